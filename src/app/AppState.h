@@ -1,0 +1,72 @@
+#pragma once
+
+#include "app/Prompter.h"
+#include "app/Settings.h"
+#include "data/engine/Database.h"
+#include "data/engine/Recordset.h"
+
+#include <QString>
+#include <array>
+#include <memory>
+
+namespace qb {
+
+// One extra field as the Create dialog defines it: caption "#NOT USED#" and
+// length "0" when unused.
+struct ExtraFieldDefinition {
+    QString caption = QStringLiteral("#NOT USED#");
+    QString length = QStringLiteral("0");
+};
+
+inline const QString NotUsed = QStringLiteral("#NOT USED#");
+
+// The program's working copy of the one Header row.
+struct HeaderRow {
+    int Record_Count = 0;
+    int Next_Record_Number = 1;
+    std::array<QString, 10> XF;  // captions, "#NOT USED#" when unused
+    std::array<int, 10> XFL{};   // lengths, 0 when unused
+};
+
+// The program-wide state, owned by the application and handed by reference to
+// every part that needs it.
+class AppState {
+public:
+    explicit AppState(Prompter& prompter) : prompter(&prompter) {}
+
+    // Result and request text of modal dialogs and routines.
+    QString ReplyFlag;
+    // Set while this program holds the claim on the shown record.
+    bool RecordClaimed = false;
+    // Login name, first 10 characters: the value written into Locked_Flag.
+    QString UserLockName;
+    // Folder of QUILLBOX.MDB, always ending in "/".
+    QString DatabaseFolder;
+    QString HelpFilePath;
+    Settings settings;
+
+    // Record list: build state (1 at start, 99 while an enhancement waits for
+    // the build to stop) and the flag set while a build runs.
+    int listBuildState = 1;
+    bool listBuilding = false;
+    // The record number chosen in the record selection window.
+    QString SelectedRecordNumber;
+    std::array<ExtraFieldDefinition, 10> extraFields;
+
+    bool SplashDone = false;
+    bool FontListReady = false;
+    int versionMajor = 1;
+    QString versionMinor = QStringLiteral("4c");
+
+    Prompter* prompter;
+
+    // The open database, its main recordset (order of "Sort Sequence") and
+    // the working copy of its Header row.
+    std::unique_ptr<Database> db;
+    std::unique_ptr<Recordset> mainRs;
+    HeaderRow header;
+
+    QString databasePath() const { return DatabaseFolder + QStringLiteral("QUILLBOX.MDB"); }
+};
+
+} // namespace qb

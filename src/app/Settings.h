@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+
+namespace qb {
+
+// In-memory copies of the keys of section "Options" of Quillbox.ini.
+struct Settings {
+    QString Country;
+    QString HomePath32;
+    QString ProgName32;
+    QString NetworkPath32;
+    QString AddressFormat;
+    QString NameFormat;
+    QString SortSequence;
+    int SearchDisplay = 0;
+    QString DisplayField1;
+    QString DisplayField2;
+    QString DisplayField3;
+    QString PrinterCharacteristics;
+    QString QuillboxPos;
+    QString AbookPos;
+    int AutoBackup = 0;
+    int StartMinimized = 0;
+    int AlwaysOnTop = 0;
+};
+
+// Key names as they stand in the file.
+namespace key {
+inline const QString Section = QStringLiteral("Options");
+inline const QString Country = QStringLiteral("Country");
+inline const QString HomePath32 = QStringLiteral("HomePath32");
+inline const QString ProgName32 = QStringLiteral("ProgName32");
+inline const QString NetworkPath32 = QStringLiteral("NetworkPath32");
+inline const QString AddressFormat = QStringLiteral("Address Format");
+inline const QString NameFormat = QStringLiteral("Name Format");
+inline const QString SortSequence = QStringLiteral("Sort Sequence");
+inline const QString SearchDisplay = QStringLiteral("Search Display");
+inline const QString DisplayField1 = QStringLiteral("Display Field 1");
+inline const QString DisplayField2 = QStringLiteral("Display Field 2");
+inline const QString DisplayField3 = QStringLiteral("Display Field 3");
+inline const QString PrinterCharacteristics = QStringLiteral("Printer Characteristics");
+inline const QString QuillboxPos = QStringLiteral("QuillboxPos");
+inline const QString AbookPos = QStringLiteral("AbookPos");
+inline const QString AutoBackup = QStringLiteral("Auto Backup");
+inline const QString StartMinimized = QStringLiteral("Start Minimized");
+inline const QString AlwaysOnTop = QStringLiteral("Always On Top");
+} // namespace key
+
+// The three captions of the suburb, state and postcode boxes for a country.
+struct CountryCaptions {
+    QString suburb, state, postcode;
+};
+CountryCaptions countryCaptions(const QString& country);
+
+} // namespace qb

@@ -1,0 +1,1 @@
+#include "data/engine/Database.h"

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "data/engine/EngineError.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+
+struct sqlite3;
+
+namespace qb {
+
+class Recordset;
+
+// One open database file. The file is an SQLite 3 database in rollback-journal
+// mode shared by several programs; beside it lies the presence lock file
+// (QUILLBOX.MDB -> QUILLBOX.LDB) on which every program that has the database
+// open holds a shared lock, and an exclusive open an exclusive one.
+//
+// Every failure throws EngineError with the numbers of EngineError.h.
+class Database {
+public:
+    enum class Mode { Shared, Exclusive };
+
+    // Opens an existing file. Missing file 3024, missing folder 3044, held
+    // exclusively by another program (or, for Exclusive, open anywhere else)
+    // 3045, folder or file not writable 3051.
+    static std::unique_ptr<Database> open(const QString& path, Mode mode = Mode::Shared);
+    // Creates a new empty file and opens it shared. 3204 when it exists.
+    static std::unique_ptr<Database> create(const QString& path);
+
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Runs one statement. Accepts the Jet forms the program uses (TEXT (n),
+    // LONGTEXT, LONG, CREATE INDEX ... WITH PRIMARY, double-quoted literals,
+    // LIKE with * and ?), translated to SQLite. Values from users are bound:
+    // each "?" of sql takes the next element of params.
+    void Execute(const QString& sql, const QVariantList& params = {});
+    // Runs a query and returns the first column of the first row (null when
+    // there is no row). For counts and single values.
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+
+    // A dynaset over a single-table SELECT (or a bare table name).
+    std::unique_ptr<Recordset> OpenRecordset(const QString& sqlOrTable);
+
+    // Transactions. BeginTrans starts a write transaction at once (BEGIN
+    // IMMEDIATE) and waits up to the busy timeout for other writers.
+    void BeginTrans();
+    void CommitTrans();
+    void Rollback(); // never throws
+    bool inTransaction() const;
+
+    // Names of the tables of the file, and the columns of one table.
+    QStringList tableNames();
+    QStringList fieldNames(const QString& table);
+
+    // How long a statement waits for another program's lock before it fails
+    // with 3260 (default 5000 ms).
+    void setBusyTimeout(int ms);
+
+    const QString& path() const { return path_; }
+    Mode mode() const { return mode_; }
+    sqlite3* handle() const { return db_; }
+
+    // Throws the EngineError for the last failure of this connection.
+    [[noreturn]] void throwLastError(int rc, const QString& context = {}) const;
+
+private:
+    Database(const QString& path, Mode mode);
+    void openConnection(bool create);
+    void closeConnection();
+
+    QString path_;
+    Mode mode_;
+    sqlite3* db_ = nullptr;
+    int lockFd_ = -1;
+    int transactionDepth_ = 0;
+};
+
+} // namespace qb
