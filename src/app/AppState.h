@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace qb {
@@ -65,6 +66,19 @@ public:
     std::unique_ptr<Database> db;
     std::unique_ptr<Recordset> mainRs;
     HeaderRow header;
+
+    // Hooks the window layer (or a test) installs.
+    // Ends the program with the exit code; unset: std::exit.
+    std::function<void(int exitCode)> endProgram;
+    // Called whenever `header` was loaded anew (the database was opened): the
+    // main window shows the count and sets up the extra-field boxes from it.
+    std::function<void()> headerChanged;
+    // The record operations install these two for the "changed by another
+    // user" handling of ReportError: whether the card differs from the stored
+    // record (skip name as for FormDiffersFromRecord), and showing the stored
+    // record again. Unset: the card counts as unchanged.
+    std::function<bool(const QString& skipName)> formDiffersFromRecord;
+    std::function<void()> showCurrentRecord;
 
     QString databasePath() const { return DatabaseFolder + QStringLiteral("QUILLBOX.MDB"); }
 };
