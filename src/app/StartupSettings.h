@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+namespace qb {
+
+class AppState;
+
+// The geometry start-up needs to fill in the position defaults, in twips.
+struct StartupGeometry {
+    double screenWidth = 0, screenHeight = 0;
+    double windowWidth = 0, windowHeight = 0;
+    double windowTop = 0, windowLeft = 0; // where the main window stands now
+};
+
+// A "top,left" position text split as the settings store it. A value counts
+// only when it is greater than 0; otherwise the window keeps that coordinate.
+struct WindowPosition {
+    double top = 0, left = 0;
+    bool hasTop() const { return top > 0; }
+    bool hasLeft() const { return left > 0; }
+};
+// False for a text without a comma, which counts as missing.
+bool parseWindowPosition(const QString& text, WindowPosition* pos);
+// "top,left" as stored: decimal text of single-precision numbers.
+QString formatWindowPosition(double top, double left);
+
+// Reads one key of section Options; when it is missing (empty) writes the
+// default and returns it.
+QString readSettingOrDefault(const QString& key, const QString& defaultValue);
+
+// Reads every key of the settings file into state.settings in the order of
+// the key table, writing each missing default (the current folder for
+// HomePath32 and NetworkPath32, the centred window for QuillboxPos, the main
+// window's place for AbookPos). Sets DatabaseFolder (ending in "/") and
+// HelpFilePath. Returns the country captions' country in state.settings.
+void readStartupSettings(AppState& state, const QString& currentFolder,
+                         const StartupGeometry& geometry);
+
+// The help manual's path for a help folder.
+QString helpFilePathFor(const QString& homePath);
+
+} // namespace qb
