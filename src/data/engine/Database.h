@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <memory>
+#include <set>
 
 struct sqlite3;
 
@@ -19,6 +20,10 @@ class Recordset;
 // (QUILLBOX.MDB -> QUILLBOX.LDB) on which every program that has the database
 // open holds a shared lock, and an exclusive open an exclusive one.
 //
+// Text columns (TEXT (n), LONGTEXT) compare and sort ignoring letter case, for
+// non-ASCII letters too (Müller = MÜLLER), and LIKE takes the patterns of the
+// program: * any text, ? one character, # one digit, [abc], [a-z], [!abc].
+//
 // Every failure throws EngineError with the numbers of EngineError.h.
 class Database {
 public:
@@ -26,11 +31,13 @@ public:
 
     // Opens an existing file. Missing file 3024, missing folder 3044, held
     // exclusively by another program (or, for Exclusive, open anywhere else)
-    // 3045, folder or file not writable 3051.
+    // 3045, folder or file not writable 3051, not a database 3343.
     static std::unique_ptr<Database> open(const QString& path, Mode mode = Mode::Shared);
     // Creates a new empty file and opens it shared. 3204 when it exists.
     static std::unique_ptr<Database> create(const QString& path);
 
+    // Closes the connection and releases the presence lock. Recordsets still
+    // open on this database are closed with it (their use then fails with 3420).
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -38,47 +45,67 @@ public:
     // Runs one statement. Accepts the Jet forms the program uses (TEXT (n),
     // LONGTEXT, LONG, CREATE INDEX ... WITH PRIMARY, double-quoted literals,
     // LIKE with * and ?), translated to SQLite. Values from users are bound:
-    // each "?" of sql takes the next element of params.
-    void Execute(const QString& sql, const QVariantList& params = {});
+    // each "?" of sql takes the next element of params. Returns the number of
+    // rows the statement inserted, changed or deleted (so a conditional
+    // UPDATE can serve as a compare-and-set).
+    int Execute(const QString& sql, const QVariantList& params = {});
     // Runs a query and returns the first column of the first row (null when
     // there is no row). For counts and single values.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
+    // The row id of the row the last INSERT of this connection added.
+    qint64 lastInsertRowId() const;
 
-    // A dynaset over a single-table SELECT (or a bare table name).
-    std::unique_ptr<Recordset> OpenRecordset(const QString& sqlOrTable);
+    // A dynaset over a single-table SELECT (or a bare table name); each "?" of
+    // the SELECT takes the next element of params, at opening and at Requery.
+    std::unique_ptr<Recordset> OpenRecordset(const QString& sqlOrTable,
+                                             const QVariantList& params = {});
 
     // Transactions. BeginTrans starts a write transaction at once (BEGIN
-    // IMMEDIATE) and waits up to the busy timeout for other writers.
+    // IMMEDIATE) and waits up to the busy timeout for other writers; nested
+    // calls open savepoints. CommitTrans without BeginTrans fails with 3034.
     void BeginTrans();
     void CommitTrans();
     void Rollback(); // never throws
     bool inTransaction() const;
 
-    // Names of the tables of the file, and the columns of one table.
+    // Names of the tables of the file, and the columns of one table (in table
+    // order; empty when there is no such table).
     QStringList tableNames();
     QStringList fieldNames(const QString& table);
 
     // How long a statement waits for another program's lock before it fails
     // with 3260 (default 5000 ms).
     void setBusyTimeout(int ms);
+    int busyTimeout() const { return busyTimeoutMs_; }
 
     const QString& path() const { return path_; }
     Mode mode() const { return mode_; }
     sqlite3* handle() const { return db_; }
 
+    // The presence lock file of a database file: the same name with the
+    // extension .LDB (.ldb when the extension is written in lower case).
+    static QString lockFilePath(const QString& databasePath);
+
     // Throws the EngineError for the last failure of this connection.
     [[noreturn]] void throwLastError(int rc, const QString& context = {}) const;
 
 private:
+    friend class Recordset;
+
     Database(const QString& path, Mode mode);
     void openConnection(bool create);
     void closeConnection();
+    void configureConnection();
+    void attach(Recordset* rs) { recordsets_.insert(rs); }
+    void detach(Recordset* rs) { recordsets_.erase(rs); }
 
     QString path_;
     Mode mode_;
     sqlite3* db_ = nullptr;
     int lockFd_ = -1;
     int transactionDepth_ = 0;
+    int busyTimeoutMs_ = 5000;
+    std::set<Recordset*> recordsets_;
 };
 
 } // namespace qb

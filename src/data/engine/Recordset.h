@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/engine/EngineError.h"
+#include "data/engine/Statement.h"
 
 #include <QHash>
 #include <QString>
@@ -9,6 +10,7 @@
 #include <QVariantList>
 #include <QVector>
 #include <memory>
+#include <unordered_map>
 
 namespace qb {
 
@@ -18,13 +20,19 @@ class Database;
 // in the query's order, taken when the set is opened and again at Requery.
 // Rows are read on demand, so a row that another program changed shows its
 // saved values; rows that other programs added appear only after Requery.
+// The current row is read when a field is first asked for after a move and
+// kept until the next move, Requery, Edit or Update.
 //
 // Position: BOF before the first key, EOF after the last; an empty set is
-// both. Moving past an end leaves the set at BOF or EOF without a current row.
+// both. A new set starts on its first row. Moving past an end leaves the set at
+// BOF or EOF without a current row; moves never throw for want of rows.
 class Recordset {
 public:
-    Recordset(Database& db, const QString& sqlOrTable);
+    // sqlOrTable: a table name, or "SELECT columns FROM table [WHERE ...]
+    // [ORDER BY ...]" over one table; each "?" takes the next element of params.
+    Recordset(Database& db, const QString& sqlOrTable, const QVariantList& params = {});
     ~Recordset();
+    Recordset& operator=(const Recordset&) = delete;
 
     void MoveFirst();
     void MoveLast();
@@ -32,10 +40,11 @@ public:
     void MovePrevious();
     bool isBOF() const;
     bool isEOF() const;
-    bool hasCurrent() const { return !isBOF() && !isEOF(); }
+    bool hasCurrent() const { return !isBOF() && !isEOF() && !onDeleted_; }
     int RecordCount() const { return keys_.size(); }
     // Zero-based position of the current row in the set, -1 at BOF, size at EOF.
     int AbsolutePosition() const { return pos_; }
+    // Moves to the row at pos; below 0 gives BOF, past the last row EOF.
     void setAbsolutePosition(int pos);
 
     // Criteria are an SQL condition on the table's columns in the Jet form the
@@ -45,27 +54,37 @@ public:
     // compares ignore letter case. FindFirst searches from the first row,
     // FindNext from the row after the current one, FindLast and FindPrevious
     // backwards. On no match NoMatch() is true and the position is unchanged.
+    // Invalid criteria throw 3075.
     void FindFirst(const QString& criteria, const QVariantList& params = {});
     void FindNext(const QString& criteria, const QVariantList& params = {});
     void FindLast(const QString& criteria, const QVariantList& params = {});
     void FindPrevious(const QString& criteria, const QVariantList& params = {});
     bool NoMatch() const { return noMatch_; }
 
-    // Re-runs the query; the position moves to the first row.
+    // Re-runs the query; the position moves to the first row. An edit in
+    // progress is dropped.
     void Requery();
 
     // Fields of the current row. field() throws 3021 without a current row and
-    // 3167 when another program deleted the row; null reads as a null QVariant.
+    // 3167 when another program deleted the row; null reads as a null QVariant;
+    // a name that is no column throws 3265. Names ignore letter case. While an
+    // edit is in progress the fields set by setField read back their new value.
     QVariant field(const QString& name) const;
     // The value as text with outer blanks removed; null gives "".
     QString text(const QString& name) const;
     QStringList fieldNames() const;
+    // The row id of the current row (3021 without one).
+    qint64 currentKey() const;
 
-    // Editing: Edit copies the current row into the edit buffer, AddNew starts
-    // an empty one; setField changes the buffer; Update writes it (AddNew rows
-    // are appended to the set and the position stays where it was), and
-    // CancelUpdate drops it. With LockEdits false an Update fails with 3197 when
-    // another program changed the row since Edit.
+    // Editing: Edit reads the current row afresh into the edit buffer, AddNew
+    // starts an empty one; setField changes the buffer (3020 without Edit or
+    // AddNew, 3265 for an unknown column); Update writes the fields that were
+    // set (AddNew rows are appended to the set and the position stays where it
+    // was), and CancelUpdate drops the buffer. A failed Update (3022 duplicate
+    // key, 3260 locked ...) keeps the buffer, so the caller may change a field
+    // and call Update again. With LockEdits false an Update fails with 3197 when
+    // another program changed the row since Edit; an Update of a row another
+    // program deleted fails with 3167. Moving or Requery drops the edit.
     void Edit();
     void AddNew();
     void setField(const QString& name, const QVariant& value);
@@ -73,38 +92,74 @@ public:
     void CancelUpdate();
     bool editing() const { return editMode_ != EditMode::None; }
     // Deletes the current row; the position stays on the deleted key, which
-    // has no current row until the next move.
+    // has no current row until the next move (MoveNext goes to the row that
+    // followed it, MovePrevious to the one before). 3167 when it was gone.
     void Delete();
     bool LockEdits = true;
 
-    // A second set over the same keys that moves independently.
+    // A second set over the same keys that moves independently; it starts on
+    // the first row.
     std::unique_ptr<Recordset> Clone() const;
+    // Releases the set; any later use throws 3420. The destructor closes.
     void Close();
+    bool isOpen() const { return db_ != nullptr; }
 
     Database& database() const { return *db_; }
     const QString& table() const { return table_; }
 
 private:
+    friend class Database;
+
     Recordset(const Recordset& other);
+    void prepare();
     void loadKeys();
     void loadCurrent() const;
     int find(const QString& criteria, const QVariantList& params, int from, int step);
+    void ensureOpen() const;
+    void ensureCurrent() const;
+    void leaveRow();
+    int columnOf(const QString& name) const;
+    QString tableColumn(const QString& name) const;
+    QVariant readRow(qint64 key, QVariantList* values) const;
+    void detachFromDatabase();
 
     enum class EditMode { None, Edit, AddNew };
 
     Database* db_;
-    QString sql_;   // the query as translated, selecting the row ids in order
-    QString table_; // the table the rows come from
+    QString sql_;     // the query as translated, selecting the row ids in order
+    QString rowSql_;  // the query reading one row by its id
+    QString fromSql_; // "table [alias]" as the query names it
+    QString keyRef_;  // the name the row id is qualified with
+    QString table_;   // the table the rows come from
+    QVariantList params_;
     QVector<qint64> keys_;
     int pos_ = -1;
+    bool onDeleted_ = false;
     bool noMatch_ = false;
     mutable qint64 cachedKey_ = 0;
     mutable bool cacheValid_ = false;
     mutable QStringList columns_;
+    mutable QHash<QString, int> columnIndex_; // by upper-case name
     mutable QVariantList values_;
+    QStringList tableColumns_; // every column of the table
     EditMode editMode_ = EditMode::None;
-    QHash<QString, QVariant> buffer_;   // by upper-case column name
-    QVariantList editSnapshot_;         // the row as it was at Edit
+    QHash<QString, QVariant> buffer_; // by upper-case column name
+    QStringList bufferOrder_;         // table column names in the order set
+    QVariantList editSnapshot_;       // the row as it was at Edit
+    qint64 editKey_ = 0;
+
+    mutable Statement keyStmt_;
+    mutable Statement rowStmt_;
+    mutable Statement checkStmt_;
+    std::unordered_map<QString, std::unique_ptr<Statement>> writeStmts_; // by SQL
+
+    // Rows matching the last criteria, reused by FindNext while nothing in the
+    // file changed.
+    QString findCriteria_;
+    QVariantList findParams_;
+    qint64 findDataVersion_ = -1;
+    qint64 findChanges_ = -1;
+    QVector<qint64> findMatches_; // sorted
 };
 
 } // namespace qb
