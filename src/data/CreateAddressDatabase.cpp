@@ -1,0 +1,152 @@
+#include "data/CreateAddressDatabase.h"
+
+#include "app/AppState.h"
+#include "app/DialogHost.h"
+#include "app/Hourglass.h"
+#include "data/ReportError.h"
+#include "data/engine/Database.h"
+
+#if __has_include("data/Schema.h")
+#include "data/Schema.h"
+#else
+namespace qb {
+// Until the schema module is in the tree.
+void createAddressSchema(Database& db, const std::array<ExtraFieldDefinition, 10>& fields);
+} // namespace qb
+#endif
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qb {
+
+namespace {
+
+const QString RoutineName = QStringLiteral("Create_New_Database");
+
+bool pathExists(const QString& path) {
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+// A name in `folder` that no file has yet, for the database while it is built.
+QString temporaryDatabasePath(const QString& folder) {
+    for (;;) {
+        const QString name =
+            QStringLiteral("QBNEW%1.MDB")
+                .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))
+                .toUpper();
+        if (!pathExists(folder + name))
+            return folder + name;
+    }
+}
+
+// Removes the file at `path` and whatever the engine may have left beside it.
+void removeDatabaseFiles(const QString& path) {
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-journal"));
+    const QFileInfo info(path);
+    const QString base = info.path() + QLatin1Char('/') + info.completeBaseName();
+    QFile::remove(base + QStringLiteral(".LDB"));
+    QFile::remove(base + QStringLiteral(".ldb"));
+}
+
+// Gives the complete file at `from` the name `to`, failing with EEXIST when
+// `to` exists: never replaces a database another program has just made.
+int renameNoReplace(const QString& from, const QString& to) {
+    const QByteArray f = QFile::encodeName(from);
+    const QByteArray t = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return errno;
+    // File systems without the atomic form: a hard link refuses an existing
+    // name just as well.
+    if (::link(f.constData(), t.constData()) == 0) {
+        ::unlink(f.constData());
+        return 0;
+    }
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP)
+        return errno;
+    if (pathExists(to))
+        return EEXIST;
+    return ::rename(f.constData(), t.constData()) == 0 ? 0 : errno;
+}
+
+} // namespace
+
+void CreateAddressDatabase(AppState& state, DialogHost& dialogs) {
+    state.ReplyFlag = QStringLiteral("0");
+    dialogs.showCreateDialog(state);
+    dialogs.processEvents();
+    std::optional<Hourglass> hourglass(std::in_place);
+
+    const QString finalPath = state.databasePath();
+    if (pathExists(finalPath)) {
+        // A database is already there: it is used as it stands.
+        state.ReplyFlag = QString();
+        return;
+    }
+
+    const QString buildPath = temporaryDatabasePath(state.DatabaseFolder);
+    std::unique_ptr<Database> db;
+    try {
+        db = Database::create(buildPath);
+    } catch (const EngineError& e) {
+        hourglass.reset();
+        if (e.number() == err::FileExists) {
+            state.ReplyFlag = QString();
+            return;
+        }
+        removeDatabaseFiles(buildPath);
+        ReportError(state, e, RoutineName, false);
+        state.ReplyFlag = QStringLiteral("1");
+        return;
+    }
+    if (!db) {
+        hourglass.reset();
+        removeDatabaseFiles(buildPath);
+        state.prompter->notify(QStringLiteral("Could Not Create Database"));
+        state.ReplyFlag = QStringLiteral("1");
+        return;
+    }
+
+    try {
+        createAddressSchema(*db, state.extraFields);
+    } catch (const EngineError& e) {
+        db.reset();
+        removeDatabaseFiles(buildPath);
+        hourglass.reset();
+        ReportError(state, e, RoutineName, false);
+        state.ReplyFlag = QStringLiteral("1");
+        return;
+    }
+    db.reset();
+
+    const int rc = renameNoReplace(buildPath, finalPath);
+    if (rc == 0) {
+        removeDatabaseFiles(buildPath);
+        return; // ReplyFlag "0"
+    }
+    removeDatabaseFiles(buildPath);
+    hourglass.reset();
+    if (rc == EEXIST) {
+        // Another program made the database meanwhile: use that one.
+        state.ReplyFlag = QString();
+        return;
+    }
+    ReportError(state, osErrorNumber(rc), QString::fromLocal8Bit(std::strerror(rc)), RoutineName,
+                false);
+    state.ReplyFlag = QStringLiteral("1");
+}
+
+} // namespace qb

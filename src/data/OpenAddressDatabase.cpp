@@ -1,0 +1,201 @@
+#include "data/OpenAddressDatabase.h"
+
+#include "app/AppState.h"
+#include "app/DialogHost.h"
+#include "app/Hourglass.h"
+#include "data/CreateAddressDatabase.h"
+#include "data/ReportError.h"
+#include "data/engine/Database.h"
+#include "data/engine/Recordset.h"
+
+#include <optional>
+
+namespace qb {
+
+namespace {
+
+const QString GiveUpText = QStringLiteral("Without a database Quillbox is unable to continue.");
+
+// What the failure dialogue decided.
+enum class Next {
+    Restart,  // close and open again from the start (a database was created)
+    Retry,    // open the file again
+    Continue, // the database was opened by the dialog: set up the panel
+    Stop,     // ReplyFlag holds the outcome
+};
+
+Next giveUp(AppState& state) {
+    state.ReplyFlag = QStringLiteral("1");
+    state.prompter->ask(GiveUpText, Buttons::Ok, Icon::Critical);
+    return Next::Stop;
+}
+
+Next rectifyAndRetry(AppState& state) {
+    const Answer a =
+        state.prompter->ask(QStringLiteral("Please rectify problem with ") + state.DatabaseFolder +
+                                QStringLiteral(" and then press RETRY button."),
+                            Buttons::RetryCancel, Icon::Critical);
+    return a == Answer::Retry ? Next::Retry : giveUp(state);
+}
+
+// The "Network Drive Location" dialog after a path that is not valid or a
+// file that cannot be opened: "0" (quit) tries the same folder again, "1"
+// means the dialog opened a database.
+Next askForNewPath(AppState& state, DialogHost& dialogs) {
+    state.ReplyFlag = QStringLiteral("1");
+    dialogs.showNetLocn(state);
+    if (state.ReplyFlag == QLatin1String("0"))
+        return Next::Retry;
+    state.ReplyFlag = QStringLiteral("0");
+    return Next::Continue;
+}
+
+Next failureDialogue(AppState& state, DialogHost& dialogs, const EngineError& e) {
+    const QString& folder = state.DatabaseFolder;
+    switch (e.number()) {
+    case err::FileNotFound: {
+        const Answer a = state.prompter->ask(
+            QStringLiteral("Database does not exist.\nDo you wish to create one?"), Buttons::YesNo,
+            Icon::Question);
+        if (a != Answer::Yes)
+            return giveUp(state);
+        CreateAddressDatabase(state, dialogs);
+        state.ReplyFlag = QStringLiteral("0");
+        return Next::Restart;
+    }
+    case err::PathNotValid: {
+        const Answer a = state.prompter->ask(
+            QStringLiteral("The path ") + folder +
+                QStringLiteral(" is no longer valid. Please specify the new path"),
+            Buttons::OkCancel, Icon::Exclamation);
+        if (a != Answer::Ok)
+            return giveUp(state);
+        return askForNewPath(state, dialogs);
+    }
+    case err::CannotOpen: {
+        const Answer a =
+            state.prompter->ask(QStringLiteral("Unable to open database in ") + folder +
+                                    QStringLiteral("\nDo you wish to specify a new database path"),
+                                Buttons::YesNoCancel, Icon::Critical);
+        if (a == Answer::No)
+            return rectifyAndRetry(state);
+        if (a != Answer::Yes)
+            return giveUp(state);
+        return askForNewPath(state, dialogs);
+    }
+    case err::FileInUse: {
+        const Answer a = state.prompter->ask(
+            QStringLiteral("The Database in ") + folder +
+                QStringLiteral(" is locked by another User\nDo you wish to specify a new "
+                               "database path"),
+            Buttons::YesNoCancel, Icon::Critical);
+        if (a == Answer::No)
+            return rectifyAndRetry(state);
+        if (a != Answer::Yes)
+            return giveUp(state);
+        // A database found or created in the new folder is opened once more
+        // from here; quitting the dialog gives up.
+        state.ReplyFlag = QStringLiteral("1");
+        dialogs.showNetLocn(state);
+        if (state.ReplyFlag != QLatin1String("1"))
+            return giveUp(state);
+        state.ReplyFlag = QStringLiteral("0");
+        return Next::Retry;
+    }
+    default:
+        ReportError(state, e, QStringLiteral("Open_Database"), true);
+        state.ReplyFlag = QStringLiteral("1");
+        return Next::Stop;
+    }
+}
+
+HeaderRow readHeader(Database& db) {
+    auto rs = db.OpenRecordset(QStringLiteral("Header"));
+    rs->MoveFirst();
+    HeaderRow h;
+    h.Record_Count = rs->text(QStringLiteral("Record_Count")).toInt();
+    h.Next_Record_Number = rs->text(QStringLiteral("Next_Record_Number")).toInt();
+    for (int n = 0; n < 10; ++n) {
+        h.XF[n] = rs->text(QStringLiteral("XF%1").arg(n + 1));
+        h.XFL[n] = rs->text(QStringLiteral("XFL%1").arg(n + 1)).toInt();
+    }
+    return h;
+}
+
+} // namespace
+
+QString mainRecordsetSql(const QString& sortSequence, const QStringList& recordsColumns) {
+    QString field = QStringLiteral("Surname");
+    const QString wanted = sortSequence.trimmed();
+    for (const QString& column : recordsColumns) {
+        if (column.compare(wanted, Qt::CaseInsensitive) == 0) {
+            field = column;
+            break;
+        }
+    }
+    QString sql = QStringLiteral("SELECT * From Records ORDER BY ") + field;
+    if (field.toUpper() != QLatin1String("SURNAME"))
+        sql += QStringLiteral(",Surname");
+    return sql;
+}
+
+ExtraFieldPanel extraFieldPanel(const HeaderRow& header) {
+    ExtraFieldPanel panel;
+    for (int n = 0; n < 10; ++n) {
+        panel.visible[n] = header.XF[n] != NotUsed;
+        panel.maxLength[n] = panel.visible[n] ? header.XFL[n] : 0;
+    }
+    return panel;
+}
+
+void OpenAddressDatabase(AppState& state, DialogHost& dialogs) {
+    std::optional<Hourglass> hourglass(std::in_place);
+    dialogs.processEvents();
+    state.ReplyFlag = QStringLiteral("0");
+
+    bool restart = true;
+    for (;;) {
+        if (restart) {
+            // Close the current database; nothing here can fail.
+            state.mainRs.reset();
+            state.db.reset();
+            restart = false;
+        }
+        if (!hourglass)
+            hourglass.emplace();
+
+        Next next;
+        try {
+            auto db = Database::open(state.databasePath(), Database::Mode::Shared);
+            auto rs = db->OpenRecordset(mainRecordsetSql(
+                state.settings.SortSequence, db->fieldNames(QStringLiteral("Records"))));
+            try {
+                rs->MoveFirst();
+            } catch (const EngineError&) {
+                // An empty table: no current record.
+            }
+            HeaderRow header = readHeader(*db);
+            state.mainRs.reset();
+            state.db = std::move(db);
+            state.mainRs = std::move(rs);
+            state.header = std::move(header);
+            break;
+        } catch (const EngineError& e) {
+            hourglass.reset();
+            next = failureDialogue(state, dialogs, e);
+        }
+        if (next == Next::Stop)
+            return;
+        if (next == Next::Continue && state.db)
+            break;
+        // (Continue without an open database cannot come from the dialog;
+        // trying the folder again is the safe answer to it.)
+        restart = next == Next::Restart;
+    }
+
+    // The main window shows the Header row and sets up the extra-field boxes.
+    if (state.headerChanged)
+        state.headerChanged();
+}
+
+} // namespace qb

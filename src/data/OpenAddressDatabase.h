@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <array>
+
+namespace qb {
+
+class AppState;
+class DialogHost;
+struct HeaderRow;
+
+// Opens QUILLBOX.MDB in state.DatabaseFolder shared: closes the current
+// database, opens the file into state.db, the main recordset in the order of
+// the setting "Sort Sequence" into state.mainRs (on its first row, if any),
+// reads the Header row into state.header and calls state.headerChanged.
+//
+// When the file cannot be opened the user is led through the failure
+// dialogue: create a new database (file missing), choose another folder in
+// the "Network Drive Location" dialog (path not valid, cannot open, in use),
+// retry after fixing the problem, or give up. Leaves state.ReplyFlag "0" when
+// the database is open, "1" when the user gave up (after the message "Without
+// a database Quillbox is unable to continue.") or an unexpected error was
+// reported (ReportError "Open_Database", which ends the program).
+//
+// May run inside itself: the dialog's "&Create New" opens the new database
+// before the outer call resumes.
+void OpenAddressDatabase(AppState& state, DialogHost& dialogs);
+
+// The query of the main recordset for a "Sort Sequence" setting:
+// "SELECT * From Records ORDER BY " + the field, then ",Surname" unless the
+// field is Surname (in any letter case). Only a column of `recordsColumns`
+// (compared ignoring case) is accepted as the field; anything else sorts by
+// Surname.
+QString mainRecordsetSql(const QString& sortSequence, const QStringList& recordsColumns);
+
+// Which extra-field boxes the main window shows for a Header row, and their
+// maximum lengths: field n is shown when its caption XFn is not "#NOT USED#".
+struct ExtraFieldPanel {
+    std::array<bool, 10> visible{};
+    std::array<int, 10> maxLength{};
+};
+ExtraFieldPanel extraFieldPanel(const HeaderRow& header);
+
+} // namespace qb

@@ -1,0 +1,227 @@
+#include "data/widgets/CreateDialog.h"
+
+#include "app/AppState.h"
+#include "app/Hourglass.h"
+#include "app/VbText.h"
+
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+#include <optional>
+
+namespace qb {
+
+namespace {
+
+// Form measures are in twips, 15 to a pixel.
+constexpr int px(int twips) {
+    return twips / 15;
+}
+
+const QString CreateCaption = QStringLiteral("&Create Database");
+
+// Client sizes: full form, and the create-mode form that cuts off the
+// "Clear Data" column.
+constexpr int FullWidth = px(5235), FullHeight = px(5010);
+constexpr int CreateWidth = px(4290), CreateHeight = px(4965);
+
+// Layout (pixels).
+constexpr int Margin = 8;
+constexpr int HeadingTop = 46;
+constexpr int RowTop = 64;
+constexpr int RowStep = 22;
+constexpr int RowHeight = 20;
+constexpr int CaptionLeft = Margin, CaptionWidth = 156;
+constexpr int LengthLeft = 172, LengthWidth = 40;
+constexpr int ClearLeft = 292, ClearWidth = 52;
+constexpr int ButtonTop = RowTop + 10 * RowStep + 6;
+constexpr int ButtonWidth = 97, ButtonHeight = 25;
+constexpr int StripHeight = 14;
+
+} // namespace
+
+CreateDialog::CreateDialog(AppState& state, QWidget* parent)
+    : QDialog(parent), state_(state), modifyMode_(state.ReplyFlag == QLatin1String("1")) {
+    setObjectName(QStringLiteral("Create"));
+    setWindowTitle(QStringLiteral("Create New Quillbox Database"));
+    // A fixed dialog without control box.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setModal(true);
+
+    QFont f = font();
+    f.setPointSizeF(8.25);
+    setFont(f);
+    QFont bold = f;
+    bold.setBold(true);
+
+    auto* label1 = new QLabel(
+        QStringLiteral(
+            "You may specify up to 10 extra pieces of data to be stored within the database."),
+        this);
+    label1->setObjectName(QStringLiteral("Label1"));
+    label1->setFont(bold);
+    label1->setWordWrap(true);
+    label1->setGeometry(Margin, 6, CreateWidth - 2 * Margin, 36);
+
+    auto heading = [&](const char* name, const QString& text, int left, int width) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(QLatin1String(name));
+        l->setGeometry(left, HeadingTop, width, 16);
+        return l;
+    };
+    heading("Label2", QStringLiteral("Description"), CaptionLeft, CaptionWidth);
+    heading("Label3", QStringLiteral("Length"), LengthLeft, LengthWidth + 10);
+    heading("Label4", QStringLiteral("Clear Data"), ClearLeft, ClearWidth + 6);
+
+    for (int i = 0; i < 10; ++i) {
+        const int top = RowTop + i * RowStep;
+        auto* caption = new QLineEdit(this);
+        caption->setObjectName(QStringLiteral("Text%1").arg(i + 1));
+        caption->setMaxLength(15);
+        caption->setGeometry(CaptionLeft, top, CaptionWidth, RowHeight);
+        captions_[i] = caption;
+
+        auto* length = new QLineEdit(this);
+        length->setObjectName(QStringLiteral("Text%1").arg(i + 11));
+        length->setMaxLength(3);
+        length->setGeometry(LengthLeft, top, LengthWidth, RowHeight);
+        lengths_[i] = length;
+
+        auto* check = new QCheckBox(this);
+        check->setObjectName(QStringLiteral("Check%1").arg(i + 1));
+        check->setGeometry(ClearLeft + (ClearWidth - 16) / 2, top, 18, RowHeight);
+        clearData_[i] = check;
+    }
+
+    command1_ = new QPushButton(CreateCaption, this);
+    command1_->setObjectName(QStringLiteral("Command1"));
+    command2_ = new QPushButton(QStringLiteral("Cancel"), this);
+    command2_->setObjectName(QStringLiteral("Command2"));
+    for (QPushButton* b : {command1_, command2_}) {
+        // Enter in a box does not press a button by surprise.
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    connect(command1_, &QPushButton::clicked, this, &CreateDialog::command1Clicked);
+    connect(command2_, &QPushButton::clicked, this, &QDialog::reject);
+
+    picture1_ = new QLabel(this);
+    picture1_->setObjectName(QStringLiteral("Picture1"));
+    picture1_->setFrameShape(QFrame::Panel);
+    picture1_->setFrameShadow(QFrame::Sunken);
+    picture1_->setAutoFillBackground(true);
+    QPalette pal = picture1_->palette();
+    pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    pal.setColor(QPalette::WindowText, QColor(0x80, 0x00, 0x00)); // fore colour &H00000080&
+    picture1_->setPalette(pal);
+    picture1_->setAlignment(Qt::AlignCenter);
+    picture1_->setGeometry(0, FullHeight - StripHeight, FullWidth, StripHeight);
+
+    // Tab order along the rows.
+    QWidget* previous = nullptr;
+    for (int i = 0; i < 10; ++i) {
+        for (QWidget* w : {static_cast<QWidget*>(captions_[i]), static_cast<QWidget*>(lengths_[i]),
+                           static_cast<QWidget*>(clearData_[i])}) {
+            if (previous)
+                setTabOrder(previous, w);
+            previous = w;
+        }
+    }
+    setTabOrder(previous, command2_);
+    setTabOrder(command2_, command1_);
+
+    if (modifyMode_) {
+        loadModifyMode();
+        command1_->setText(QStringLiteral("Modify Database"));
+        setWindowTitle(QStringLiteral("Modify Quillbox Database Extra Fields"));
+        command2_->setGeometry(px(3810) - ButtonWidth - 8, ButtonTop, ButtonWidth, ButtonHeight);
+        command1_->setGeometry(px(3810), ButtonTop, ButtonWidth - 8, ButtonHeight);
+        setFixedSize(FullWidth, FullHeight);
+    } else {
+        command2_->hide();
+        command1_->setGeometry(px(2715), ButtonTop, ButtonWidth, ButtonHeight);
+        setFixedSize(CreateWidth, CreateHeight);
+    }
+
+    // Centred on the screen.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect r = screen->availableGeometry();
+        move(r.center() - QPoint(width() / 2, height() / 2));
+    }
+    captions_[0]->setFocus();
+}
+
+void CreateDialog::run(AppState& state, QWidget* parent) {
+    CreateDialog dialog(state, parent);
+    dialog.exec();
+}
+
+std::function<void(CreateDialog&)>& CreateDialog::modifyDatabaseStructure() {
+    static std::function<void(CreateDialog&)> hook;
+    return hook;
+}
+
+void CreateDialog::loadModifyMode() {
+    for (int i = 0; i < 10; ++i) {
+        const QString caption = state_.header.XF[i];
+        if (caption == NotUsed) {
+            captions_[i]->setText(QString());
+            lengths_[i]->setText(QStringLiteral("0"));
+        } else {
+            captions_[i]->setText(caption);
+            lengths_[i]->setText(QString::number(state_.header.XFL[i]));
+        }
+    }
+}
+
+void CreateDialog::reject() {
+    // Only modify mode can be left without a result: create mode has no
+    // Cancel and no close box, and Escape does nothing there.
+    if (modifyMode_)
+        QDialog::reject();
+}
+
+void CreateDialog::command1Clicked() {
+    setEnabled(false);
+    if (command1_->text() == CreateCaption) {
+        createModeFinish();
+        return;
+    }
+    {
+        Hourglass hourglass;
+        if (modifyDatabaseStructure())
+            modifyDatabaseStructure()(*this);
+    }
+    if (isVisible() && result() == 0)
+        setEnabled(true);
+}
+
+void CreateDialog::createModeFinish() {
+    std::optional<Hourglass> hourglass(std::in_place);
+    std::array<ExtraFieldDefinition, 10> definitions; // all "#NOT USED#" / "0"
+    for (int i = 0; i < 10; ++i) {
+        if (captions_[i]->text().isEmpty())
+            continue;
+        const int length = static_cast<int>(numericValue(lengths_[i]->text()));
+        if (length <= 0) {
+            hourglass.reset();
+            state_.prompter->notify(
+                QStringLiteral("A Field Length Must Be Specified For Extra Fields"));
+            setEnabled(true);
+            lengths_[i]->setFocus();
+            return;
+        }
+        definitions[i].caption = captions_[i]->text();
+        definitions[i].length = QString::number(length);
+    }
+    state_.extraFields = definitions;
+    hourglass.reset();
+    setEnabled(true);
+    accept();
+}
+
+} // namespace qb

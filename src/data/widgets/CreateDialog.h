@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QDialog>
+#include <array>
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace qb {
+
+class AppState;
+
+// The extra-field definitions dialog "Create": ten rows of caption box
+// (Text1..Text10, at most 15 characters), length box (Text11..Text20, at most
+// 3 characters) and "Clear Data" check box (Check1..Check10), the main button
+// Command1, "Cancel" (Command2) and the progress strip Picture1.
+//
+// The mode is taken from state.ReplyFlag when the dialog is made: modify mode
+// when it is "1", create mode otherwise.
+// - Create mode ("&Create Database", no Cancel, the "Clear Data" column cut
+//   off): the button checks that every caption has a length greater than 0 and
+//   leaves the ten definitions in state.extraFields ("#NOT USED#" / "0" for a
+//   row without a caption), then closes the dialog. The dialog cannot be
+//   closed any other way.
+// - Modify mode ("Modify Database", Cancel shown): the boxes show the
+//   definitions of state.header; the button runs modifyDatabaseStructure().
+class CreateDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit CreateDialog(AppState& state, QWidget* parent = nullptr);
+
+    // Shows the dialog modally in the mode state.ReplyFlag selects.
+    static void run(AppState& state, QWidget* parent = nullptr);
+
+    bool modifyMode() const { return modifyMode_; }
+    // Row n = 1..10.
+    QLineEdit* captionBox(int n) const { return captions_.at(n - 1); }
+    QLineEdit* lengthBox(int n) const { return lengths_.at(n - 1); }
+    QCheckBox* clearDataBox(int n) const { return clearData_.at(n - 1); }
+    QLabel* progressStrip() const { return picture1_; }
+    AppState& state() const { return state_; }
+
+    // The restructuring the main button runs in modify mode, with the dialog
+    // disabled and the wait pointer shown; it closes the dialog when done (or
+    // enables it again to let the user correct the boxes). Unset, the button
+    // only enables the dialog again.
+    static std::function<void(CreateDialog&)>& modifyDatabaseStructure();
+
+public slots:
+    void reject() override;
+
+private:
+    void command1Clicked();
+    void createModeFinish();
+    void loadModifyMode();
+
+    AppState& state_;
+    bool modifyMode_;
+    std::array<QLineEdit*, 10> captions_{};
+    std::array<QLineEdit*, 10> lengths_{};
+    std::array<QCheckBox*, 10> clearData_{};
+    QPushButton* command1_ = nullptr;
+    QPushButton* command2_ = nullptr;
+    QLabel* picture1_ = nullptr;
+};
+
+} // namespace qb
