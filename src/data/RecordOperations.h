@@ -1,19 +1,28 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
+#include <functional>
 
 namespace qb {
 
 class AppState;
 class Card;
 class DialogHost;
+class EngineError;
 
 // The record commands on the card: showing, claiming, saving, adding,
 // deleting and moving. Every one runs without a screen: the card may be the
 // main window's boxes or a MemoryCard. Messages go through state.prompter.
+//
+// Construction installs state.formDiffersFromRecord and state.showCurrentRecord
+// (used by ReportError for "changed by another user"); destruction removes them.
 class RecordOperations {
 public:
     RecordOperations(AppState& state, Card& card, DialogHost* dialogs = nullptr);
+    ~RecordOperations();
+    RecordOperations(const RecordOperations&) = delete;
+    RecordOperations& operator=(const RecordOperations&) = delete;
 
     // Showing the record.
     void ShowCurrentRecord();
@@ -33,10 +42,17 @@ public:
     // Saving, adding, deleting.
     void SettleCurrentRecord();
     void SaveRecord();
+    // Takes the next record number from the Header row in the file (and, for
+    // a number of 0, counts one record more) in one write transaction, or in
+    // the caller's open transaction. Throws EngineError.
     int AllocateRecordNumber(int number);
     void StartNewRecord();
     void DeleteRecord();
-    void RequeryAndRefind();
+    // Requeries the main recordset (refreshing the Header counters) and finds
+    // the shown record again. Returns false when the card shows a stored
+    // record that is no longer in the file; the recordset then stands on the
+    // row that took its place (or the last row). Throws EngineError.
+    bool RequeryAndRefind();
 
     // Moving.
     void MoveToFirstRecord();
@@ -48,10 +64,41 @@ public:
     // Opens the database again and shows record `number` (a new card when 0).
     void ReopenAndFind(const QString& number);
 
+    // Reads Record_Count and Next_Record_Number from the file into
+    // state.header and calls state.headerChanged when they changed.
+    void refreshHeaderCounters();
+
+    // Removes leading and trailing blanks (spaces only: line breaks at the
+    // end of a comment are kept), the trim of every card text and stored value.
+    static QString trimBlanks(const QString& text);
+
     AppState& state() { return state_; }
     Card& card() { return card_; }
 
+    // Called by a claim after its checks, just before the claim is written.
+    // Multi-user tests use it to line up two programs claiming one record.
+    std::function<void()> beforeClaimWrite;
+
 private:
+    enum class RowState { Free, LockedByOther, Gone };
+
+    int shownNumber() const;
+    QString storedText(const QString& column) const;
+    bool isOtherHolder(const QString& holder) const;
+    RowState claimRow(int number, QString* holder);
+    RowState rowState(int number, QString* holder);
+    void writeStoredRecord(int number);
+    int insertNewRecord();
+    QVariantList cardValues() const;
+    bool cardChangesStoredRecord() const;
+    void showLockedBy(const QString& holder);
+    void recordGone();
+    void clearCard();
+    void reportError(const EngineError& e, const QString& routine, bool endProgram);
+    bool askToRefresh();
+    void moveOne(bool forward);
+    bool hasRows();
+
     AppState& state_;
     Card& card_;
     DialogHost* dialogs_;

@@ -1,0 +1,162 @@
+#include "data/RecordOperations.h"
+
+#include "app/AppState.h"
+#include "app/Hourglass.h"
+#include "data/Card.h"
+#include "data/WriteTransaction.h"
+#include "data/engine/EngineError.h"
+#include "data/engine/Recordset.h"
+
+#include <optional>
+
+// Claiming the shown record (Locked_Flag), releasing it, and telling whether
+// the card still equals the stored record.
+
+namespace qb {
+
+namespace {
+
+const QString One = QStringLiteral("1");
+
+// The key each field is skipped by in FormDiffersFromRecord: its column name,
+// except First_Name, whose key is "Forename".
+QString skipKey(const QString& column) {
+    return column == QLatin1String("First_Name") ? QStringLiteral("Forename") : column;
+}
+
+} // namespace
+
+bool RecordOperations::claimForKeyPress(int keyCode) {
+    state_.ReplyFlag = QStringLiteral("0");
+    if (!state_.RecordClaimed)
+        ClaimRecordLock(keyCode, QStringLiteral("Forename"));
+    return state_.ReplyFlag == One;
+}
+
+bool RecordOperations::FormDiffersFromRecord(const QString& skipName) const {
+    for (int i = 0; i < CardFieldCount; ++i) {
+        const QString column = QLatin1String(cardFields()[i].column);
+        if (!skipName.isEmpty() && skipName == skipKey(column))
+            continue;
+        if (card_.text(i) != storedText(column))
+            return true;
+    }
+    return false;
+}
+
+RecordOperations::RowState RecordOperations::rowState(int number, QString* holder) {
+    const QVariant flag = state_.db->scalar(
+        QStringLiteral("SELECT COALESCE(Locked_Flag, '') FROM Records WHERE Record_Number = ?"),
+        {number});
+    if (flag.isNull())
+        return RowState::Gone;
+    *holder = trimBlanks(flag.toString());
+    return isOtherHolder(*holder) ? RowState::LockedByOther : RowState::Free;
+}
+
+// The claim is one compare-and-set: Locked_Flag takes this user's name only
+// where it is empty or already this user's, and the row read back inside the
+// same write transaction tells who holds it now. Of two programs claiming one
+// free row at the same moment exactly one wins.
+RecordOperations::RowState RecordOperations::claimRow(int number, QString* holder) {
+    Database& db = *state_.db;
+    WriteTransaction transaction(db);
+    db.Execute(QStringLiteral("UPDATE Records SET Locked_Flag = ? WHERE Record_Number = ? AND "
+                              "(Locked_Flag IS NULL OR TRIM(Locked_Flag) = '' OR "
+                              "TRIM(Locked_Flag) = ?)"),
+               {state_.UserLockName, number, state_.UserLockName});
+    const RowState result = rowState(number, holder);
+    if (result == RowState::Free)
+        transaction.commit();
+    else
+        transaction.rollback();
+    return result;
+}
+
+void RecordOperations::ClaimRecordLock(int keyCode, const QString& skipName) {
+    const int number = shownNumber();
+    if (number == 0)
+        return; // a new record: nothing to claim, the key passes
+    if (keyCode == 27)
+        return; // Escape never claims
+    if (!state_.db || !state_.mainRs)
+        return;
+
+    std::optional<Hourglass> hourglass(std::in_place);
+    try {
+        if (!RequeryAndRefind()) {
+            hourglass.reset();
+            state_.ReplyFlag = One;
+            recordGone();
+            return;
+        }
+        const QString holder = storedText(QStringLiteral("Locked_Flag"));
+        state_.ReplyFlag = QStringLiteral("");
+        if (state_.RecordClaimed)
+            return;
+
+        if (isOtherHolder(holder)) {
+            hourglass.reset();
+            showLockedBy(holder);
+            state_.ReplyFlag = One;
+            return;
+        }
+
+        const bool changed = FormDiffersFromRecord(skipName);
+        if (changed) {
+            hourglass.reset();
+            state_.ReplyFlag = One;
+            if (!askToRefresh())
+                return;
+        }
+
+        if (beforeClaimWrite)
+            beforeClaimWrite();
+        QString nowHeldBy;
+        switch (claimRow(number, &nowHeldBy)) {
+        case RowState::Free:
+            state_.RecordClaimed = true;
+            if (changed)
+                ShowCurrentRecord();
+            return;
+        case RowState::LockedByOther:
+            hourglass.reset();
+            showLockedBy(nowHeldBy);
+            state_.ReplyFlag = One;
+            return;
+        case RowState::Gone:
+            hourglass.reset();
+            state_.ReplyFlag = One;
+            RequeryAndRefind();
+            recordGone();
+            return;
+        }
+    } catch (const EngineError& e) {
+        hourglass.reset();
+        reportError(e, QStringLiteral("Lock_Record"), false);
+        state_.ReplyFlag = One;
+        state_.RecordClaimed = false;
+    }
+}
+
+void RecordOperations::ReleaseRecordLock() {
+    const int number = shownNumber();
+    if (number == 0 || !state_.db) {
+        state_.RecordClaimed = false;
+        return;
+    }
+    try {
+        // Only this user's own claim is ended: a lock another user holds on
+        // the shown row is never cleared from here.
+        WriteTransaction transaction(*state_.db);
+        state_.db->Execute(QStringLiteral("UPDATE Records SET Locked_Flag = '' WHERE "
+                                          "Record_Number = ? AND TRIM(Locked_Flag) = ?"),
+                           {number, state_.UserLockName});
+        transaction.commit();
+        state_.RecordClaimed = false;
+    } catch (const EngineError&) {
+        // Rolled back by the transaction; the claim stays as it was.
+    }
+}
+
+} // namespace qb

@@ -1,0 +1,176 @@
+#include "data/RecordOperations.h"
+
+#include "app/AppState.h"
+#include "app/DialogHost.h"
+#include "app/Hourglass.h"
+#include "data/Card.h"
+#include "data/OpenAddressDatabase.h"
+#include "data/engine/EngineError.h"
+#include "data/engine/Recordset.h"
+
+#include <optional>
+
+// Moving the card through the main recordset: first, last, next, previous,
+// the Find command, and reopening the database on a given record.
+
+namespace qb {
+
+namespace {
+
+const QString NoRecordsWithin = QStringLiteral("There Are No Records Within This Database");
+const QString NoRecordsIn = QStringLiteral("There Are No Records In The Database");
+
+} // namespace
+
+// Whether the main recordset has rows; a set taken before other users added
+// the first records is read again.
+bool RecordOperations::hasRows() {
+    if (!state_.mainRs)
+        return false;
+    if (state_.mainRs->RecordCount() == 0)
+        RequeryAndRefind();
+    return state_.mainRs->RecordCount() > 0;
+}
+
+void RecordOperations::MoveToFirstRecord() {
+    try {
+        SettleCurrentRecord();
+        if (state_.header.Record_Count > 0 && hasRows()) {
+            Hourglass hourglass;
+            state_.mainRs->MoveFirst();
+            ShowCurrentRecord();
+            card_.focusFirstBox();
+        } else {
+            state_.prompter->notify(NoRecordsWithin);
+            card_.hidePressedPicture(QStringLiteral("Image9"));
+        }
+    } catch (const EngineError& e) {
+        reportError(e, QStringLiteral("Find_First_Record"), true);
+    }
+}
+
+void RecordOperations::MoveToLastRecord() {
+    try {
+        SettleCurrentRecord();
+        if (state_.header.Record_Count <= 0 || !hasRows()) {
+            state_.prompter->notify(NoRecordsWithin);
+            card_.hidePressedPicture(QStringLiteral("Image12"));
+            return;
+        }
+        Hourglass hourglass;
+        state_.mainRs->MoveLast();
+        ShowCurrentRecord();
+        card_.focusFirstBox();
+    } catch (const EngineError& e) {
+        reportError(e, QStringLiteral("Find_Last_Record"), false);
+    }
+}
+
+void RecordOperations::MoveToNextRecord() {
+    moveOne(true);
+}
+
+void RecordOperations::MoveToPreviousRecord() {
+    moveOne(false);
+}
+
+// Next and previous are mirrors: past the end (start) of the set the card
+// stays on the last (first) row, and a new-record card stays empty.
+void RecordOperations::moveOne(bool forward) {
+    const QString message = forward ? QStringLiteral("There Are No More Records")
+                                    : QStringLiteral("There Are No Previous Records");
+    const QString button = forward ? QStringLiteral("Image10") : QStringLiteral("Image11");
+    try {
+        SettleCurrentRecord();
+        if (state_.header.Record_Count == 0 || !hasRows()) {
+            state_.prompter->notify(message);
+            card_.hidePressedPicture(button);
+            return;
+        }
+        Recordset& rs = *state_.mainRs;
+        const QString remembered = card_.Label22().trimmed();
+        const auto pastEnd = [&] { return forward ? rs.isEOF() : rs.isBOF(); };
+        if (!pastEnd()) {
+            if (forward)
+                rs.MoveNext();
+            else
+                rs.MovePrevious();
+        }
+        if (pastEnd()) {
+            state_.prompter->notify(message);
+            card_.hidePressedPicture(button);
+            if (remembered.isEmpty()) {
+                StartNewRecord();
+            } else {
+                if (forward)
+                    rs.MoveLast();
+                else
+                    rs.MoveFirst();
+                ShowCurrentRecord();
+            }
+        } else {
+            ShowCurrentRecord();
+        }
+        card_.focusFirstBox();
+    } catch (const EngineError& e) {
+        reportError(e,
+                    forward ? QStringLiteral("Find_Next_Record")
+                            : QStringLiteral("Find_Previous_Record"),
+                    false);
+    }
+}
+
+void RecordOperations::FindRecordCommand() {
+    SettleCurrentRecord();
+    if (state_.header.Record_Count == 0) {
+        state_.prompter->notify(NoRecordsIn);
+        return;
+    }
+    try {
+        bool ok = false;
+        const int remembered = card_.Label22().trimmed().toInt(&ok);
+        // "1" stays when the dialog closes without a choice (or without
+        // saying anything, as the window's close box does).
+        state_.ReplyFlag = QStringLiteral("1");
+        if (dialogs_)
+            dialogs_->showFindDialog(state_);
+        if (state_.ReplyFlag == QLatin1String("1")) {
+            if (ok && remembered > 0 && state_.mainRs) {
+                state_.mainRs->FindFirst(QStringLiteral("Record_Number = ?"), {remembered});
+                ShowCurrentRecord();
+            } else {
+                StartNewRecord();
+            }
+        }
+    } catch (const EngineError&) {
+        state_.prompter->notify(NoRecordsIn);
+    }
+}
+
+void RecordOperations::ReopenAndFind(const QString& number) {
+    // The database is closed and opened anew: a claim on the old one ends.
+    state_.RecordClaimed = false;
+    if (!dialogs_) {
+        state_.ReplyFlag = QStringLiteral("1");
+        return;
+    }
+    OpenAddressDatabase(state_, *dialogs_);
+    if (state_.ReplyFlag != QLatin1String("0") || !state_.mainRs) {
+        card_.clear();
+        return;
+    }
+    bool ok = false;
+    const int wanted = number.trimmed().toInt(&ok);
+    try {
+        if (ok && wanted > 0) {
+            state_.mainRs->FindFirst(QStringLiteral("Record_Number = ?"), {wanted});
+            ShowCurrentRecord();
+        } else {
+            StartNewRecord();
+        }
+    } catch (const EngineError&) {
+        clearCard();
+    }
+}
+
+} // namespace qb

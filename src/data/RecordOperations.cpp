@@ -1,0 +1,163 @@
+#include "data/RecordOperations.h"
+
+#include "app/AppState.h"
+#include "data/Card.h"
+#include "data/ReportError.h"
+#include "data/engine/EngineError.h"
+#include "data/engine/Recordset.h"
+
+#include <array>
+
+// Showing the record on the card, and the helpers the record operations share.
+
+namespace qb {
+
+namespace {
+
+// Tab of the alphabet tabs for a sort value: "A" to "Z" are 0 to 25 (letters
+// in either case), anything else, the empty text included, is 26 ("Other").
+int alphabetTabIndex(const QString& value) {
+    const QChar first = (value + QLatin1Char(' ')).at(0).toUpper();
+    const int index = first.unicode() - 'A';
+    return index >= 0 && index < 26 ? index : 26;
+}
+
+} // namespace
+
+RecordOperations::RecordOperations(AppState& state, Card& card, DialogHost* dialogs)
+    : state_(state), card_(card), dialogs_(dialogs) {
+    state_.formDiffersFromRecord = [this](const QString& skipName) {
+        try {
+            return FormDiffersFromRecord(skipName);
+        } catch (const EngineError&) {
+            return false;
+        }
+    };
+    state_.showCurrentRecord = [this] { ShowCurrentRecord(); };
+}
+
+RecordOperations::~RecordOperations() {
+    state_.formDiffersFromRecord = nullptr;
+    state_.showCurrentRecord = nullptr;
+}
+
+QString RecordOperations::trimBlanks(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin) == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    // Never a null string: an empty text is bound as '' and not as NULL.
+    return begin == end ? QStringLiteral("") : text.mid(begin, end - begin);
+}
+
+QString StripApostrophes(const QString& text) {
+    QString result = text;
+    qsizetype at;
+    while ((at = result.indexOf(QLatin1Char('\''))) >= 0) {
+        if (at == 0)
+            result = result.mid(1);
+        else
+            result = result.left(at) + result.mid(at + 1);
+    }
+    return RecordOperations::trimBlanks(result);
+}
+
+void RecordOperations::ShowCurrentRecord() {
+    std::array<QString, CardFieldCount> texts;
+    QString number;
+    try {
+        number = storedText(QStringLiteral("Record_Number"));
+        for (int i = 0; i < CardFieldCount; ++i)
+            texts[i] = storedText(QLatin1String(cardFields()[i].column));
+    } catch (const EngineError&) {
+        // No current row (an empty set, past an end, or a row another user
+        // deleted): the card becomes an empty new record.
+        clearCard();
+        return;
+    }
+    card_.setLabel22(number);
+    // The table order of the card: Company_Telephone before Company_Name,
+    // then Comments, then the extra fields.
+    for (int i = 0; i < CardFieldCount; ++i)
+        card_.setText(i, texts[i]);
+
+    int sortIndex = cardIndexOfColumn(state_.settings.SortSequence.trimmed());
+    if (sortIndex < 0)
+        sortIndex = cardIndexOfColumn(QStringLiteral("Surname"));
+    card_.HighlightAlphabetTab(alphabetTabIndex(texts[sortIndex]));
+}
+
+bool RecordOperations::FormHasData() const {
+    for (int i = 0; i < CardFieldCount; ++i)
+        if (!card_.text(i).isEmpty())
+            return true;
+    return false;
+}
+
+void RecordOperations::refreshHeaderCounters() {
+    if (!state_.db)
+        return;
+    Database& db = *state_.db;
+    const int count = db.scalar(QStringLiteral("SELECT Record_Count FROM Header")).toInt();
+    const int next = db.scalar(QStringLiteral("SELECT Next_Record_Number FROM Header")).toInt();
+    if (count == state_.header.Record_Count && next == state_.header.Next_Record_Number)
+        return;
+    state_.header.Record_Count = count;
+    state_.header.Next_Record_Number = next;
+    if (state_.headerChanged)
+        state_.headerChanged();
+}
+
+// --- shared helpers ---
+
+int RecordOperations::shownNumber() const {
+    bool ok = false;
+    const int number = card_.Label22().trimmed().toInt(&ok);
+    return ok && number > 0 ? number : 0;
+}
+
+QString RecordOperations::storedText(const QString& column) const {
+    if (!state_.mainRs)
+        throw EngineError(err::NoCurrentRecord, QStringLiteral("No current record."));
+    const QVariant value = state_.mainRs->field(column);
+    return value.isNull() ? QStringLiteral("") : trimBlanks(value.toString());
+}
+
+bool RecordOperations::isOtherHolder(const QString& holder) const {
+    return !holder.isEmpty() && holder != state_.UserLockName;
+}
+
+void RecordOperations::showLockedBy(const QString& holder) {
+    state_.prompter->notify(QStringLiteral("This record is currently locked by ") + holder +
+                            QStringLiteral(".\nNo modifications are allowed."));
+}
+
+void RecordOperations::recordGone() {
+    state_.RecordClaimed = false;
+    state_.prompter->notify(QStringLiteral("This record has been deleted by another user."));
+    ShowCurrentRecord();
+}
+
+void RecordOperations::clearCard() {
+    if (state_.RecordClaimed)
+        ReleaseRecordLock();
+    state_.RecordClaimed = false;
+    card_.clear();
+}
+
+void RecordOperations::reportError(const EngineError& e, const QString& routine, bool endProgram) {
+    ReportError(state_, e, routine, endProgram);
+}
+
+bool RecordOperations::askToRefresh() {
+    return state_.prompter->ask(QStringLiteral("The current record has changed since you\n"
+                                               "displayed it.\n"
+                                               "Before changing this record it need to be "
+                                               "refreshed.\n\n"
+                                               "Do you which to refresh this record now"),
+                                Buttons::YesNo, Icon::Question) == Answer::Yes;
+}
+
+} // namespace qb
