@@ -56,20 +56,23 @@ RecordOperations::RowState RecordOperations::rowState(int number, QString* holde
 
 // The claim is one compare-and-set: Locked_Flag takes this user's name only
 // where it is empty or already this user's, and the row read back inside the
-// same write transaction tells who holds it now. Of two programs claiming one
+// same write transaction tells who holds it when no row changed. Of two programs claiming one
 // free row at the same moment exactly one wins.
 RecordOperations::RowState RecordOperations::claimRow(int number, QString* holder) {
     Database& db = *state_.db;
     WriteTransaction transaction(db);
-    db.Execute(QStringLiteral("UPDATE Records SET Locked_Flag = ? WHERE Record_Number = ? AND "
-                              "(Locked_Flag IS NULL OR TRIM(Locked_Flag) = '' OR "
-                              "TRIM(Locked_Flag) = ?)"),
-               {state_.UserLockName, number, state_.UserLockName});
-    const RowState result = rowState(number, holder);
-    if (result == RowState::Free)
+    const int changed =
+        db.Execute(QStringLiteral("UPDATE Records SET Locked_Flag = ? WHERE Record_Number = ? AND "
+                                  "(Locked_Flag IS NULL OR TRIM(Locked_Flag) = '' OR "
+                                  "TRIM(Locked_Flag) = ?)"),
+                   {state_.UserLockName, number, state_.UserLockName});
+    if (changed > 0) {
         transaction.commit();
-    else
-        transaction.rollback();
+        return RowState::Free;
+    }
+    // No row changed: the row is gone, or another user holds it.
+    const RowState result = rowState(number, holder);
+    transaction.rollback();
     return result;
 }
 

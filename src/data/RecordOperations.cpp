@@ -126,7 +126,9 @@ QString RecordOperations::storedText(const QString& column) const {
 }
 
 bool RecordOperations::isOtherHolder(const QString& holder) const {
-    return !holder.isEmpty() && holder != state_.UserLockName;
+    // Like every text compare of the database, lock names ignore letter case,
+    // so this test and the claim's own compare in the file always agree.
+    return !holder.isEmpty() && holder.compare(state_.UserLockName, Qt::CaseInsensitive) != 0;
 }
 
 void RecordOperations::showLockedBy(const QString& holder) {
