@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
@@ -13,7 +14,7 @@ namespace qb::test {
 // once the dialog whose objectName is `name` is the active modal widget,
 // `action` runs on it from the dialog's own event loop (it may click a button
 // that closes the dialog or opens the next one). Fails the test when no such
-// dialog appears within `timeoutMs`.
+// dialog appears within `timeoutMs`, ending any other modal dialog then up.
 inline void whenModal(const QString& name, std::function<void(QWidget*)> action,
                       int timeoutMs = 10000)
 {
@@ -35,6 +36,9 @@ inline void whenModal(const QString& name, std::function<void(QWidget*)> action,
             timer->deleteLater();
             delete clock;
             ADD_FAILURE() << "no modal dialog " << name.toStdString() << " appeared";
+            // Whatever dialog is up instead is ended, so the test goes on.
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                d->done(QDialog::Rejected);
         }
     });
     timer->start();
