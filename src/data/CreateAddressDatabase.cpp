@@ -10,13 +10,13 @@
 #include "data/Schema.h"
 #else
 namespace qb {
-// Until the schema module is in the tree.
-void createAddressSchema(Database& db, const std::array<ExtraFieldDefinition, 10>& fields);
+// Until the schema module is in the tree (weak, so that programs still link).
+__attribute__((weak)) void createAddressSchema(Database& db,
+                                               const std::array<ExtraFieldDefinition, 10>& fields);
 } // namespace qb
 #endif
 
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -54,10 +54,7 @@ QString temporaryDatabasePath(const QString& folder) {
 void removeDatabaseFiles(const QString& path) {
     QFile::remove(path);
     QFile::remove(path + QStringLiteral("-journal"));
-    const QFileInfo info(path);
-    const QString base = info.path() + QLatin1Char('/') + info.completeBaseName();
-    QFile::remove(base + QStringLiteral(".LDB"));
-    QFile::remove(base + QStringLiteral(".ldb"));
+    QFile::remove(Database::lockFilePath(path));
 }
 
 // Gives the complete file at `from` the name `to`, failing with EEXIST when
@@ -121,6 +118,10 @@ void CreateAddressDatabase(AppState& state, DialogHost& dialogs) {
     }
 
     try {
+#if !__has_include("data/Schema.h")
+        if (!&createAddressSchema)
+            throw EngineError(err::General, QStringLiteral("The schema module is missing"));
+#endif
         createAddressSchema(*db, state.extraFields);
     } catch (const EngineError& e) {
         db.reset();
