@@ -1,1 +1,273 @@
 #include "data/engine/Database.h"
+
+#include "data/engine/JetPattern.h"
+#include "data/engine/JetSql.h"
+#include "data/engine/LockFile.h"
+#include "data/engine/Recordset.h"
+#include "data/engine/SqliteError.h"
+#include "data/engine/Statement.h"
+#include "data/engine/TextCollation.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qb {
+
+namespace {
+
+QString savepointName(int depth) {
+    return QStringLiteral("qb_trans_%1").arg(depth);
+}
+
+} // namespace
+
+Database::Database(const QString& path, Mode mode) : path_(path), mode_(mode) {}
+
+Database::~Database() {
+    closeConnection();
+}
+
+std::unique_ptr<Database> Database::open(const QString& path, Mode mode) {
+    std::unique_ptr<Database> db(new Database(path, mode));
+    db->openConnection(false);
+    return db;
+}
+
+std::unique_ptr<Database> Database::create(const QString& path) {
+    std::unique_ptr<Database> db(new Database(path, Mode::Shared));
+    db->openConnection(true);
+    return db;
+}
+
+QString Database::lockFilePath(const QString& databasePath) {
+    const QString name = QFileInfo(databasePath).fileName();
+    const QString folder = databasePath.left(databasePath.size() - name.size());
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot > 0 ? name.left(dot) : name;
+    const QString ext = dot > 0 ? name.mid(dot + 1) : QString();
+    const bool lower = !ext.isEmpty() && ext == ext.toLower() && ext != ext.toUpper();
+    QString lockPath = folder + base + (lower ? QStringLiteral(".ldb") : QStringLiteral(".LDB"));
+    if (lockPath == databasePath)
+        lockPath += QStringLiteral(".lock");
+    return lockPath;
+}
+
+void Database::openConnection(bool create) {
+    const QString folder = QFileInfo(path_).absolutePath();
+    const QByteArray folderName = QFile::encodeName(folder);
+    const QByteArray fileName = QFile::encodeName(path_);
+
+    struct stat st = {};
+    if (::stat(folderName.constData(), &st) != 0) {
+        const int e = errno;
+        if (e == EACCES)
+            throw osError(e, err::CannotOpen, QStringLiteral("Cannot reach the folder ") + folder);
+        throw osError(e, err::PathNotValid,
+                      QStringLiteral("The folder ") + folder + QStringLiteral(" does not exist"));
+    }
+    if (!S_ISDIR(st.st_mode))
+        throw EngineError(err::PathNotValid, folder + QStringLiteral(" is not a folder"));
+
+    if (::stat(fileName.constData(), &st) == 0) {
+        if (create)
+            throw EngineError(err::FileExists, QStringLiteral("The file ") + path_ +
+                                                   QStringLiteral(" already exists"));
+        if (S_ISDIR(st.st_mode))
+            throw EngineError(err::CannotOpen, path_ + QStringLiteral(" is a folder, not a file"));
+    } else if (errno == EACCES) {
+        throw osError(errno, err::CannotOpen, QStringLiteral("Cannot reach ") + path_);
+    } else if (!create) {
+        throw osError(errno, err::FileNotFound,
+                      QStringLiteral("The database file ") + path_ +
+                          QStringLiteral(" was not found"));
+    }
+
+    lockFd_ = lockfile::acquire(lockFilePath(path_), mode_ == Mode::Exclusive);
+    bool created = false;
+    try {
+        if (::access(folderName.constData(), W_OK) != 0)
+            throw osError(errno, err::CannotOpen,
+                          QStringLiteral("The folder ") + folder +
+                              QStringLiteral(" is not writable"));
+        if (create) {
+            // Creating the empty file ourselves makes "exists" atomic. No SQLite
+            // connection of this program can have a file open that did not exist.
+            const int fd =
+                ::open(fileName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0) {
+                const int e = errno;
+                if (e == EEXIST)
+                    throw EngineError(err::FileExists, QStringLiteral("The file ") + path_ +
+                                                           QStringLiteral(" already exists"));
+                if (e == ENOSPC || e == EDQUOT)
+                    throw osError(e, err::DiskFull, QStringLiteral("Cannot create ") + path_);
+                throw osError(e, err::CannotOpen, QStringLiteral("Cannot create ") + path_);
+            }
+            ::close(fd);
+            created = true;
+        } else if (::access(fileName.constData(), R_OK | W_OK) != 0) {
+            throw osError(errno, err::CannotOpen,
+                          QStringLiteral("The file ") + path_ + QStringLiteral(" is not writable"));
+        }
+
+        const int rc = sqlite3_open_v2(
+            fileName.constData(), &db_,
+            SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);
+        if (rc != SQLITE_OK) {
+            const EngineError e = sqliteError(rc, db_, path_);
+            throw EngineError(err::CannotOpen, e.description());
+        }
+        configureConnection();
+    } catch (...) {
+        if (db_) {
+            sqlite3_close_v2(db_);
+            db_ = nullptr;
+        }
+        lockfile::release(lockFd_);
+        lockFd_ = -1;
+        if (created)
+            ::unlink(fileName.constData());
+        throw;
+    }
+}
+
+void Database::configureConnection() {
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, busyTimeoutMs_);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    textrules::registerCollation(db_);
+    JetPattern::registerLike(db_);
+    // Reading the journal mode and the schema proves the file is a database.
+    Statement(*this, QStringLiteral("PRAGMA journal_mode=DELETE")).run();
+    Statement(*this, QStringLiteral("SELECT count(*) FROM sqlite_master")).run();
+}
+
+void Database::closeConnection() {
+    const auto open = recordsets_;
+    for (Recordset* rs : open)
+        rs->Close();
+    recordsets_.clear();
+    if (db_) {
+        if (!sqlite3_get_autocommit(db_))
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+    transactionDepth_ = 0;
+    lockfile::release(lockFd_);
+    lockFd_ = -1;
+}
+
+void Database::throwLastError(int rc, const QString& context) const {
+    throw sqliteError(rc, db_, context);
+}
+
+int Database::Execute(const QString& sql, const QVariantList& params) {
+    if (!db_)
+        throw EngineError(err::ObjectClosed, QStringLiteral("The database is closed"));
+    Statement st(*this, jetsql::toSqlite(sql));
+    st.bind(params);
+    return st.run();
+}
+
+QVariant Database::scalar(const QString& sql, const QVariantList& params) {
+    if (!db_)
+        throw EngineError(err::ObjectClosed, QStringLiteral("The database is closed"));
+    Statement st(*this, jetsql::toSqlite(sql));
+    st.bind(params);
+    QVariant v;
+    if (st.step())
+        v = st.value(0);
+    st.reset();
+    return v;
+}
+
+qint64 Database::lastInsertRowId() const {
+    return db_ ? sqlite3_last_insert_rowid(db_) : 0;
+}
+
+std::unique_ptr<Recordset> Database::OpenRecordset(const QString& sqlOrTable,
+                                                   const QVariantList& params) {
+    return std::make_unique<Recordset>(*this, sqlOrTable, params);
+}
+
+bool Database::inTransaction() const {
+    return db_ && !sqlite3_get_autocommit(db_);
+}
+
+void Database::BeginTrans() {
+    if (!db_)
+        throw EngineError(err::ObjectClosed, QStringLiteral("The database is closed"));
+    if (!inTransaction())
+        transactionDepth_ = 0; // SQLite may have rolled back by itself
+    if (transactionDepth_ == 0)
+        Statement(*this, QStringLiteral("BEGIN IMMEDIATE")).run();
+    else
+        Statement(*this, QStringLiteral("SAVEPOINT ") + savepointName(transactionDepth_)).run();
+    ++transactionDepth_;
+}
+
+void Database::CommitTrans() {
+    if (!inTransaction())
+        transactionDepth_ = 0;
+    if (transactionDepth_ == 0)
+        throw EngineError(err::NoTransaction,
+                          QStringLiteral("CommitTrans without a transaction begun"));
+    if (transactionDepth_ == 1)
+        Statement(*this, QStringLiteral("COMMIT")).run(); // on failure still open
+    else
+        Statement(*this, QStringLiteral("RELEASE ") + savepointName(transactionDepth_ - 1)).run();
+    --transactionDepth_;
+}
+
+void Database::Rollback() {
+    if (!inTransaction()) {
+        transactionDepth_ = 0;
+        return;
+    }
+    if (transactionDepth_ <= 1) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        transactionDepth_ = 0;
+        return;
+    }
+    const QByteArray name = savepointName(transactionDepth_ - 1).toUtf8();
+    sqlite3_exec(db_, ("ROLLBACK TO " + name + "; RELEASE " + name).constData(), nullptr, nullptr,
+                 nullptr);
+    --transactionDepth_;
+}
+
+QStringList Database::tableNames() {
+    if (!db_)
+        throw EngineError(err::ObjectClosed, QStringLiteral("The database is closed"));
+    Statement st(*this, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                       "substr(name, 1, 7) <> 'sqlite_' ORDER BY rowid"));
+    QStringList names;
+    while (st.step())
+        names << st.value(0).toString();
+    return names;
+}
+
+QStringList Database::fieldNames(const QString& table) {
+    if (!db_)
+        throw EngineError(err::ObjectClosed, QStringLiteral("The database is closed"));
+    Statement st(*this, QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"));
+    st.bind({table});
+    QStringList names;
+    while (st.step())
+        names << st.value(0).toString();
+    return names;
+}
+
+void Database::setBusyTimeout(int ms) {
+    busyTimeoutMs_ = ms;
+    if (db_)
+        sqlite3_busy_timeout(db_, ms);
+}
+
+} // namespace qb

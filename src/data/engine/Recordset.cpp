@@ -1,1 +1,479 @@
 #include "data/engine/Recordset.h"
+
+#include "data/engine/Database.h"
+#include "data/engine/JetSql.h"
+
+#include <algorithm>
+#include <sqlite3.h>
+
+namespace qb {
+
+namespace {
+
+QString quoteName(const QString& name) {
+    QString n = name;
+    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+// Blanks only, as the program's text boxes trim.
+QString trimBlanks(const QString& s) {
+    qsizetype from = 0;
+    qsizetype to = s.size();
+    while (from < to && s[from] == u' ')
+        ++from;
+    while (to > from && s[to - 1] == u' ')
+        --to;
+    return (from == 0 && to == s.size()) ? s : s.mid(from, to - from);
+}
+
+// Begins a transaction when none is open and ends it with the scope.
+class WriteScope {
+public:
+    explicit WriteScope(Database& db) : db_(db) {
+        if (!db_.inTransaction()) {
+            db_.BeginTrans();
+            own_ = true;
+        }
+    }
+    ~WriteScope() {
+        if (own_)
+            db_.Rollback();
+    }
+    void commit() {
+        if (own_) {
+            db_.CommitTrans();
+            own_ = false;
+        }
+    }
+
+private:
+    Database& db_;
+    bool own_ = false;
+};
+
+} // namespace
+
+Recordset::Recordset(Database& db, const QString& sqlOrTable, const QVariantList& params)
+    : db_(&db), params_(params) {
+    if (!db.handle())
+        throw EngineError(err::ObjectClosed, QStringLiteral("The database is closed"));
+    const jetsql::SelectQuery q = jetsql::parseSelect(jetsql::toSqlite(sqlOrTable));
+    table_ = q.table;
+    fromSql_ = q.from;
+    keyRef_ = q.keyRef;
+    sql_ = QStringLiteral("SELECT ") + keyRef_ + QStringLiteral(".rowid FROM ") + fromSql_ + q.tail;
+    rowSql_ = QStringLiteral("SELECT ") + q.columns + QStringLiteral(" FROM ") + fromSql_ +
+              QStringLiteral(" WHERE ") + keyRef_ + QStringLiteral(".rowid = ?");
+    prepare();
+    loadKeys();
+    pos_ = keys_.isEmpty() ? -1 : 0;
+    db.attach(this);
+}
+
+Recordset::Recordset(const Recordset& other)
+    : LockEdits(other.LockEdits), db_(other.db_), sql_(other.sql_), rowSql_(other.rowSql_),
+      fromSql_(other.fromSql_), keyRef_(other.keyRef_), table_(other.table_),
+      params_(other.params_), keys_(other.keys_) {
+    other.ensureOpen();
+    prepare();
+    pos_ = keys_.isEmpty() ? -1 : 0;
+    db_->attach(this);
+}
+
+Recordset::~Recordset() {
+    Close();
+}
+
+void Recordset::prepare() {
+    keyStmt_ = Statement(*db_, sql_);
+    rowStmt_ = Statement(*db_, rowSql_);
+    columns_.clear();
+    columnIndex_.clear();
+    for (int i = 0; i < rowStmt_.columnCount(); ++i) {
+        const QString name = rowStmt_.columnName(i);
+        columns_ << name;
+        if (!columnIndex_.contains(name.toUpper()))
+            columnIndex_.insert(name.toUpper(), i);
+    }
+    tableColumns_ = db_->fieldNames(table_);
+}
+
+void Recordset::loadKeys() {
+    QVector<qint64> keys;
+    keys.reserve(keys_.size());
+    keyStmt_.bind(params_);
+    while (keyStmt_.step())
+        keys.append(keyStmt_.int64(0));
+    keys_ = std::move(keys);
+}
+
+void Recordset::ensureOpen() const {
+    if (!db_ || !db_->handle())
+        throw EngineError(err::ObjectClosed, QStringLiteral("The recordset is closed"));
+}
+
+void Recordset::ensureCurrent() const {
+    ensureOpen();
+    if (onDeleted_)
+        throw EngineError(err::RecordDeleted, QStringLiteral("The record was deleted"));
+    if (!hasCurrent())
+        throw EngineError(err::NoCurrentRecord, QStringLiteral("No current record"));
+}
+
+void Recordset::leaveRow() {
+    editMode_ = EditMode::None;
+    buffer_.clear();
+    bufferOrder_.clear();
+    cacheValid_ = false;
+    onDeleted_ = false;
+}
+
+bool Recordset::isBOF() const {
+    return !onDeleted_ && (keys_.isEmpty() || pos_ < 0);
+}
+
+bool Recordset::isEOF() const {
+    return !onDeleted_ && (keys_.isEmpty() || pos_ >= keys_.size());
+}
+
+void Recordset::MoveFirst() {
+    ensureOpen();
+    leaveRow();
+    pos_ = keys_.isEmpty() ? -1 : 0;
+}
+
+void Recordset::MoveLast() {
+    ensureOpen();
+    leaveRow();
+    pos_ = keys_.size() - 1;
+}
+
+void Recordset::MoveNext() {
+    ensureOpen();
+    const bool fromDeleted = onDeleted_;
+    leaveRow();
+    // On a deleted key the position already names the row that followed it.
+    if (!fromDeleted)
+        ++pos_;
+    pos_ = std::clamp(pos_, 0, int(keys_.size()));
+}
+
+void Recordset::MovePrevious() {
+    ensureOpen();
+    leaveRow();
+    pos_ = std::clamp(pos_ - 1, -1, int(keys_.size()) - 1);
+}
+
+void Recordset::setAbsolutePosition(int pos) {
+    ensureOpen();
+    leaveRow();
+    pos_ = std::clamp(pos, -1, int(keys_.size()));
+}
+
+void Recordset::Requery() {
+    ensureOpen();
+    leaveRow();
+    loadKeys();
+    pos_ = keys_.isEmpty() ? -1 : 0;
+    findDataVersion_ = -1;
+}
+
+int Recordset::find(const QString& criteria, const QVariantList& params, int from, int step) {
+    ensureOpen();
+    sqlite3* h = db_->handle();
+    const qint64 version = db_->scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
+    const qint64 changes = sqlite3_total_changes64(h);
+    if (criteria != findCriteria_ || params != findParams_ || version != findDataVersion_ ||
+        changes != findChanges_) {
+        Statement st(*db_, QStringLiteral("SELECT ") + keyRef_ + QStringLiteral(".rowid FROM ") +
+                               fromSql_ + QStringLiteral(" WHERE (") + jetsql::toSqlite(criteria) +
+                               QStringLiteral(")"));
+        st.bind(params);
+        QVector<qint64> matches;
+        while (st.step())
+            matches.append(st.int64(0));
+        std::sort(matches.begin(), matches.end());
+        findMatches_ = std::move(matches);
+        findCriteria_ = criteria;
+        findParams_ = params;
+        findDataVersion_ = version;
+        findChanges_ = changes;
+    }
+    int found = -1;
+    if (!findMatches_.isEmpty()) {
+        for (int i = from; i >= 0 && i < keys_.size(); i += step) {
+            if (std::binary_search(findMatches_.cbegin(), findMatches_.cend(), keys_[i])) {
+                found = i;
+                break;
+            }
+        }
+    }
+    noMatch_ = found < 0;
+    if (found >= 0) {
+        leaveRow();
+        pos_ = found;
+    }
+    return found;
+}
+
+void Recordset::FindFirst(const QString& criteria, const QVariantList& params) {
+    find(criteria, params, 0, 1);
+}
+
+void Recordset::FindLast(const QString& criteria, const QVariantList& params) {
+    find(criteria, params, int(keys_.size()) - 1, -1);
+}
+
+void Recordset::FindNext(const QString& criteria, const QVariantList& params) {
+    find(criteria, params, onDeleted_ ? pos_ : std::max(pos_ + 1, 0), 1);
+}
+
+void Recordset::FindPrevious(const QString& criteria, const QVariantList& params) {
+    find(criteria, params, std::min(pos_ - 1, int(keys_.size()) - 1), -1);
+}
+
+bool Recordset::readRow(Statement& st, qint64 key, QVariantList* values) const {
+    st.bind({key});
+    if (!st.step())
+        return false;
+    const int n = st.columnCount();
+    values->clear();
+    values->reserve(n);
+    for (int i = 0; i < n; ++i)
+        values->append(st.value(i));
+    st.reset();
+    return true;
+}
+
+void Recordset::loadCurrent() const {
+    const qint64 key = keys_[pos_];
+    if (cacheValid_ && cachedKey_ == key)
+        return;
+    if (!readRow(rowStmt_, key, &values_))
+        throw EngineError(err::RecordDeleted,
+                          QStringLiteral("The record was deleted by another user"));
+    if (values_.size() != columns_.size()) {
+        // The table changed shape since the set was opened.
+        columns_.clear();
+        columnIndex_.clear();
+        for (int i = 0; i < rowStmt_.columnCount(); ++i) {
+            columns_ << rowStmt_.columnName(i);
+            if (!columnIndex_.contains(columns_.last().toUpper()))
+                columnIndex_.insert(columns_.last().toUpper(), i);
+        }
+    }
+    cachedKey_ = key;
+    cacheValid_ = true;
+}
+
+int Recordset::columnOf(const QString& name) const {
+    return columnIndex_.value(name.toUpper(), -1);
+}
+
+QString Recordset::tableColumn(const QString& name) const {
+    for (const QString& c : tableColumns_)
+        if (c.compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    return QString();
+}
+
+QVariant Recordset::field(const QString& name) const {
+    ensureOpen();
+    const int index = columnOf(name);
+    if (editMode_ != EditMode::None) {
+        const auto it = buffer_.constFind(name.toUpper());
+        if (it != buffer_.constEnd())
+            return it.value();
+        if (editMode_ == EditMode::AddNew) {
+            if (index < 0 && tableColumn(name).isEmpty())
+                throw EngineError(err::ItemNotFound,
+                                  QStringLiteral("There is no field named ") + name);
+            return QVariant();
+        }
+    }
+    if (index < 0)
+        throw EngineError(err::ItemNotFound, QStringLiteral("There is no field named ") + name +
+                                                 QStringLiteral(" in ") + table_);
+    ensureCurrent();
+    loadCurrent();
+    return values_.value(index);
+}
+
+QString Recordset::text(const QString& name) const {
+    const QVariant v = field(name);
+    return v.isNull() ? QString() : trimBlanks(v.toString());
+}
+
+QStringList Recordset::fieldNames() const {
+    ensureOpen();
+    return columns_;
+}
+
+qint64 Recordset::currentKey() const {
+    ensureCurrent();
+    return keys_[pos_];
+}
+
+void Recordset::Edit() {
+    ensureCurrent();
+    const qint64 key = keys_[pos_];
+    if (checkStmt_.isNull())
+        checkStmt_ = Statement(*db_, QStringLiteral("SELECT * FROM ") + quoteName(table_) +
+                                         QStringLiteral(" WHERE rowid = ?"));
+    QVariantList snapshot;
+    if (!readRow(checkStmt_, key, &snapshot))
+        throw EngineError(err::RecordDeleted,
+                          QStringLiteral("The record was deleted by another user"));
+    cacheValid_ = false;
+    loadCurrent();
+    editSnapshot_ = std::move(snapshot);
+    editKey_ = key;
+    buffer_.clear();
+    bufferOrder_.clear();
+    editMode_ = EditMode::Edit;
+}
+
+void Recordset::AddNew() {
+    ensureOpen();
+    buffer_.clear();
+    bufferOrder_.clear();
+    editSnapshot_.clear();
+    editMode_ = EditMode::AddNew;
+}
+
+void Recordset::setField(const QString& name, const QVariant& value) {
+    ensureOpen();
+    if (editMode_ == EditMode::None)
+        throw EngineError(err::NotEditing, QStringLiteral("setField without Edit or AddNew"));
+    const QString column = tableColumn(name);
+    if (column.isEmpty())
+        throw EngineError(err::ItemNotFound, QStringLiteral("There is no field named ") + name +
+                                                 QStringLiteral(" in ") + table_);
+    const QString key = column.toUpper();
+    if (!buffer_.contains(key))
+        bufferOrder_ << column;
+    buffer_.insert(key, value);
+}
+
+Statement& Recordset::writeStatement(const QString& sql) {
+    auto it = writeStmts_.find(sql);
+    if (it == writeStmts_.end())
+        it = writeStmts_.emplace(sql, std::make_unique<Statement>(*db_, sql)).first;
+    return *it->second;
+}
+
+void Recordset::Update() {
+    ensureOpen();
+    if (editMode_ == EditMode::None)
+        throw EngineError(err::NotEditing, QStringLiteral("Update without Edit or AddNew"));
+    QVariantList values;
+    for (const QString& column : bufferOrder_)
+        values << buffer_.value(column.toUpper());
+
+    if (editMode_ == EditMode::AddNew) {
+        QString sql = QStringLiteral("INSERT INTO ") + quoteName(table_);
+        if (bufferOrder_.isEmpty()) {
+            sql += QStringLiteral(" DEFAULT VALUES");
+        } else {
+            QStringList names;
+            QStringList marks;
+            for (const QString& column : bufferOrder_) {
+                names << quoteName(column);
+                marks << QStringLiteral("?");
+            }
+            sql += QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
+                   QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) +
+                   QStringLiteral(")");
+        }
+        Statement& st = writeStatement(sql);
+        st.bind(values);
+        st.run();
+        const bool atEnd = !onDeleted_ && pos_ >= keys_.size();
+        keys_.append(db_->lastInsertRowId());
+        if (atEnd)
+            pos_ = keys_.size();
+    } else {
+        WriteScope scope(*db_);
+        if (!LockEdits) {
+            QVariantList now;
+            if (!readRow(checkStmt_, editKey_, &now))
+                throw EngineError(err::RecordDeleted,
+                                  QStringLiteral("The record was deleted by another user"));
+            if (now != editSnapshot_)
+                throw EngineError(err::ChangedByOther,
+                                  QStringLiteral("The record was changed by another user since "
+                                                 "the edit began"));
+        }
+        int changed = 0;
+        if (bufferOrder_.isEmpty()) {
+            QVariantList now;
+            changed = readRow(checkStmt_, editKey_, &now) ? 1 : 0;
+        } else {
+            QStringList sets;
+            for (const QString& column : bufferOrder_)
+                sets << quoteName(column) + QStringLiteral(" = ?");
+            Statement& st = writeStatement(
+                QStringLiteral("UPDATE ") + quoteName(table_) + QStringLiteral(" SET ") +
+                sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE rowid = ?"));
+            values << editKey_;
+            st.bind(values);
+            changed = st.run();
+        }
+        if (changed == 0)
+            throw EngineError(err::RecordDeleted,
+                              QStringLiteral("The record was deleted by another user"));
+        scope.commit();
+    }
+    editMode_ = EditMode::None;
+    buffer_.clear();
+    bufferOrder_.clear();
+    editSnapshot_.clear();
+    cacheValid_ = false;
+}
+
+void Recordset::CancelUpdate() {
+    ensureOpen();
+    editMode_ = EditMode::None;
+    buffer_.clear();
+    bufferOrder_.clear();
+    editSnapshot_.clear();
+}
+
+void Recordset::Delete() {
+    ensureCurrent();
+    editMode_ = EditMode::None;
+    buffer_.clear();
+    bufferOrder_.clear();
+    Statement& st = writeStatement(QStringLiteral("DELETE FROM ") + quoteName(table_) +
+                                   QStringLiteral(" WHERE rowid = ?"));
+    st.bind({keys_[pos_]});
+    if (st.run() == 0)
+        throw EngineError(err::RecordDeleted,
+                          QStringLiteral("The record was deleted by another user"));
+    keys_.remove(pos_);
+    cacheValid_ = false;
+    onDeleted_ = true;
+}
+
+std::unique_ptr<Recordset> Recordset::Clone() const {
+    ensureOpen();
+    return std::unique_ptr<Recordset>(new Recordset(*this));
+}
+
+void Recordset::Close() {
+    keyStmt_.finalize();
+    rowStmt_.finalize();
+    checkStmt_.finalize();
+    writeStmts_.clear();
+    if (db_)
+        db_->detach(this);
+    db_ = nullptr;
+    keys_.clear();
+    pos_ = -1;
+    onDeleted_ = false;
+    cacheValid_ = false;
+    editMode_ = EditMode::None;
+}
+
+} // namespace qb

@@ -120,8 +120,8 @@ private:
     void leaveRow();
     int columnOf(const QString& name) const;
     QString tableColumn(const QString& name) const;
-    QVariant readRow(qint64 key, QVariantList* values) const;
-    void detachFromDatabase();
+    bool readRow(Statement& st, qint64 key, QVariantList* values) const;
+    Statement& writeStatement(const QString& sql);
 
     enum class EditMode { None, Edit, AddNew };
 
@@ -150,7 +150,7 @@ private:
 
     mutable Statement keyStmt_;
     mutable Statement rowStmt_;
-    mutable Statement checkStmt_;
+    mutable Statement checkStmt_; // the whole table row, for the Edit snapshot
     std::unordered_map<QString, std::unique_ptr<Statement>> writeStmts_; // by SQL
 
     // Rows matching the last criteria, reused by FindNext while nothing in the

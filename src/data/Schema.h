@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/AppState.h"
+
+#include <QString>
+#include <array>
+
+namespace qb {
+
+class Database;
+
+// The numeric value of a length text as the program reads numbers typed by
+// users: leading blanks skipped, then the leading digits ("12a" gives 12);
+// no digits give 0.
+int extraFieldLength(const QString& length);
+
+// "CREATE TABLE Records(...)" with the extra-field lengths of defs.
+QString recordsTableSql(const std::array<ExtraFieldDefinition, 10>& defs);
+
+// Builds the tables and indexes of an address database in an empty file:
+// Records, its three indexes, Header and Header's one row (count 0, next
+// number 1, the captions and lengths of defs, bound as values so that any
+// caption text is stored as typed). All in one transaction: on failure the
+// file is left without any of them and the error is thrown.
+void createAddressSchema(Database& db, const std::array<ExtraFieldDefinition, 10>& defs);
+
+} // namespace qb

@@ -1,0 +1,48 @@
+#include "data/engine/LockFile.h"
+
+#include "data/engine/SqliteError.h"
+
+#include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace qb::lockfile {
+
+int acquire(const QString& lockPath, bool exclusive) {
+    const QByteArray name = QFile::encodeName(lockPath);
+    int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0 && (errno == EACCES || errno == EROFS) && !exclusive)
+        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC); // a shared lock needs only reading
+    if (fd < 0) {
+        const int e = errno;
+        if (e == ENOSPC || e == EDQUOT)
+            throw osError(e, err::DiskFull,
+                          QStringLiteral("Cannot create the lock file ") + lockPath);
+        throw osError(e, err::CannotOpen,
+                      QStringLiteral("Cannot open or create the lock file ") + lockPath);
+    }
+    struct flock fl = {};
+    fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 0;
+    if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+        const int e = errno;
+        ::close(fd);
+        if (e == EAGAIN || e == EACCES)
+            throw EngineError(err::FileInUse,
+                              exclusive ? QStringLiteral("The database is open in another program")
+                                        : QStringLiteral("The database is opened exclusively by "
+                                                         "another program"));
+        throw osError(e, err::CannotOpen, QStringLiteral("Cannot lock ") + lockPath);
+    }
+    return fd;
+}
+
+void release(int fd) {
+    if (fd >= 0)
+        ::close(fd); // closing the description drops its lock
+}
+
+} // namespace qb::lockfile

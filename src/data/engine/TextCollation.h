@@ -1,0 +1,32 @@
+#pragma once
+
+struct sqlite3;
+
+namespace qb::textrules {
+
+// Name of the collation every text column of the program's tables carries.
+inline constexpr const char* CollationName = "QB_NOCASE";
+
+// Reads one character from UTF-8 text and advances p. A byte that does not
+// start a valid sequence reads as U+DC00 + byte, so every input compares in a
+// fixed order.
+char32_t nextChar(const unsigned char*& p, const unsigned char* end);
+
+char32_t foldNonAscii(char32_t c);
+
+// The character with letter case removed (Unicode simple case folding).
+inline char32_t foldCase(char32_t c) {
+    if (c < 0x80)
+        return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    return foldNonAscii(c);
+}
+
+// Compares two UTF-8 texts ignoring letter case, character by character after
+// case folding: <0, 0 or >0. For ASCII text this is the order of SQLite's
+// NOCASE. Total and stable, so indexes built with it stay valid.
+int compareIgnoringCase(const char* a, int na, const char* b, int nb);
+
+// Registers the collation on a connection.
+void registerCollation(sqlite3* db);
+
+} // namespace qb::textrules
