@@ -1,0 +1,243 @@
+#pragma once
+
+#include "app/Settings.h"
+#include "data/Card.h"
+#include "ui/main/CardKeys.h"
+
+#include <QMainWindow>
+#include <array>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QStackedWidget;
+class QTimer;
+
+namespace qb {
+
+class AlphabetTabStrip;
+class AppState;
+class CardBox;
+class CommentsBox;
+class DialogHost;
+class HelpWindow;
+class MainWindowCard;
+class ProgressStrip;
+class RecordOperations;
+class SideTab;
+
+// The main window (form `Quillbox`): the record card with its 27 boxes, the
+// side tabs and their panels, the alphabet tab row, the toolbar area, the
+// record list area, the status strip, and the menu tree with its commands.
+//
+// Widgets carry their names as objectName: the boxes `Text2` ... `Text18`,
+// `Text23` ... `Text32`; captions `Label5_0` ... `Label5_15` (element n of the
+// caption array), `Label6`, `Label21` (record count), `Label20` (next record
+// number, hidden), `Label22` (shown record number, hidden), `Label23` ...
+// `Label32` (extra-field captions); side tabs `Label2`, `Label3`, `Label4`;
+// panels `Frame1` (extra fields) and `Frame2` (comments); `List1`, `List2`;
+// `Text19`; `Picture1` (status strip); `Image100` (toolbar area); `Image1`
+// (the card); timers `Timer1`, `Timer2`. Menu items are QActions named after
+// their menu array and index: `filemenu_2`, `fileprefmenu_0`, `addressmenu_7`,
+// `Specialmenu_1`, `helpmenu_3` ...; the top-level menus are `menu_0` ...
+// `menu_3`.
+class MainWindow : public QMainWindow, private CardKeyGate {
+    Q_OBJECT
+public:
+    MainWindow(AppState& state, DialogHost& dialogs, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The record operations over this window's card.
+    RecordOperations& recordOperations() { return *ops_; }
+    Card& card();
+
+    // --- Hooks of the program shell -------------------------------------
+    // "E&xit": the whole command (settle the record, store the window
+    // positions, end at once). Unset: settle the record and quit the
+    // application's event loop.
+    std::function<void()> onExit;
+    // "&About Quillbox": shows the identification window in its about mode;
+    // the menu command sets ReplyFlag to "1" before and to "" after it. The
+    // item is disabled while unset.
+    std::function<void()> onAbout;
+    // Closing the window: the shutdown sequence (settle, backup question,
+    // close the database, store positions, end). Unset: settle the record.
+    // Not called when "E&xit" is ending the program.
+    std::function<void()> onCloseRequested;
+    // The toolbar's minimise button: show the mini window, hide this one.
+    std::function<void()> onMinimise;
+    // Hides the pressed picture of a toolbar button ("Image6" element 1 ...),
+    // asked for by the record commands when they refuse.
+    std::function<void(const QString& image)> onHidePressedPicture;
+
+    // --- Commands that other windows provide ----------------------------
+    // Each menu item of these stays disabled until its command is installed
+    // (call updateMenuStates() after installing). The menu command applies
+    // its guards, settling and ReplyFlag handling before calling them.
+    struct Commands {
+        std::function<void()> showImport; // the Import dialog
+        std::function<void()> showExport; // the Export dialog
+        std::function<void()> EnhanceAllRecords;
+        std::function<void()> showPreferences; // the Pref dialog (ReplyFlag "0")
+        // Reopens the database for this user alone for `purpose` ("" is
+        // "Modify"); true when it is now held exclusively.
+        std::function<bool(const QString& purpose)> ReserveDatabase;
+        std::function<void()> PrintCurrentRecord; // the record view's print
+        std::function<void()> printRecordListing; // the list view's print (RunReport)
+        std::function<void()> showMailMerge;      // the MMerge dialog
+        // The Locks_Clear dialog with its list lines (lock name, tab, number).
+        std::function<void(const QStringList& lockLines)> showLocksClear;
+        std::function<void()> showReport; // the Report dialog
+        // Backup and restore; the argument is the record to come back to
+        // (the text of Label22).
+        std::function<void(const QString& number)> BackupDatabase;
+        std::function<void(const QString& number)> RestoreDatabase;
+        // The backup as the shutdown sequence runs it.
+        std::function<void()> backupAtShutdown;
+    } commands;
+    // Enables each menu item by its view and whether its command exists.
+    void updateMenuStates();
+
+    // --- Captions ---------------------------------------------------------
+    // Element `index` (0..15) of the caption array Label5.
+    QLabel* Label5(int index) const;
+    // Sets Label5 elements 7, 8 and 9 (suburb, state, postcode).
+    void setCountryCaptions(const CountryCaptions& captions);
+    void setCountryCaptions(const QString& country);
+    // Shows the Header working copy: Label21 (record count), Label20 (next
+    // number), Label23 ... Label32 and the extra boxes Text23 ... Text32
+    // (shown only where the caption is not "#NOT USED#", with the field's
+    // length as their limit). Installed as state.headerChanged, and run
+    // after every menu command.
+    void refreshHeaderLabels();
+
+    // --- Card -------------------------------------------------------------
+    // Box `index` of cardFields() (a CardBox, or the CommentsBox Text18).
+    QWidget* box(int index) const { return boxes_.at(index); }
+    CardBox* cardBox(int index) const;
+    CommentsBox* commentsBox() const;
+    // Focuses the first box of the visible panel: Text18 on the comments
+    // panel, the first shown extra box on the extra-field panel (Text2 when
+    // none is shown), otherwise Text2.
+    void focusFirstBox();
+
+    // --- Side tabs and panels --------------------------------------------
+    enum class SidePanel { Address, ExtraFields, Comments };
+    // The side tab click: Label2 Address, Label3 ExtraFields (Frame1),
+    // Label4 Comments (Frame2).
+    void setSidePanel(SidePanel panel);
+    SidePanel sidePanel() const { return sidePanel_; }
+    SideTab* sideTab(SidePanel panel) const;
+
+    // --- Alphabet tabs ----------------------------------------------------
+    // The tab row; connect to its tabClicked() for the letter jump.
+    AlphabetTabStrip* alphabetTabs() const { return alphabetTabs_; }
+    void HighlightAlphabetTab(int tab);
+
+    // --- Views and the list area -----------------------------------------
+    // The list view shows List2 and List1 over the card and disables the
+    // menu items that need the record view; the record view shows the card.
+    // The side panel choice survives a change of view.
+    void setListView(bool listView);
+    bool isListView() const { return listView_; }
+    QListWidget* List1() const { return list1_; }
+    QListWidget* List2() const { return list2_; }
+    // After a delete: in the list view, selects the first line of List1
+    // (none when it is empty).
+    void selectFirstListLine();
+
+    // --- Toolbar area, status strip, hidden controls ---------------------
+    // The strip across the top (`Image100`) for the toolbar buttons; it has
+    // an empty QHBoxLayout.
+    QWidget* toolbarArea() const { return toolbar_; }
+    // The status strip `Picture1`: DrawProgressStrip(*statusStrip(), ...).
+    ProgressStrip* statusStrip() const { return picture1_; }
+    QLineEdit* Text19() const { return text19_; }
+    QLabel* Label22() const { return label22_; }
+    // Timer1 (tooltips, 1000 ms, running) and Timer2 (first list build,
+    // 1000 ms, stopped).
+    QTimer* Timer1() const { return timer1_; }
+    QTimer* Timer2() const { return timer2_; }
+    void setTooltipsEnabled(bool enabled);
+    void startListBuildTimer();
+    // The backup question's Yes at shutdown.
+    void backupAtShutdown();
+
+    // --- Menus --------------------------------------------------------------
+    // A menu item by its name ("addressmenu_9"), null if none.
+    QAction* menuAction(const QString& name) const;
+    // The click events of the menu arrays, by item index.
+    void filemenu_Click(int index);
+    void fileprefmenu_Click(int index);
+    void addressmenu_Click(int index);
+    void Specialmenu_Click(int index);
+    void helpmenu_Click(int index);
+
+    // The help window (created on first use).
+    HelpWindow* helpWindow();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // CardKeyGate
+    bool cardKeyPress(int index, QKeyEvent* event) override;
+    bool cardEdit(int index, int keyCode) override;
+
+    void buildWindow();
+    QWidget* buildCard();
+    QWidget* buildNameRow();
+    QWidget* buildAddressPanel();
+    QWidget* buildExtraFieldPanel();
+    QWidget* buildCommentsPanel();
+    QWidget* buildListPanes();
+    QLabel* makeCaption(int label5Index, const QString& text);
+    CardBox* makeBox(int index);
+    void setTabOrder();
+    void buildMenus();
+    QMenu* addMenuArray(QMenu* menu, const QString& array, int firstIndex,
+                        const QStringList& captions, void (MainWindow::*click)(int));
+    void moveOnFrom(int index);
+    QWidget* firstShownExtraBox() const;
+    // The no-record guard: false (and `message` shown) when Label22 reads
+    // as 0.
+    bool guardRecord(const QString& message);
+    void modifyExtraFieldsCommand();
+    void clearLocksCommand();
+
+    AppState& state_;
+    DialogHost& dialogs_;
+    std::array<QWidget*, CardFieldCount> boxes_{};
+    std::array<QLabel*, 16> label5_{};
+    std::array<QLabel*, 10> extraCaptions_{};
+    QLabel* label6_ = nullptr;
+    QLabel* label20_ = nullptr;
+    QLabel* label21_ = nullptr;
+    QLabel* label22_ = nullptr;
+    QLineEdit* text19_ = nullptr;
+    QWidget* toolbar_ = nullptr;
+    AlphabetTabStrip* alphabetTabs_ = nullptr;
+    QStackedWidget* views_ = nullptr;
+    QStackedWidget* panels_ = nullptr;
+    std::array<SideTab*, 3> sideTabs_{};
+    QWidget* frame1_ = nullptr;
+    QWidget* frame2_ = nullptr;
+    QListWidget* list1_ = nullptr;
+    QListWidget* list2_ = nullptr;
+    ProgressStrip* picture1_ = nullptr;
+    QTimer* timer1_ = nullptr;
+    QTimer* timer2_ = nullptr;
+    HelpWindow* help_ = nullptr;
+    SidePanel sidePanel_ = SidePanel::Address;
+    bool listView_ = false;
+    bool exiting_ = false;
+
+    std::unique_ptr<MainWindowCard> card_;
+    std::unique_ptr<RecordOperations> ops_;
+};
+
+} // namespace qb
