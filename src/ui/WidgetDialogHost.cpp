@@ -1,0 +1,27 @@
+#include "ui/WidgetDialogHost.h"
+
+#include "data/widgets/CreateDialog.h"
+#include "data/widgets/NetLocnDialog.h"
+#include "ui/filechooser/Filedlg.h"
+
+#include <QCoreApplication>
+
+namespace qb {
+
+void WidgetDialogHost::showCreateDialog(AppState& state) {
+    CreateDialog::run(state, parent_);
+}
+
+void WidgetDialogHost::showNetLocn(AppState& state) {
+    NetLocnDialog::run(state, *this, parent_);
+}
+
+void WidgetDialogHost::showFileChooser(AppState& state) {
+    Filedlg::run(state, parent_);
+}
+
+void WidgetDialogHost::processEvents() {
+    QCoreApplication::processEvents();
+}
+
+} // namespace qb
