@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
 #include <optional>
 
 namespace qb {
@@ -37,7 +38,7 @@ constexpr int RowStep = 22;
 constexpr int RowHeight = 20;
 constexpr int CaptionLeft = Margin, CaptionWidth = 156;
 constexpr int LengthLeft = 172, LengthWidth = 40;
-constexpr int ClearLeft = 292, ClearWidth = 52;
+constexpr int ClearLeft = CreateWidth, ClearWidth = 62;
 constexpr int ButtonTop = RowTop + 10 * RowStep + 6;
 constexpr int ButtonWidth = 97, ButtonHeight = 25;
 constexpr int StripHeight = 14;
@@ -75,7 +76,7 @@ CreateDialog::CreateDialog(AppState& state, QWidget* parent)
     };
     heading("Label2", QStringLiteral("Description"), CaptionLeft, CaptionWidth);
     heading("Label3", QStringLiteral("Length"), LengthLeft, LengthWidth + 10);
-    heading("Label4", QStringLiteral("Clear Data"), ClearLeft, ClearWidth + 6);
+    heading("Label4", QStringLiteral("Clear Data"), ClearLeft, ClearWidth);
 
     for (int i = 0; i < 10; ++i) {
         const int top = RowTop + i * RowStep;
@@ -134,16 +135,22 @@ CreateDialog::CreateDialog(AppState& state, QWidget* parent)
     setTabOrder(previous, command2_);
     setTabOrder(command2_, command1_);
 
+    // The buttons stand where the form puts them, moved left only as far as
+    // their captions need to stay inside the dialog.
+    auto place = [](QPushButton* b, int left, int dialogWidth) {
+        const int w = std::max(ButtonWidth, b->sizeHint().width());
+        b->setGeometry(std::min(left, dialogWidth - Margin / 2 - w), ButtonTop, w, ButtonHeight);
+    };
     if (modifyMode_) {
         loadModifyMode();
         command1_->setText(QStringLiteral("Modify Database"));
         setWindowTitle(QStringLiteral("Modify Quillbox Database Extra Fields"));
-        command2_->setGeometry(px(3810) - ButtonWidth - 8, ButtonTop, ButtonWidth, ButtonHeight);
-        command1_->setGeometry(px(3810), ButtonTop, ButtonWidth - 8, ButtonHeight);
+        place(command1_, px(3810), FullWidth);
+        place(command2_, command1_->x() - Margin - ButtonWidth, FullWidth);
         setFixedSize(FullWidth, FullHeight);
     } else {
         command2_->hide();
-        command1_->setGeometry(px(2715), ButtonTop, ButtonWidth, ButtonHeight);
+        place(command1_, px(2715), CreateWidth);
         setFixedSize(CreateWidth, CreateHeight);
     }
 
