@@ -4,17 +4,8 @@
 #include "app/DialogHost.h"
 #include "app/Hourglass.h"
 #include "data/ReportError.h"
-#include "data/engine/Database.h"
-
-#if __has_include("data/Schema.h")
 #include "data/Schema.h"
-#else
-namespace qb {
-// Until the schema module is in the tree (weak, so that programs still link).
-__attribute__((weak)) void createAddressSchema(Database& db,
-                                               const std::array<ExtraFieldDefinition, 10>& fields);
-} // namespace qb
-#endif
+#include "data/engine/Database.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -118,10 +109,6 @@ void CreateAddressDatabase(AppState& state, DialogHost& dialogs) {
     }
 
     try {
-#if !__has_include("data/Schema.h")
-        if (!&createAddressSchema)
-            throw EngineError(err::General, QStringLiteral("The schema module is missing"));
-#endif
         createAddressSchema(*db, state.extraFields);
     } catch (const EngineError& e) {
         db.reset();
