@@ -1,0 +1,113 @@
+#pragma once
+
+#include "app/AppState.h"
+#include "data/Card.h"
+#include "data/CreateAddressDatabase.h"
+#include "data/OpenAddressDatabase.h"
+#include "data/RecordOperations.h"
+#include "data/engine/Database.h"
+#include "data/engine/Recordset.h"
+#include "support/ScriptedDialogHost.h"
+#include "support/TestEnv.h"
+
+#include <functional>
+#include <memory>
+
+namespace qb::test {
+
+// A card in memory that also records what the record operations ask of the
+// window: pressed pictures hidden, focus moves, tabs coloured, deletions.
+class RecordingCard : public MemoryCard {
+public:
+    void hidePressedPicture(const QString& image) override { hiddenPictures << image; }
+    void focusFirstBox() override { ++focusMoves; }
+    void HighlightAlphabetTab(int tab) override { tabs << tab; }
+    void recordDeleted() override { ++deletions; }
+
+    QStringList hiddenPictures;
+    int focusMoves = 0;
+    QList<int> tabs;
+    int deletions = 0;
+};
+
+// The scripted dialogs plus a Find dialog: `findDialog` acts as the user
+// would in it (unset: closed without a choice).
+class FindDialogHost : public ScriptedDialogHost {
+public:
+    std::function<void(AppState&)> findDialog;
+    void showFindDialog(AppState& state) override {
+        if (findDialog)
+            findDialog(state);
+        else
+            state.ReplyFlag = QStringLiteral("1");
+    }
+};
+
+// A fresh database, created and opened as the program does it, with the
+// record operations of user "alice" over a card in memory.
+class RecordTest : public TestEnv {
+protected:
+    void SetUp() override {
+        TestEnv::SetUp();
+        state.DatabaseFolder = dbFolder();
+        state.UserLockName = QStringLiteral("alice");
+        state.settings.SortSequence = QStringLiteral("Surname");
+        state.endProgram = [this](int code) { endedWith = code; };
+        state.headerChanged = [this] { ++headerChanges; };
+        CreateAddressDatabase(state, dialogs);
+        ASSERT_EQ(state.ReplyFlag, QStringLiteral("0"));
+        OpenAddressDatabase(state, dialogs);
+        ASSERT_EQ(state.ReplyFlag, QStringLiteral("0"));
+        ops = std::make_unique<RecordOperations>(state, card, &dialogs);
+        prompter.messages.clear();
+        headerChanges = 0;
+    }
+    void TearDown() override {
+        ops.reset();
+        state.mainRs.reset();
+        state.db.reset();
+        TestEnv::TearDown();
+    }
+
+    void type(const QString& column, const QString& text) {
+        card.setText(cardIndexOfColumn(column), text);
+    }
+    QString shown(const QString& column) const { return card.textOf(column); }
+
+    // Saves a new record through the operations and returns its number.
+    int addRecord(const QString& surname, const QString& firstName = QString()) {
+        ops->StartNewRecord();
+        type(QStringLiteral("Surname"), surname);
+        type(QStringLiteral("First_Name"), firstName);
+        ops->SaveRecord();
+        return card.Label22().toInt();
+    }
+    void show(int number) {
+        state.mainRs->FindFirst(QStringLiteral("Record_Number = ?"), {number});
+        ops->ShowCurrentRecord();
+    }
+    // A value as it stands in the file.
+    QVariant stored(int number, const QString& column) {
+        return state.db->scalar(QStringLiteral("SELECT ") + column +
+                                    QStringLiteral(" FROM Records WHERE Record_Number = ?"),
+                                {number});
+    }
+    int header(const QString& column) {
+        return state.db->scalar(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM Header"))
+            .toInt();
+    }
+    int rowCount() {
+        return state.db->scalar(QStringLiteral("SELECT COUNT(*) FROM Records")).toInt();
+    }
+    // Another program's connection to the same file.
+    std::unique_ptr<Database> otherConnection() { return Database::open(dbPath()); }
+
+    AppState state{prompter};
+    RecordingCard card;
+    FindDialogHost dialogs;
+    std::unique_ptr<RecordOperations> ops;
+    int endedWith = -1;
+    int headerChanges = 0;
+};
+
+} // namespace qb::test
