@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -51,7 +52,6 @@ protected:
     }
     void TearDown() override {
         qputenv("HOME", oldHome_);
-        qb::Hourglass::hook() = nullptr;
         TestEnv::TearDown();
     }
 
@@ -359,6 +359,7 @@ TEST_F(FiledlgTest, DriveListChangesFolderOrRefusesDriveNotReady) {
 
 TEST_F(FiledlgTest, LooksLikeAFixedBoldDialogAndShowsWaitPointerWhileLoading) {
     int depth = 0, maxDepth = 0;
+    const auto oldHook = qb::Hourglass::hook();
     qb::Hourglass::hook() = [&](bool on) {
         depth += on ? 1 : -1;
         maxDepth = std::max(maxDepth, depth);
@@ -366,6 +367,7 @@ TEST_F(FiledlgTest, LooksLikeAFixedBoldDialogAndShowsWaitPointerWhileLoading) {
     // Blanks around the folder and caption are trimmed, tabs split the fields.
     state.ReplyFlag = "Text(*.txt)\t  " + files() + "\t   Set Quillbox Database Location  ";
     Filedlg d(state);
+    qb::Hourglass::hook() = oldHook;
     EXPECT_GE(maxDepth, 1);
     EXPECT_EQ(depth, 0);
     EXPECT_EQ(d.folder(), files());
