@@ -314,6 +314,33 @@ TEST_F(RecordTest, CommandsOnAnEmptyDatabaseRefuse) {
     EXPECT_EQ(endedWith, -1);
 }
 
+TEST_F(RecordTest, EngineErrorsInMovesAreReportedAndOnlyFirstEndsTheProgram) {
+    addRecord(QStringLiteral("Adams"));
+    const struct {
+        std::function<void()> move;
+        const char* routine;
+        int endedWith;
+    } cases[] = {
+        {[&] { ops->MoveToNextRecord(); }, "Find_Next_Record", -1},
+        {[&] { ops->MoveToPreviousRecord(); }, "Find_Previous_Record", -1},
+        {[&] { ops->MoveToLastRecord(); }, "Find_Last_Record", -1},
+        {[&] { ops->MoveToFirstRecord(); }, "Find_First_Record", 1},
+    };
+    // The connection is gone (a broken network share): the recordset fails.
+    state.db.reset();
+    for (const auto& c : cases) {
+        prompter.messages.clear();
+        endedWith = -1;
+        c.move();
+        ASSERT_EQ(prompter.messages.size(), 1) << c.routine;
+        EXPECT_TRUE(prompter.lastText().startsWith(QStringLiteral("Error Number : ")));
+        EXPECT_TRUE(prompter.lastText().contains(QStringLiteral("\nRoutine : ") +
+                                                 QString::fromUtf8(c.routine) + QLatin1Char('\n')))
+            << prompter.lastText().toStdString();
+        EXPECT_EQ(endedWith, c.endedWith) << c.routine;
+    }
+}
+
 TEST_F(RecordTest, FindCommandReturnsToTheRecordShownBeforeUnlessOneWasChosen) {
     const int adams = addRecord(QStringLiteral("Adams"));
     const int brown = addRecord(QStringLiteral("Brown"));
@@ -364,6 +391,22 @@ TEST_F(RecordTest, AFailedSaveIsRolledBackReportedAndEndsTheProgram) {
     EXPECT_EQ(header(QStringLiteral("Record_Count")), 1);
     EXPECT_EQ(state.header.Next_Record_Number, 2);
     EXPECT_FALSE(state.db->inTransaction());
+}
+
+TEST_F(RecordTest, AFailedLockWriteIsRolledBackAndReported) {
+    const int adams = addRecord(QStringLiteral("Adams"));
+    show(adams);
+    otherConnection()->Execute(
+        QStringLiteral("CREATE TRIGGER fail_lock BEFORE UPDATE OF Locked_Flag ON Records BEGIN "
+                       "SELECT RAISE(FAIL, 'disk failed'); END"));
+    EXPECT_TRUE(ops->claimForKeyPress('x'));
+    EXPECT_FALSE(state.RecordClaimed);
+    EXPECT_EQ(state.ReplyFlag, QStringLiteral("1"));
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_TRUE(prompter.lastText().contains(QStringLiteral("\nRoutine : Lock_Record\n")));
+    EXPECT_EQ(endedWith, -1);
+    EXPECT_FALSE(state.db->inTransaction());
+    EXPECT_EQ(stored(adams, QStringLiteral("Locked_Flag")).toString(), QString());
 }
 
 TEST_F(RecordTest, ReopenAndFindShowsTheRecordOrANewCard) {
