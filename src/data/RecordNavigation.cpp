@@ -22,20 +22,22 @@ const QString NoRecordsIn = QStringLiteral("There Are No Records In The Database
 
 } // namespace
 
-// Whether the main recordset has rows; a set taken before other users added
-// the first records is read again.
+// Whether there are records to move to: the Header count and the main
+// recordset both say so. When either says none, both are read again first, so
+// records other users added since this program last looked are found.
 bool RecordOperations::hasRows() {
     if (!state_.mainRs)
         return false;
-    if (state_.mainRs->RecordCount() == 0)
-        RequeryAndRefind();
-    return state_.mainRs->RecordCount() > 0;
+    if (state_.header.Record_Count > 0 && state_.mainRs->RecordCount() > 0)
+        return true;
+    RequeryAndRefind();
+    return state_.header.Record_Count > 0 && state_.mainRs->RecordCount() > 0;
 }
 
 void RecordOperations::MoveToFirstRecord() {
     try {
         SettleCurrentRecord();
-        if (state_.header.Record_Count > 0 && hasRows()) {
+        if (hasRows()) {
             Hourglass hourglass;
             state_.mainRs->MoveFirst();
             ShowCurrentRecord();
@@ -52,7 +54,7 @@ void RecordOperations::MoveToFirstRecord() {
 void RecordOperations::MoveToLastRecord() {
     try {
         SettleCurrentRecord();
-        if (state_.header.Record_Count <= 0 || !hasRows()) {
+        if (!hasRows()) {
             state_.prompter->notify(NoRecordsWithin);
             card_.hidePressedPicture(QStringLiteral("Image12"));
             return;
@@ -82,13 +84,16 @@ void RecordOperations::moveOne(bool forward) {
     const QString button = forward ? QStringLiteral("Image10") : QStringLiteral("Image11");
     try {
         SettleCurrentRecord();
-        if (state_.header.Record_Count == 0 || !hasRows()) {
+        const bool wasEmpty = !state_.mainRs || state_.mainRs->RecordCount() == 0;
+        if (!hasRows()) {
             state_.prompter->notify(message);
             card_.hidePressedPicture(button);
             return;
         }
         Recordset& rs = *state_.mainRs;
         const QString remembered = card_.Label22().trimmed();
+        if (wasEmpty) // the set was just read: start from its near end
+            rs.setAbsolutePosition(forward ? -1 : rs.RecordCount());
         const auto pastEnd = [&] { return forward ? rs.isEOF() : rs.isBOF(); };
         if (!pastEnd()) {
             if (forward)
@@ -122,7 +127,12 @@ void RecordOperations::moveOne(bool forward) {
 
 void RecordOperations::FindRecordCommand() {
     SettleCurrentRecord();
-    if (state_.header.Record_Count == 0) {
+    bool none = true;
+    try {
+        none = !hasRows();
+    } catch (const EngineError&) {
+    }
+    if (none) {
         state_.prompter->notify(NoRecordsIn);
         return;
     }

@@ -155,6 +155,21 @@ TEST_F(RecordMultiUserTest, TwoProgramsAddingAtOnceNeverShareANumber) {
     EXPECT_GT(headerChanges, 0);
 }
 
+TEST_F(RecordMultiUserTest, RecordsAnotherUserAddedToAnEmptyDatabaseAreFound) {
+    Peer bob(peerArgs(QStringLiteral("add-records"), {QStringLiteral("2"), QStringLiteral("bob")}));
+    ASSERT_EQ(bob.line(), QStringLiteral("ready"));
+    bob.send();
+    ASSERT_EQ(bob.untilOutcome().last(), QStringLiteral("done"));
+    ASSERT_EQ(bob.finish(), 0);
+    ASSERT_EQ(state.header.Record_Count, 0); // as read when the database was opened
+
+    ops->MoveToNextRecord();
+    EXPECT_TRUE(prompter.messages.isEmpty());
+    EXPECT_EQ(shown(QStringLiteral("Surname")), QStringLiteral("bob-0"));
+    EXPECT_EQ(state.header.Record_Count, 2);
+    EXPECT_GT(headerChanges, 0);
+}
+
 TEST_F(RecordMultiUserTest, TwoProgramsClaimingOneFreeRowAtOnceExactlyOneWins) {
     const int adams = addRecord(QStringLiteral("Adams"));
     // Both pass every check while the row is free, then both write.
