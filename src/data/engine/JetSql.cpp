@@ -338,6 +338,8 @@ SelectQuery parseSelect(const QString& translatedSql) {
     const Token& tableToken = tokens[sig[fromK + 1]];
     if (tableToken.kind != Token::Word && tableToken.kind != Token::Identifier)
         notSingleTable();
+    if (fromK + 2 < sig.size() && isOpen(tokens[sig[fromK + 2]]))
+        notSingleTable(); // a table-valued function has no rows of its own
     q.table = unquoteName(tableToken.text);
     q.keyRef = tableToken.text;
     size_t afterTable = sig[fromK + 1] + 1;

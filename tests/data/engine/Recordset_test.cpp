@@ -1,0 +1,301 @@
+#include "EngineTestSupport.h"
+#include "support/TestEnv.h"
+
+using namespace qb;
+using namespace qb::test;
+
+namespace {
+
+const QString MainSql = QStringLiteral("SELECT * FROM Records ORDER BY Surname");
+
+class RecordsetTest : public TestEnv {
+protected:
+    void SetUp() override {
+        TestEnv::SetUp();
+        db = createAddressDatabase(dbPath());
+    }
+    void TearDown() override {
+        db.reset();
+        TestEnv::TearDown();
+    }
+    void addSample() {
+        addSampleContacts(*db, {{12, "Müller", "Acme"},
+                                {3, "adams", "Goldsmiths Ltd"},
+                                {7, "MacDonald", "", "bob"},
+                                {9, "Smith", "Zenith"},
+                                {4, "O'Neil", "Smithfield", "alice"},
+                                {5, "Zander", ""}});
+    }
+    std::unique_ptr<Database> db;
+};
+
+TEST_F(RecordsetTest, EmptySetIsAtBothEndsAndNeverThrowsOnMoves) {
+    auto rs = db->OpenRecordset(MainSql);
+    EXPECT_TRUE(rs->isBOF());
+    EXPECT_TRUE(rs->isEOF());
+    EXPECT_FALSE(rs->hasCurrent());
+    EXPECT_EQ(rs->RecordCount(), 0);
+    rs->MoveFirst();
+    rs->MoveNext();
+    rs->MovePrevious();
+    rs->MoveLast();
+    EXPECT_TRUE(rs->isBOF() && rs->isEOF());
+    EXPECT_EQ(engineErrorOf([&] { rs->field("Surname"); }), err::NoCurrentRecord);
+    EXPECT_EQ(engineErrorOf([&] { rs->Edit(); }), err::NoCurrentRecord);
+    EXPECT_EQ(engineErrorOf([&] { rs->Delete(); }), err::NoCurrentRecord);
+    rs->FindFirst("Record_Number = 1");
+    EXPECT_TRUE(rs->NoMatch());
+}
+
+TEST_F(RecordsetTest, MovesFollowTheQueryOrderAndStopAtTheEnds) {
+    addSample();
+    auto rs = db->OpenRecordset(MainSql);
+    EXPECT_EQ(rs->RecordCount(), 6);
+    EXPECT_EQ(rs->AbsolutePosition(), 0);
+    EXPECT_EQ(rs->text("Surname"), "adams");
+    EXPECT_EQ(column(*rs, "Surname"),
+              (QStringList{"adams", "MacDonald", "Müller", "O'Neil", "Smith", "Zander"}));
+    EXPECT_TRUE(rs->isEOF());
+    EXPECT_FALSE(rs->isBOF());
+    rs->MoveNext(); // stays at EOF
+    EXPECT_EQ(rs->AbsolutePosition(), 6);
+    rs->MovePrevious();
+    EXPECT_EQ(rs->text("Surname"), "Zander");
+    rs->MoveFirst();
+    rs->MovePrevious();
+    EXPECT_TRUE(rs->isBOF());
+    EXPECT_FALSE(rs->hasCurrent());
+    rs->MoveNext();
+    EXPECT_EQ(rs->field("Record_Number"), 3);
+    rs->MoveLast();
+    EXPECT_EQ(rs->field("record_number"), 5); // names ignore case
+    rs->setAbsolutePosition(2);
+    EXPECT_EQ(rs->text("Surname"), "Müller");
+    EXPECT_EQ(rs->fieldNames().size(), 29);
+
+    // A query with its own columns, condition and bound value.
+    auto some = db->OpenRecordset(
+        "SELECT Surname, Record_Number FROM Records WHERE Company_Name LIKE ? ORDER BY "
+        "Record_Number DESC",
+        {"*smith*"});
+    EXPECT_EQ(column(*some, "Surname"), (QStringList{"O'Neil", "adams"}));
+    EXPECT_EQ(some->fieldNames(), (QStringList{"Surname", "Record_Number"}));
+    QString description;
+    EXPECT_EQ(engineErrorOf([&] { some->MoveFirst(), some->field("Title"); }, &description),
+              err::ItemNotFound);
+    EXPECT_TRUE(description.contains("Title"));
+}
+
+TEST_F(RecordsetTest, FindsWithEveryCriteriaFormInBothDirections) {
+    addSample();
+    QStringList other;
+    for (char c = 'A'; c <= 'Z'; ++c)
+        other << QStringLiteral("Surname NOT LIKE '%1*'").arg(c);
+    db->Execute("UPDATE Records SET Surname = '1st Choice' WHERE Record_Number = 5");
+
+    struct Case {
+        QString criteria;
+        QVariantList params;
+        QStringList surnames; // FindFirst then FindNext until NoMatch
+    };
+    const std::vector<Case> cases = {
+        {"Record_Number = 12", {}, {"Müller"}},
+        {"Surname LIKE 'M*'", {}, {"MacDonald", "Müller"}},
+        {"Surname = \"müller\"", {}, {"Müller"}},
+        {"Surname = \"O'Neil\"", {}, {"O'Neil"}},
+        {other.join(" AND "), {}, {"1st Choice"}},
+        {"Locked_Flag <> ''", {}, {"MacDonald", "O'Neil"}},
+        {"Surname = ? OR Company_Name = ?", {"SMITH", "acme"}, {"Müller", "Smith"}},
+        {"Surname LIKE ? OR Company_Name LIKE ?",
+         {"*SMITH*", "*smith*"},
+         {"adams", "O'Neil", "Smith"}},
+        {"Record_Number > 4 AND NOT (Surname LIKE 'm*')", {}, {"1st Choice", "Smith"}},
+        {"Surname = 'Nobody'", {}, {}},
+    };
+    auto rs = db->OpenRecordset(MainSql);
+    for (const Case& c : cases) {
+        QStringList found;
+        for (rs->FindFirst(c.criteria, c.params); !rs->NoMatch();
+             rs->FindNext(c.criteria, c.params))
+            found << rs->text("Surname");
+        EXPECT_EQ(found, c.surnames) << c.criteria.toStdString();
+
+        QStringList backwards;
+        for (rs->FindLast(c.criteria, c.params); !rs->NoMatch();
+             rs->FindPrevious(c.criteria, c.params))
+            backwards.prepend(rs->text("Surname"));
+        EXPECT_EQ(backwards, c.surnames) << c.criteria.toStdString();
+    }
+
+    // No match leaves the position alone; bad criteria are an error.
+    rs->FindFirst("Record_Number = 9");
+    rs->FindNext("Record_Number = 9");
+    EXPECT_TRUE(rs->NoMatch());
+    EXPECT_EQ(rs->text("Surname"), "Smith");
+    EXPECT_EQ(engineErrorOf([&] { rs->FindFirst("Surname = = 'x'"); }), err::SyntaxError);
+    EXPECT_EQ(engineErrorOf([&] { rs->FindFirst("Nosuch = 1"); }), err::SyntaxError);
+    EXPECT_EQ(rs->text("Surname"), "Smith");
+}
+
+TEST_F(RecordsetTest, EditAddNewAndCancelUpdate) {
+    addSample();
+    auto rs = db->OpenRecordset(MainSql);
+    rs->FindFirst("Record_Number = 9");
+    rs->Edit();
+    rs->setField("surname", "Smythe");
+    rs->setField("Title", "  Dr  ");
+    EXPECT_EQ(rs->field("Surname"), "Smythe"); // the buffer reads back
+    rs->Update();
+    EXPECT_FALSE(rs->editing());
+    EXPECT_EQ(rs->text("Title"), "Dr");
+    EXPECT_EQ(rs->text("Company_Name"), "Zenith"); // untouched fields stay
+    EXPECT_EQ(db->scalar("SELECT Surname FROM Records WHERE Record_Number = 9"), "Smythe");
+
+    rs->Edit();
+    rs->setField("Surname", "Changed");
+    rs->CancelUpdate();
+    EXPECT_EQ(rs->text("Surname"), "Smythe");
+
+    // A new row joins the end of the set; the position does not move.
+    const int before = rs->AbsolutePosition();
+    rs->AddNew();
+    rs->setField("Record_Number", 20);
+    rs->setField("Surname", "Aardvark");
+    EXPECT_TRUE(rs->field("Title").isNull());
+    rs->Update();
+    EXPECT_EQ(rs->RecordCount(), 7);
+    EXPECT_EQ(rs->AbsolutePosition(), before);
+    EXPECT_EQ(rs->text("Surname"), "Smythe");
+    rs->MoveLast();
+    EXPECT_EQ(rs->text("Surname"), "Aardvark");
+    rs->Requery();
+    EXPECT_EQ(rs->text("Surname"), "Aardvark"); // now in its sorted place
+
+    // A clashing number fails and keeps the buffer, so the caller retries.
+    rs->AddNew();
+    rs->setField("Record_Number", 12);
+    rs->setField("Surname", "Clash");
+    EXPECT_EQ(engineErrorOf([&] { rs->Update(); }), err::DuplicateKey);
+    EXPECT_TRUE(rs->editing());
+    rs->setField("Record_Number", 21);
+    rs->Update();
+    EXPECT_EQ(db->scalar("SELECT Surname FROM Records WHERE Record_Number = 21"), "Clash");
+
+    EXPECT_EQ(engineErrorOf([&] { rs->setField("Surname", "x"); }), err::NotEditing);
+    EXPECT_EQ(engineErrorOf([&] { rs->Update(); }), err::NotEditing);
+    rs->Edit();
+    EXPECT_EQ(engineErrorOf([&] { rs->setField("Nosuch", "x"); }), err::ItemNotFound);
+    rs->MoveNext(); // moving drops the edit
+    EXPECT_FALSE(rs->editing());
+}
+
+TEST_F(RecordsetTest, DeleteLeavesTheSetOnAHoleUntilTheNextMove) {
+    addSample();
+    auto rs = db->OpenRecordset(MainSql);
+    rs->Delete(); // adams, the first row
+    EXPECT_FALSE(rs->hasCurrent());
+    EXPECT_FALSE(rs->isBOF());
+    EXPECT_EQ(engineErrorOf([&] { rs->field("Surname"); }), err::RecordDeleted);
+    EXPECT_EQ(rs->RecordCount(), 5);
+    rs->MovePrevious();
+    EXPECT_TRUE(rs->isBOF());
+    rs->MoveNext();
+    EXPECT_EQ(rs->text("Surname"), "MacDonald");
+
+    rs->MoveLast();
+    rs->Delete();
+    rs->MoveNext();
+    EXPECT_TRUE(rs->isEOF());
+    rs->MoveLast();
+    rs->Delete();
+    rs->MovePrevious();
+    EXPECT_EQ(rs->text("Surname"), "O'Neil");
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM Records").toInt(), 3);
+}
+
+TEST_F(RecordsetTest, CloneMovesOnItsOwnAndSeesTheSameKeys) {
+    addSample();
+    auto rs = db->OpenRecordset(MainSql);
+    rs->MoveLast();
+    auto clone = rs->Clone();
+    EXPECT_EQ(clone->RecordCount(), 6);
+    EXPECT_EQ(clone->text("Surname"), "adams");
+    clone->MoveNext();
+    clone->FindNext("Surname LIKE 'S*'");
+    EXPECT_EQ(clone->text("Surname"), "Smith");
+    EXPECT_EQ(rs->text("Surname"), "Zander");
+    clone->Close();
+    EXPECT_EQ(engineErrorOf([&] { clone->MoveFirst(); }), err::ObjectClosed);
+
+    // Closing the database closes what is still open on it.
+    auto header = db->OpenRecordset("Header");
+    EXPECT_EQ(header->field("Next_Record_Number"), 1);
+    db.reset();
+    EXPECT_FALSE(rs->isOpen());
+    EXPECT_EQ(engineErrorOf([&] { rs->MoveFirst(); }), err::ObjectClosed);
+    EXPECT_EQ(engineErrorOf([&] { header->field("Record_Count"); }), err::ObjectClosed);
+}
+
+TEST_F(RecordsetTest, TwoProgramsSeeEachOthersSavedRowsAfterRequery) {
+    auto rs = db->OpenRecordset(MainSql);
+    PeerSession peer(dbPath());
+    ASSERT_TRUE(peer.ready()) << peer.firstLine().toStdString();
+    ASSERT_EQ(peer.call({"add", "1", "Peer"}), "ok");
+    EXPECT_EQ(rs->RecordCount(), 0);
+    rs->Requery();
+    EXPECT_EQ(column(*rs, "Surname"), QStringList{"Peer"});
+
+    rs->AddNew();
+    rs->setField("Record_Number", 2);
+    rs->setField("Surname", "mine");
+    rs->Update();
+    EXPECT_EQ(peer.call({"surnames"}), "mine,Peer");
+
+    // A change of the other program shows once the row is read again, and
+    // finds see it at once.
+    rs->FindFirst("Surname = ?", {"peer changed"});
+    EXPECT_TRUE(rs->NoMatch());
+    ASSERT_EQ(peer.call({"set", "1", "Surname", "Peer Changed"}), "ok");
+    rs->FindFirst("Surname = ?", {"peer changed"});
+    EXPECT_FALSE(rs->NoMatch());
+    EXPECT_EQ(rs->text("Surname"), "Peer Changed");
+}
+
+TEST_F(RecordsetTest, OptimisticUpdateRefusesARowChangedOrDeletedElsewhere) {
+    addSample();
+    auto rs = db->OpenRecordset(MainSql);
+    PeerSession peer(dbPath());
+    ASSERT_TRUE(peer.ready());
+
+    rs->LockEdits = false;
+    rs->FindFirst("Record_Number = 9");
+    rs->Edit();
+    rs->setField("Locked_Flag", "me");
+    ASSERT_EQ(peer.call({"set", "9", "Telephone", "555"}), "ok");
+    EXPECT_EQ(engineErrorOf([&] { rs->Update(); }), err::ChangedByOther);
+    EXPECT_EQ(db->scalar("SELECT Locked_Flag FROM Records WHERE Record_Number = 9"), "");
+    // Edit again (as the program does after 3197) and the write goes through.
+    rs->LockEdits = true;
+    rs->Edit();
+    EXPECT_EQ(rs->text("Telephone"), "555");
+    rs->setField("Locked_Flag", "me");
+    rs->Update();
+    EXPECT_EQ(db->scalar("SELECT Locked_Flag FROM Records WHERE Record_Number = 9"), "me");
+
+    // Deleted by the other program: reading and writing say so.
+    rs->FindFirst("Record_Number = 12");
+    rs->Edit();
+    rs->setField("Surname", "Late");
+    ASSERT_EQ(peer.call({"delete", "12"}), "ok");
+    EXPECT_EQ(engineErrorOf([&] { rs->Update(); }), err::RecordDeleted);
+    rs->FindFirst("Record_Number = 12");
+    EXPECT_TRUE(rs->NoMatch()); // finds look at the saved rows
+    rs->setAbsolutePosition(2); // but the key stays in the set until Requery
+    EXPECT_EQ(engineErrorOf([&] { rs->field("Surname"); }), err::RecordDeleted);
+    EXPECT_EQ(engineErrorOf([&] { rs->Delete(); }), err::RecordDeleted);
+    rs->Requery();
+    rs->FindFirst("Record_Number = 12");
+    EXPECT_TRUE(rs->NoMatch());
+}
+
+} // namespace
