@@ -1,0 +1,106 @@
+#pragma once
+
+#include "app/AppState.h"
+#include "data/Card.h"
+#include "data/CreateAddressDatabase.h"
+#include "data/OpenAddressDatabase.h"
+#include "data/RecordOperations.h"
+#include "data/engine/Database.h"
+#include "data/engine/Recordset.h"
+#include "support/ScriptedDialogHost.h"
+#include "support/TestEnv.h"
+#include "ui/main/MainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <memory>
+
+namespace qb::test {
+
+// The real main window over a fresh database in the test's folder, created
+// and opened as the program does it (extra field 1 "Birthday" of 12
+// characters and extra field 10 "Account" of 8, the others unused), shown
+// offscreen, for user "alice".
+class MainWindowTest : public TestEnv {
+protected:
+    void SetUp() override {
+        TestEnv::SetUp();
+        state.DatabaseFolder = dbFolder();
+        state.UserLockName = QStringLiteral("alice");
+        state.settings.SortSequence = QStringLiteral("Surname");
+        state.settings.Country = QStringLiteral("USA");
+        state.endProgram = [this](int code) { endedWith = code; };
+        dialogs.createDialog = [](AppState& s) {
+            s.extraFields = {};
+            s.extraFields[0] = {QStringLiteral("Birthday"), QStringLiteral("12")};
+            s.extraFields[9] = {QStringLiteral("Account"), QStringLiteral("8")};
+        };
+        CreateAddressDatabase(state, dialogs);
+        ASSERT_EQ(state.ReplyFlag, QStringLiteral("0"));
+        window = std::make_unique<MainWindow>(state, dialogs);
+        OpenAddressDatabase(state, dialogs);
+        ASSERT_EQ(state.ReplyFlag, QStringLiteral("0"));
+        ops().ShowCurrentRecord();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        prompter.messages.clear();
+    }
+    void TearDown() override {
+        window.reset();
+        state.mainRs.reset();
+        state.db.reset();
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+        TestEnv::TearDown();
+    }
+
+    RecordOperations& ops() { return window->recordOperations(); }
+    template <class T = QWidget> T* child(const char* name) const {
+        T* w = window->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QString label(const char* name) const { return child<QLabel>(name)->text(); }
+    QString shown(const QString& column) const {
+        return window->card().text(cardIndexOfColumn(column));
+    }
+    void trigger(const char* item) {
+        QAction* a = window->menuAction(QString::fromLatin1(item));
+        ASSERT_NE(a, nullptr) << item;
+        window->updateMenuStates();
+        ASSERT_TRUE(a->isEnabled()) << item;
+        a->trigger();
+    }
+    QWidget* focused() const { return window->focusWidget(); }
+
+    // Saves a new record through the window's card and returns its number.
+    int addRecord(const QString& surname, const QString& firstName = QString()) {
+        trigger("addressmenu_2");
+        window->card().setText(cardIndexOfColumn(QStringLiteral("Surname")), surname);
+        window->card().setText(cardIndexOfColumn(QStringLiteral("First_Name")), firstName);
+        trigger("addressmenu_3");
+        return window->card().Label22().toInt();
+    }
+    void show(int number) {
+        state.mainRs->FindFirst(QStringLiteral("Record_Number = ?"), {number});
+        ops().ShowCurrentRecord();
+    }
+    QVariant stored(int number, const QString& column) {
+        return state.db->scalar(QStringLiteral("SELECT ") + column +
+                                    QStringLiteral(" FROM Records WHERE Record_Number = ?"),
+                                {number});
+    }
+    // Another program's connection to the same file.
+    std::unique_ptr<Database> otherConnection() { return Database::open(dbPath()); }
+
+    AppState state{prompter};
+    ScriptedDialogHost dialogs;
+    std::unique_ptr<MainWindow> window;
+    int endedWith = -1;
+};
+
+} // namespace qb::test
