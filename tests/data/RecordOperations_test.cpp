@@ -1,6 +1,7 @@
 // Record operations on one program's card: showing, claiming, saving, adding,
 // deleting and moving, on a real database file.
 #include "data/RecordTestFixture.h"
+#include "data/ReportError.h"
 
 #include <functional>
 
@@ -407,6 +408,20 @@ TEST_F(RecordTest, AFailedLockWriteIsRolledBackAndReported) {
     EXPECT_EQ(endedWith, -1);
     EXPECT_FALSE(state.db->inTransaction());
     EXPECT_EQ(stored(adams, QStringLiteral("Locked_Flag")).toString(), QString());
+}
+
+TEST_F(RecordTest, ReportErrorOfARowChangedByAnotherUserRefreshesTheCard) {
+    const int adams = addRecord(QStringLiteral("Adams"));
+    show(adams);
+    type(QStringLiteral("Surname"), QStringLiteral("Adamson"));
+    ReportError(state, err::ChangedByOther, QString(), QStringLiteral("Save_Record"), true);
+    EXPECT_EQ(prompter.texts(),
+              QStringList{QStringLiteral("The Current Record Has Changed Since You\nDisplayed It.\n"
+                                         "Before Changing This Record It Needs To Be Refreshed.\n\n"
+                                         "Do You Which To Refresh This Record Now")});
+    EXPECT_EQ(shown(QStringLiteral("Surname")), QStringLiteral("Adams"));
+    EXPECT_EQ(state.ReplyFlag, QStringLiteral("1"));
+    EXPECT_EQ(endedWith, -1);
 }
 
 TEST_F(RecordTest, ReopenAndFindShowsTheRecordOrANewCard) {
