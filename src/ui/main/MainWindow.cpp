@@ -15,6 +15,8 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFontMetrics>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -128,7 +130,11 @@ void MainWindow::buildWindow() {
     column->addLayout(tabRow);
     column->addWidget(views_);
 
-    // 6. The status strip.
+    // 6. The status strip, under a thin rule.
+    auto* rule = new QFrame(central);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Sunken);
+    column->addWidget(rule);
     picture1_ = new ProgressStrip(central);
     picture1_->setObjectName(QStringLiteral("Picture1"));
     column->addWidget(picture1_);
@@ -171,8 +177,8 @@ QWidget* MainWindow::buildCard() {
 
     auto* card = new EdgePanel(QStringLiteral("Image1"), EdgePanel::Style::Card, page);
     auto* inner = new QVBoxLayout(card);
-    inner->setContentsMargins(12, 8, 14, 12);
-    inner->setSpacing(6);
+    inner->setContentsMargins(12, 10, 14, 12);
+    inner->setSpacing(8);
 
     auto* countRow = new QHBoxLayout;
     countRow->setSpacing(8);
@@ -247,15 +253,16 @@ QWidget* MainWindow::buildAddressPanel() {
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("addressPanel"));
     auto* grid = new QGridLayout(panel);
-    grid->setContentsMargins(0, 6, 0, 0);
+    grid->setContentsMargins(0, 8, 0, 4);
     grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(5);
+    grid->setVerticalSpacing(9);
     auto place = [&](int index, int row, int column) {
         const int element = CaptionOfBox[index];
         QLabel* caption = makeCaption(element, QString::fromLatin1(Label5Captions[element]));
         caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(caption, row, column);
         CardBox* box = makeBox(index);
+        box->setMinimumWidth(column == 0 ? 180 : 165);
         grid->addWidget(box, row, column + 1);
     };
     for (int i = 0; i < 6; ++i)
@@ -292,7 +299,18 @@ QWidget* MainWindow::buildExtraFieldPanel() {
     grid->setColumnMinimumWidth(2, 10);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(4, 1);
+    // The boxes line up whichever captions are shown.
+    const int captionWidth =
+        QFontMetrics(cardstyle::captionFont()).horizontalAdvance(QStringLiteral("Address Line 1"));
+    grid->setColumnMinimumWidth(0, captionWidth);
+    grid->setColumnMinimumWidth(3, captionWidth);
+    // Each field keeps its row, whichever of the others are in use.
+    const int rowHeight = boxes_[FirstExtraIndex]->sizeHint().height();
+    for (int row = 0; row < 5; ++row)
+        grid->setRowMinimumHeight(row, rowHeight);
     grid->setRowStretch(5, 1);
+    // The address panel decides the card's size; the others fit into it.
+    frame->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     return frame;
 }
 
@@ -311,6 +329,7 @@ QWidget* MainWindow::buildCommentsPanel() {
     comments->setPalette(p);
     boxes_[CommentsIndex] = comments;
     layout->addWidget(comments);
+    frame->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     return frame;
 }
 
