@@ -1,7 +1,9 @@
 #include "ui/WidgetDialogHost.h"
 
+#include "app/AppState.h"
 #include "data/widgets/CreateDialog.h"
 #include "data/widgets/NetLocnDialog.h"
+#include "search/widgets/FindDialog.h"
 #include "ui/filechooser/Filedlg.h"
 
 #include <QCoreApplication>
@@ -18,6 +20,16 @@ void WidgetDialogHost::showNetLocn(AppState& state) {
 
 void WidgetDialogHost::showFileChooser(AppState& state) {
     Filedlg::run(state, parent_);
+}
+
+void WidgetDialogHost::showFindDialog(AppState& state) {
+    FindDialog::run(
+        state,
+        [&state] {
+            if (state.showCurrentRecord)
+                state.showCurrentRecord();
+        },
+        recordList_, parent_);
 }
 
 void WidgetDialogHost::processEvents() {

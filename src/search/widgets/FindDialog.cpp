@@ -1,0 +1,270 @@
+#include "search/widgets/FindDialog.h"
+
+#include "app/AppState.h"
+#include "data/ReportError.h"
+#include "data/engine/EngineError.h"
+#include "search/RecordListView.h"
+#include "search/widgets/SelectRecordsDialog.h"
+
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+namespace qb {
+
+namespace {
+
+constexpr int TwipsPerPixel = 15;
+
+const QString SearchPrompt = QStringLiteral("Enter either a Surname or Company name");
+const QString ListPrompt = QStringLiteral("Enter text you wish to search for");
+
+} // namespace
+
+QFont FindDialog::dialogFont() {
+    QFont f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    f.setStyleHint(QFont::SansSerif);
+    f.setPointSizeF(8.25);
+    f.setBold(true);
+    return f;
+}
+
+TextWidthFn FindDialog::textWidth() {
+    return [metrics = QFontMetrics(dialogFont())](const QString& text) {
+        return metrics.horizontalAdvance(text) * TwipsPerPixel;
+    };
+}
+
+FindDialog::FindDialog(AppState& state, std::function<void()> showCurrentRecord,
+                       RecordListView* list, QWidget* parent)
+    : QDialog(parent), state_(state), showCurrentRecord_(std::move(showCurrentRecord)), list_(list),
+      listMode_(list != nullptr && list->isListViewShown()) {
+    setObjectName(QStringLiteral("Findrec"));
+    setWindowTitle(QStringLiteral("Find An Address"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setModal(true);
+    setFont(dialogFont());
+
+    constexpr int Width = 372;
+    label1_ = new QLabel(SearchPrompt, this);
+    label1_->setObjectName(QStringLiteral("Label1"));
+    label1_->setGeometry(12, 12, Width - 24, 18);
+
+    auto textBox = [&](const char* name) {
+        auto* box = new QLineEdit(this);
+        box->setObjectName(QLatin1String(name));
+        box->setGeometry(12, 34, Width - 24, 24);
+        box->installEventFilter(this);
+        return box;
+    };
+    text1_ = textBox("Text1");
+    text2_ = textBox("Text2");
+
+    option2_ = new QRadioButton(QStringLiteral("Containing"), this);
+    option2_->setObjectName(QStringLiteral("Option2"));
+    option2_->setGeometry(16, 74, 120, 22);
+    option2_->setChecked(true);
+    option1_ = new QRadioButton(QStringLiteral("Matching"), this);
+    option1_->setObjectName(QStringLiteral("Option1"));
+    option1_->setGeometry(16, 100, 120, 22);
+
+    frame2_ = new QGroupBox(QStringLiteral("Search Result Display"), this);
+    frame2_->setObjectName(QStringLiteral("Frame2"));
+    frame2_->setGeometry(150, 66, Width - 162, 58);
+    option3_ = new QRadioButton(QStringLiteral("Address"), frame2_);
+    option3_->setObjectName(QStringLiteral("Option3"));
+    option3_->setGeometry(12, 26, 90, 22);
+    option3_->setChecked(true);
+    option4_ = new QRadioButton(QStringLiteral("Telephone"), frame2_);
+    option4_->setObjectName(QStringLiteral("Option4"));
+    option4_->setGeometry(106, 26, 96, 22);
+
+    auto button = [&](const char* name, int left) {
+        auto* b = new QPushButton(this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        b->setGeometry(left, 0, 100, 26);
+        return b;
+    };
+    command1_ = button("Command1", Width - 224);
+    command2_ = button("Command2", Width - 112);
+    connect(command1_, &QPushButton::clicked, this, &FindDialog::command1Clicked);
+    connect(command2_, &QPushButton::clicked, this, &FindDialog::reject);
+    connect(option1_, &QRadioButton::clicked, this, [this] { text1_->setFocus(); });
+    connect(text2_, &QLineEdit::textChanged, this, &FindDialog::text2Changed);
+
+    int buttonTop;
+    if (listMode_) {
+        label1_->setText(ListPrompt);
+        for (QWidget* w : {static_cast<QWidget*>(option1_), static_cast<QWidget*>(option2_),
+                           static_cast<QWidget*>(option3_), static_cast<QWidget*>(option4_),
+                           static_cast<QWidget*>(frame2_), static_cast<QWidget*>(text1_)})
+            w->hide();
+        command1_->setText(QStringLiteral("&Select"));
+        command2_->setText(QStringLiteral("&Close"));
+        buttonTop = 70;
+        setTabOrder(text2_, command1_);
+    } else {
+        text2_->hide();
+        command1_->setText(QStringLiteral("&Ok"));
+        command2_->setText(QStringLiteral("&Cancel"));
+        buttonTop = 138;
+        setTabOrder(text1_, option2_);
+        setTabOrder(option2_, option1_);
+        setTabOrder(option1_, option3_);
+        setTabOrder(option3_, option4_);
+        setTabOrder(option4_, command1_);
+    }
+    setTabOrder(command1_, command2_);
+    command1_->move(command1_->x(), buttonTop);
+    command2_->move(command2_->x(), buttonTop);
+
+    setFixedSize(Width, buttonTop + 38);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect r = screen->availableGeometry();
+        move(r.center() - QPoint(width() / 2, height() / 2));
+    }
+    (listMode_ ? text2_ : text1_)->setFocus();
+}
+
+void FindDialog::run(AppState& state, std::function<void()> showCurrentRecord, RecordListView* list,
+                     QWidget* parent) {
+    FindDialog dialog(state, std::move(showCurrentRecord), list, parent);
+    dialog.exec();
+}
+
+bool FindDialog::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == text1_ || watched == text2_) && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (watched == text1_) {
+                runSearch();
+            } else if (list_ != nullptr && list_->selectedLine()) {
+                pickFromList();
+            }
+            // With no line selected Enter does nothing.
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void FindDialog::reject() {
+    // "&Cancel", "&Close", the close box and Escape: closed without a choice.
+    state_.ReplyFlag = QStringLiteral("1");
+    if (searching_) {
+        // The search stops at its next match and closes the dialog then.
+        closeRequested_ = true;
+        return;
+    }
+    QDialog::reject();
+}
+
+void FindDialog::command1Clicked() {
+    if (!listMode_) {
+        runSearch();
+    } else if (list_ != nullptr && list_->selectedLine()) {
+        pickFromList();
+    } else {
+        // "&Select" with no line selected just closes the dialog.
+        done(QDialog::Rejected);
+    }
+}
+
+void FindDialog::runSearch() {
+    if (listMode_ || searching_)
+        return;
+    FindRequest request;
+    request.text = text1_->text();
+    request.mode = option1_->isChecked() ? FindMode::Matching : FindMode::Containing;
+    request.display = option4_->isChecked() ? ResultDisplay::Telephone : ResultDisplay::Address;
+    request.width = textWidth();
+    request.processEvents = [] { QCoreApplication::processEvents(); };
+    request.cancelled = [this] { return closeRequested_; };
+
+    searching_ = true;
+    const FindOutcome outcome = FindMatchingRecords(state_, request);
+    searching_ = false;
+    if (closeRequested_) {
+        QDialog::reject();
+        return;
+    }
+
+    switch (outcome.kind) {
+    case FindOutcome::Kind::NoMatch:
+    case FindOutcome::Kind::Cancelled:
+        text1_->selectAll();
+        text1_->setFocus();
+        return;
+    case FindOutcome::Kind::InvalidCriteria:
+        text1_->clear();
+        text1_->setFocus();
+        return;
+    case FindOutcome::Kind::Found:
+        break;
+    }
+    if (outcome.tooMany) {
+        text1_->selectAll();
+        text1_->setFocus();
+    }
+
+    state_.SelectedRecordNumber.clear();
+    if (outcome.lines.size() == 1) {
+        state_.SelectedRecordNumber = outcome.lastRecordNumber.trimmed();
+        state_.ReplyFlag.clear();
+        showChosenRecord(state_.SelectedRecordNumber);
+    } else {
+        hide();
+        SelectRecordsDialog::run(state_, outcome.lines, parentWidget());
+        if (!state_.SelectedRecordNumber.isEmpty()) {
+            state_.ReplyFlag.clear();
+            showChosenRecord(state_.SelectedRecordNumber);
+        }
+    }
+    accept();
+}
+
+void FindDialog::showChosenRecord(const QString& number) {
+    try {
+        if (state_.mainRs && MoveToRecordNumber(*state_.mainRs, number)) {
+            if (showCurrentRecord_)
+                showCurrentRecord_();
+            return;
+        }
+        // Deleted by another user since the search found it: the caller
+        // goes back to the record shown before.
+        state_.prompter->notify(findtext::RecordGone);
+    } catch (const EngineError& e) {
+        ReportError(state_, e, QStringLiteral("Find_Record"), false);
+    }
+    state_.ReplyFlag = QStringLiteral("1");
+}
+
+void FindDialog::text2Changed(const QString& text) {
+    if (list_ == nullptr)
+        return;
+    if (text.isEmpty())
+        list_->clearSelection();
+    else
+        list_->selectFirstStartingWith(text);
+}
+
+void FindDialog::pickFromList() {
+    // The list view shows the record of the selected line as it closes.
+    list_->LeaveListView();
+    if (showCurrentRecord_)
+        showCurrentRecord_();
+    state_.ReplyFlag = QStringLiteral("0");
+    accept();
+}
+
+} // namespace qb

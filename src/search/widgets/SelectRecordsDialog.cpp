@@ -1,0 +1,128 @@
+#include "search/widgets/SelectRecordsDialog.h"
+
+#include "app/AppState.h"
+#include "search/FindMatchingRecords.h"
+#include "search/widgets/FindDialog.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyledItemDelegate>
+#include <QTextOption>
+
+namespace qb {
+
+namespace {
+
+// Draws each line with its tabs expanded to the list's tab stops, so the
+// address column starts at one place on every line, and without eliding: the
+// record number beyond the last tabs stays out of sight.
+class TabbedLineDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QString text = opt.text;
+        opt.text.clear();
+        const QStyle* style = opt.widget ? opt.widget->style() : nullptr;
+        if (style == nullptr)
+            return;
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+
+        const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
+        QTextOption textOption(Qt::AlignLeft | Qt::AlignVCenter);
+        textOption.setWrapMode(QTextOption::NoWrap);
+        textOption.setTabStopDistance(SelectRecordsDialog::TabStopPixels);
+        painter->save();
+        painter->setFont(opt.font);
+        const bool selected = opt.state & QStyle::State_Selected;
+        painter->setPen(opt.palette.color(opt.state & QStyle::State_Active ? QPalette::Active
+                                                                           : QPalette::Inactive,
+                                          selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->setClipRect(area);
+        painter->drawText(QRectF(area.adjusted(2, 0, 0, 0)), text, textOption);
+        painter->restore();
+    }
+};
+
+} // namespace
+
+SelectRecordsDialog::SelectRecordsDialog(AppState& state, const QStringList& lines, QWidget* parent)
+    : QDialog(parent), state_(state) {
+    setObjectName(QStringLiteral("Select_Records"));
+    setWindowTitle(QStringLiteral("Record Selection"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setModal(true);
+    setFont(FindDialog::dialogFont());
+
+    list1_ = new QListWidget(this);
+    list1_->setObjectName(QStringLiteral("List1"));
+    list1_->setGeometry(10, 10, 600, 262);
+    list1_->setSortingEnabled(false);
+    list1_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list1_->setUniformItemSizes(true);
+    list1_->setTextElideMode(Qt::ElideNone);
+    list1_->setItemDelegate(new TabbedLineDelegate(list1_));
+    list1_->addItems(lines);
+
+    auto button = [&](const char* name, const QString& caption, int left) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setGeometry(left, 282, 100, 26);
+        b->setAutoDefault(false);
+        return b;
+    };
+    QPushButton* command1 = button("Command1", QStringLiteral("&Select"), 400);
+    QPushButton* command2 = button("Command2", QStringLiteral("&Cancel"), 510);
+    connect(command1, &QPushButton::clicked, this, &SelectRecordsDialog::pick);
+    connect(command2, &QPushButton::clicked, this, &SelectRecordsDialog::reject);
+    connect(list1_, &QListWidget::itemDoubleClicked, this, &SelectRecordsDialog::pick);
+    list1_->installEventFilter(this);
+    setTabOrder(list1_, command1);
+    setTabOrder(command1, command2);
+
+    setFixedSize(620, 318);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect r = screen->availableGeometry();
+        move(r.center() - QPoint(width() / 2, height() / 2));
+    }
+
+    state_.ReplyFlag = QStringLiteral("1");
+    list1_->setFocus();
+}
+
+void SelectRecordsDialog::run(AppState& state, const QStringList& lines, QWidget* parent) {
+    SelectRecordsDialog dialog(state, lines, parent);
+    dialog.exec();
+}
+
+bool SelectRecordsDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list1_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // Enter in the list picks the selected line, as "&Select" does.
+            pick();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void SelectRecordsDialog::pick() {
+    const QList<QListWidgetItem*> selected = list1_->selectedItems();
+    if (selected.isEmpty())
+        return;
+    state_.SelectedRecordNumber = ResultLineRecordNumber(selected.first()->text());
+    state_.ReplyFlag = QStringLiteral("0");
+    accept();
+}
+
+} // namespace qb
