@@ -1,0 +1,143 @@
+#include "data/RecordListFormat.h"
+
+#include "app/AppState.h"
+#include "data/RecordListLines.h"
+#include "data/RecordOperations.h"
+#include "data/engine/Recordset.h"
+#include "search/FindMatchingRecords.h"
+#include "search/RecordListView.h"
+
+namespace qb {
+
+namespace {
+
+const QString FullName = QStringLiteral("Full_Name");
+
+QString extraColumn(int n) {
+    return QStringLiteral("Extra_Field_%1").arg(n);
+}
+
+} // namespace
+
+QString ListColumnName(const QString& displayField) {
+    return RecordOperations::trimBlanks(displayField).replace(QLatin1Char(' '), QLatin1Char('_'));
+}
+
+QString ListHeaderText(const QString& column, const HeaderRow& header) {
+    QString text = column;
+    for (int n = 1; n <= 10; ++n) {
+        if (column == extraColumn(n)) {
+            text = header.XF[n - 1];
+            break;
+        }
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('_'))
+            continue;
+        if (i == text.size() - 1)
+            break;
+        text[i] = QLatin1Char(' ');
+    }
+    return text;
+}
+
+ListColumn::ListColumn(const QString& column, const HeaderRow& header, const QStringList& fields) {
+    if (column == FullName) {
+        kind_ = Kind::FullName;
+        return;
+    }
+    QString field = column;
+    for (int n = 1; n <= 10; ++n) {
+        if (column == header.XF[n - 1]) {
+            field = extraColumn(n);
+            break;
+        }
+    }
+    if (fields.contains(field, Qt::CaseInsensitive)) {
+        kind_ = Kind::Field;
+        field_ = field;
+    }
+}
+
+QString ListColumn::cellText(const Recordset& rs) const {
+    switch (kind_) {
+    case Kind::FullName: {
+        const QString name =
+            RecordOperations::trimBlanks(rs.text(QStringLiteral("Surname")) + QStringLiteral(", ") +
+                                         rs.text(QStringLiteral("Title")) + QLatin1Char(' ') +
+                                         rs.text(QStringLiteral("First_Name")));
+        return name == QLatin1String(",") ? QString() : name;
+    }
+    case Kind::Field:
+        return rs.text(field_);
+    case Kind::None:
+        break;
+    }
+    return QString();
+}
+
+QString ListCellText(const Recordset& rs, const QString& column, const HeaderRow& header) {
+    return ListColumn(column, header, rs.fieldNames()).cellText(rs);
+}
+
+QString ListHeaderLine(const std::array<QString, 3>& displayFields, const HeaderRow& header,
+                       const ListTextWidth& width) {
+    QString line;
+    for (const QString& field : displayFields) {
+        line += FitColumnText(ListHeaderText(ListColumnName(field), header), width);
+        line += QLatin1Char('\t');
+    }
+    return line;
+}
+
+QString ListRecordLine(const Recordset& rs, const std::array<ListColumn, 3>& columns,
+                       const ListTextWidth& width, const std::function<void()>& afterCell) {
+    QString line;
+    for (const ListColumn& column : columns) {
+        line += FitColumnText(column.cellText(rs), width);
+        line += QLatin1Char('\t');
+        if (afterCell)
+            afterCell();
+    }
+    line += QLatin1Char('\t');
+    line += QString::number(rs.field(QStringLiteral("Record_Number")).toLongLong());
+    return line;
+}
+
+int AlphabetTabIndex(const QString& text) {
+    const QChar first = (text + QLatin1Char(' ')).at(0).toUpper();
+    const int index = first.unicode() - 'A';
+    return index >= 0 && index < 26 ? index : 26;
+}
+
+int FindRecordLine(const RecordListLines& lines, int number) {
+    const int count = lines.lineCount();
+    for (int row = 0; row < count; ++row) {
+        const std::optional<int> n = ListLineRecordNumber(lines.line(row));
+        if (n && *n == number)
+            return row;
+    }
+    return -1;
+}
+
+int FindLetterLine(const RecordListLines& lines, const QString& letter) {
+    if (letter.size() != 1)
+        return -1;
+    const QChar wanted = letter.at(0);
+    auto matches = [&](int row) {
+        const QString line = lines.line(row);
+        return !line.isEmpty() && line.at(0).toUpper() == wanted;
+    };
+    const int count = lines.lineCount();
+    const int selected = lines.selectedRow();
+    for (int row = selected + 1; row < count; ++row)
+        if (matches(row))
+            return row;
+    if (selected > 0)
+        for (int row = 0; row <= selected && row < count; ++row)
+            if (matches(row))
+                return row;
+    return -1;
+}
+
+} // namespace qb

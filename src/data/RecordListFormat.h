@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QString>
+#include <array>
+#include <functional>
+
+namespace qb {
+
+struct HeaderRow;
+class Recordset;
+class RecordListLines;
+
+// The lines of the record list (List1) and its header (List2), the tab index
+// of a sort value, and the searches over the lines that the list view makes.
+//
+// A record line is three fitted cells, each followed by a tab, one more tab
+// and the record's Record_Number; the header line is the three fitted header
+// texts, each followed by a tab. Cells are fitted with FitColumnText to the
+// widths of the main window's font, measured in twips.
+
+// The column name of a display field setting ("Full Name" -> "Full_Name",
+// "Extra Field 3" -> "Extra_Field_3"): trimmed, every blank made "_".
+QString ListColumnName(const QString& displayField);
+
+// The header text of a column name: an extra field's column ("Extra_Field_2")
+// gives that field's caption from header.XF; then every "_" becomes a blank,
+// except one standing last in the text.
+QString ListHeaderText(const QString& column, const HeaderRow& header);
+
+// How a list column takes its text from a record, worked out once per build.
+class ListColumn {
+public:
+    // column: a name from ListColumnName. An extra field whose caption equals
+    // the name gives that field (the first of 1 to 10 that matches); a name
+    // that is no column of `fields` gives empty cells.
+    ListColumn(const QString& column, const HeaderRow& header, const QStringList& fields);
+
+    // The cell text of the record rs stands on (not yet fitted). "Full_Name"
+    // is Surname + ", " + Title + " " + First_Name, trimmed, and empty when
+    // that leaves ","; any other is the field's value, trimmed (null reads as
+    // empty). Throws EngineError when the row cannot be read.
+    QString cellText(const Recordset& rs) const;
+
+private:
+    enum class Kind { FullName, Field, None };
+    Kind kind_ = Kind::None;
+    QString field_;
+};
+
+// The cell text of column `column` for the record rs stands on (see ListColumn).
+QString ListCellText(const Recordset& rs, const QString& column, const HeaderRow& header);
+
+using ListTextWidth = std::function<int(const QString&)>;
+
+// The header line for the three display field settings.
+QString ListHeaderLine(const std::array<QString, 3>& displayFields, const HeaderRow& header,
+                       const ListTextWidth& width);
+
+// The line of the record rs stands on, for three prepared columns.
+// afterCell, when set, runs after each cell.
+QString ListRecordLine(const Recordset& rs, const std::array<ListColumn, 3>& columns,
+                       const ListTextWidth& width, const std::function<void()>& afterCell = {});
+
+// The alphabet tab (0 "A" ... 25 "Z", 26 "Other") of a text by its first
+// character: letters A to Z in either case give their letter's tab, anything
+// else (the empty text included) gives "Other".
+int AlphabetTabIndex(const QString& text);
+
+// The first line whose record number (ListLineRecordNumber) is `number`, -1
+// when none.
+int FindRecordLine(const RecordListLines& lines, int number);
+
+// The line the list view's letter jump selects for `letter` ("A" ... "Z", or
+// "Other", which never matches): the first line after the selected one (from
+// the first line when none is selected) whose first character, upper-cased,
+// is the letter; failing that, when a line other than the first is selected,
+// the first such line from the top up to and including the selected one.
+// -1 when no line qualifies (the selection then stays as it is).
+int FindLetterLine(const RecordListLines& lines, const QString& letter);
+
+} // namespace qb
