@@ -1,8 +1,16 @@
-#include <QApplication>
+#include "ui/main/QuillboxApp.h"
 
-int main(int argc, char** argv)
-{
+#include <QApplication>
+#include <QIcon>
+
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("quillbox"));
-    return 0;
+    app.setWindowIcon(QIcon(QStringLiteral(":/icons/quillbox.svg")));
+    app.setQuitOnLastWindowClosed(false);
+
+    qb::QuillboxApp quillbox;
+    if (!quillbox.start() || quillbox.ended())
+        return quillbox.exitCode();
+    return app.exec();
 }

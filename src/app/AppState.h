@@ -25,8 +25,8 @@ inline const QString NotUsed = QStringLiteral("#NOT USED#");
 struct HeaderRow {
     int Record_Count = 0;
     int Next_Record_Number = 1;
-    std::array<QString, 10> XF;  // captions, "#NOT USED#" when unused
-    std::array<int, 10> XFL{};   // lengths, 0 when unused
+    std::array<QString, 10> XF; // captions, "#NOT USED#" when unused
+    std::array<int, 10> XFL{};  // lengths, 0 when unused
 };
 
 // The program-wide state, owned by the application and handed by reference to

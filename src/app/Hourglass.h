@@ -14,13 +14,11 @@ public:
     Hourglass& operator=(const Hourglass&) = delete;
 
     // Shows (true) or removes (false) the wait pointer; nests.
-    static void set(bool on)
-    {
+    static void set(bool on) {
         if (hook())
             hook()(on);
     }
-    static std::function<void(bool)>& hook()
-    {
+    static std::function<void(bool)>& hook() {
         static std::function<void(bool)> h;
         return h;
     }

@@ -11,8 +11,7 @@ namespace qb {
 
 namespace {
 
-QStringList readLines(const QString& file, bool* ok = nullptr)
-{
+QStringList readLines(const QString& file, bool* ok = nullptr) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) {
         if (ok)
@@ -30,23 +29,20 @@ QStringList readLines(const QString& file, bool* ok = nullptr)
 }
 
 // "[Name]" gives Name; any other line gives a null string.
-QString sectionName(const QString& line)
-{
+QString sectionName(const QString& line) {
     const QString t = line.trimmed();
     if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']')))
         return t.mid(1, t.size() - 2).trimmed();
     return {};
 }
 
-bool isComment(const QString& line)
-{
+bool isComment(const QString& line) {
     const QString t = line.trimmed();
     return t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#'));
 }
 
 // Splits "key=value"; returns false for lines without "=".
-bool splitEntry(const QString& line, QString* key, QString* value)
-{
+bool splitEntry(const QString& line, QString* key, QString* value) {
     if (isComment(line))
         return false;
     const int eq = line.indexOf(QLatin1Char('='));
@@ -59,16 +55,14 @@ bool splitEntry(const QString& line, QString* key, QString* value)
 
 } // namespace
 
-QString settingsFilePath()
-{
+QString settingsFilePath() {
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (base.isEmpty())
         base = QDir::homePath() + QLatin1String("/.config");
     return base + QLatin1String("/quillbox/Quillbox.ini");
 }
 
-QString ReadIniValue(const QString& section, const QString& key, const QString& file)
-{
+QString ReadIniValue(const QString& section, const QString& key, const QString& file) {
     const QStringList lines = readLines(file);
     bool inSection = false;
     for (const QString& line : lines) {
@@ -85,8 +79,7 @@ QString ReadIniValue(const QString& section, const QString& key, const QString& 
 }
 
 bool WriteIniValue(const QString& section, const QString& key, const QString& value,
-                   const QString& file)
-{
+                   const QString& file) {
     bool readable = true;
     QStringList lines = readLines(file, &readable);
     if (!readable)

@@ -2,8 +2,7 @@
 
 namespace qb {
 
-CountryCaptions countryCaptions(const QString& country)
-{
+CountryCaptions countryCaptions(const QString& country) {
     if (country == QLatin1String("UK"))
         return {QStringLiteral("Town"), QStringLiteral("County"), QStringLiteral("Postcode")};
     if (country == QLatin1String("USA"))

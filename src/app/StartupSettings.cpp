@@ -6,8 +6,7 @@
 
 namespace qb {
 
-bool parseWindowPosition(const QString& text, WindowPosition* pos)
-{
+bool parseWindowPosition(const QString& text, WindowPosition* pos) {
     const int comma = text.indexOf(QLatin1Char(','));
     if (comma < 0)
         return false;
@@ -16,13 +15,11 @@ bool parseWindowPosition(const QString& text, WindowPosition* pos)
     return true;
 }
 
-QString formatWindowPosition(double top, double left)
-{
+QString formatWindowPosition(double top, double left) {
     return QString::number(float(top)) + QLatin1Char(',') + QString::number(float(left));
 }
 
-QString readSettingOrDefault(const QString& key, const QString& defaultValue)
-{
+QString readSettingOrDefault(const QString& key, const QString& defaultValue) {
     const QString value = ReadIniValue(key::Section, key);
     if (!value.isEmpty())
         return value;
@@ -30,8 +27,7 @@ QString readSettingOrDefault(const QString& key, const QString& defaultValue)
     return defaultValue;
 }
 
-QString helpFilePathFor(const QString& homePath)
-{
+QString helpFilePathFor(const QString& homePath) {
     QString folder = homePath;
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
@@ -41,8 +37,7 @@ QString helpFilePathFor(const QString& homePath)
 namespace {
 
 // A position key; a text without a comma counts as missing.
-QString readPosition(const QString& key, const QString& defaultValue)
-{
+QString readPosition(const QString& key, const QString& defaultValue) {
     const QString value = ReadIniValue(key::Section, key);
     WindowPosition pos;
     if (!value.isEmpty() && parseWindowPosition(value, &pos))
@@ -51,16 +46,13 @@ QString readPosition(const QString& key, const QString& defaultValue)
     return defaultValue;
 }
 
-int readFlag(const QString& key)
-{
+int readFlag(const QString& key) {
     return int(numericValue(readSettingOrDefault(key, QStringLiteral("0"))));
 }
 
 } // namespace
 
-void readStartupSettings(AppState& state, const QString& currentFolder,
-                         const StartupGeometry& g)
-{
+void readStartupSettings(AppState& state, const QString& currentFolder, const StartupGeometry& g) {
     Settings& s = state.settings;
     s.Country = readSettingOrDefault(key::Country, QStringLiteral("USA"));
     s.HomePath32 = readSettingOrDefault(key::HomePath32, currentFolder);

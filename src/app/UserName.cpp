@@ -5,15 +5,13 @@
 
 namespace qb {
 
-QString GetNetworkUserName()
-{
+QString GetNetworkUserName() {
     if (const passwd* pw = getpwuid(geteuid()))
         return QString::fromLocal8Bit(pw->pw_name);
     return qEnvironmentVariable("USER");
 }
 
-QString lockNameFor(const QString& userName)
-{
+QString lockNameFor(const QString& userName) {
     return userName.left(10);
 }
 

@@ -2,8 +2,7 @@
 
 namespace qb {
 
-double numericValue(const QString& text)
-{
+double numericValue(const QString& text) {
     int i = 0;
     const int n = text.size();
     while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))

@@ -7,8 +7,7 @@
 
 namespace qb {
 
-Answer QtPrompter::ask(const QString& text, Buttons buttons, Icon icon)
-{
+Answer QtPrompter::ask(const QString& text, Buttons buttons, Icon icon) {
     QMessageBox box(parent_);
     box.setWindowTitle(Prompter::title());
     box.setText(text);
@@ -67,13 +66,11 @@ Answer QtPrompter::ask(const QString& text, Buttons buttons, Icon icon)
     }
 }
 
-void QtPrompter::beep()
-{
+void QtPrompter::beep() {
     QApplication::beep();
 }
 
-void QtPrompter::installHourglass()
-{
+void QtPrompter::installHourglass() {
     Hourglass::hook() = [](bool on) {
         if (on)
             QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -11,8 +11,7 @@ using namespace qb;
 
 class StartupSettingsTest : public test::TestEnv {
 protected:
-    QString iniText()
-    {
+    QString iniText() {
         QFile f(iniPath());
         f.open(QIODevice::ReadOnly);
         return QString::fromUtf8(f.readAll());
@@ -22,8 +21,7 @@ protected:
     AppState state{prompter};
 };
 
-TEST_F(StartupSettingsTest, FirstStartWritesEveryDefaultInTableOrder)
-{
+TEST_F(StartupSettingsTest, FirstStartWritesEveryDefaultInTableOrder) {
     readStartupSettings(state, "/home/ann/work", geometry);
     // Centred: top (16200 - 6000) / 2 = 5100, left (28800 - 9000) / 2 = 9900.
     EXPECT_EQ(iniText(), "[Options]\n"
@@ -50,8 +48,7 @@ TEST_F(StartupSettingsTest, FirstStartWritesEveryDefaultInTableOrder)
     EXPECT_EQ(state.settings.QuillboxPos, "5100,9900");
 }
 
-TEST_F(StartupSettingsTest, StoredValuesAreKeptAndLongFoldersComeBackWhole)
-{
+TEST_F(StartupSettingsTest, StoredValuesAreKeptAndLongFoldersComeBackWhole) {
     const QString folder = "/srv/office/shared-address-book/" + QString(30, 'q') + "/";
     ASSERT_GE(folder.size(), 60);
     WriteIniValue("Options", "NetworkPath32", folder);
@@ -71,20 +68,16 @@ TEST_F(StartupSettingsTest, StoredValuesAreKeptAndLongFoldersComeBackWhole)
     EXPECT_EQ(ReadIniValue("Options", "AbookPos"), "1515,4440");
 }
 
-TEST(WindowPositionTest, ValuesApplyOnlyWhenGreaterThanZero)
-{
+TEST(WindowPositionTest, ValuesApplyOnlyWhenGreaterThanZero) {
     struct Case {
         const char* text;
         bool ok;
         bool hasTop, hasLeft;
         double top, left;
     } cases[] = {
-        {"0,0", true, false, false, 0, 0},
-        {"-100,300", true, false, true, -100, 300},
-        {"1515,4440", true, true, true, 1515, 4440},
-        {" 12.5 , 7x", true, true, true, 12.5, 7},
-        {"1515", false, false, false, 0, 0},
-        {"", false, false, false, 0, 0},
+        {"0,0", true, false, false, 0, 0},           {"-100,300", true, false, true, -100, 300},
+        {"1515,4440", true, true, true, 1515, 4440}, {" 12.5 , 7x", true, true, true, 12.5, 7},
+        {"1515", false, false, false, 0, 0},         {"", false, false, false, 0, 0},
     };
     for (const Case& c : cases) {
         WindowPosition p;
@@ -99,8 +92,7 @@ TEST(WindowPositionTest, ValuesApplyOnlyWhenGreaterThanZero)
     EXPECT_EQ(formatWindowPosition(1515, 4440.5), "1515,4440.5");
 }
 
-TEST(CountryCaptionsTest, ByCountry)
-{
+TEST(CountryCaptionsTest, ByCountry) {
     EXPECT_EQ(countryCaptions("UK").suburb, "Town");
     EXPECT_EQ(countryCaptions("UK").state, "County");
     EXPECT_EQ(countryCaptions("USA").postcode, "Zipcode");

@@ -22,8 +22,7 @@ constexpr int AboutHeightTwips = 4100;
 
 IdentWindow::IdentWindow(AppState& state, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::Tool), state_(state),
-      aboutMode_(state.ReplyFlag != QLatin1String("0"))
-{
+      aboutMode_(state.ReplyFlag != QLatin1String("0")) {
     setObjectName(QStringLiteral("Ident"));
     setWindowTitle(QStringLiteral("Quillbox"));
     state_.SplashDone = false;
@@ -69,21 +68,19 @@ IdentWindow::IdentWindow(AppState& state, QWidget* parent)
     setIdentText();
 }
 
-void IdentWindow::setIdentText()
-{
-    label1_->setText(QStringLiteral("v%1.%2 (32 bit)").arg(state_.versionMajor).arg(state_.versionMinor));
+void IdentWindow::setIdentText() {
+    label1_->setText(
+        QStringLiteral("v%1.%2 (32 bit)").arg(state_.versionMajor).arg(state_.versionMinor));
 }
 
-void IdentWindow::showAbout(AppState& state, QWidget* parent)
-{
+void IdentWindow::showAbout(AppState& state, QWidget* parent) {
     state.ReplyFlag = QStringLiteral("1");
     IdentWindow about(state, parent);
     about.exec();
     state.ReplyFlag.clear();
 }
 
-void IdentWindow::paintEvent(QPaintEvent*)
-{
+void IdentWindow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRect r = rect();
@@ -96,7 +93,8 @@ void IdentWindow::paintEvent(QPaintEvent*)
 
     const int iconSize = 96;
     QIcon(QStringLiteral(":/icons/quillbox.svg"))
-        .paint(&p, QRect(28, (twipsToPixels(StartupHeightTwips) - iconSize) / 2, iconSize, iconSize));
+        .paint(&p,
+               QRect(28, (twipsToPixels(StartupHeightTwips) - iconSize) / 2, iconSize, iconSize));
 
     QFont title = font();
     title.setPointSizeF(26);

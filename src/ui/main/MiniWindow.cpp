@@ -22,8 +22,7 @@ public:
     using QWidget::QWidget;
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
+    void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), QColor(0x9a, 0x9a, 0x9a));
         p.setPen(QColor(0x40, 0x40, 0x40));
@@ -35,8 +34,7 @@ protected:
 } // namespace
 
 MiniWindow::MiniWindow(AppState& state, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), state_(state)
-{
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), state_(state) {
     setObjectName(QStringLiteral("Abook"));
     setWindowTitle(QStringLiteral("Quillbox"));
     const int w = twipsToPixels(WidthTwips);
@@ -57,8 +55,7 @@ MiniWindow::MiniWindow(AppState& state, QWidget* parent)
     applyAlwaysOnTop();
 }
 
-QWidget* MiniWindow::area(const char* name, const QRect& geometry)
-{
+QWidget* MiniWindow::area(const char* name, const QRect& geometry) {
     auto* w = new QWidget(this);
     w->setObjectName(QLatin1String(name));
     w->setGeometry(geometry);
@@ -67,8 +64,7 @@ QWidget* MiniWindow::area(const char* name, const QRect& geometry)
     return w;
 }
 
-void MiniWindow::applyAlwaysOnTop()
-{
+void MiniWindow::applyAlwaysOnTop() {
     const bool onTop = state_.settings.AlwaysOnTop == 1;
     if (bool(windowFlags() & Qt::WindowStaysOnTopHint) == onTop)
         return;
@@ -78,18 +74,21 @@ void MiniWindow::applyAlwaysOnTop()
         show();
 }
 
-double MiniWindow::topTwips() const { return pixelsToTwips(y()); }
-double MiniWindow::leftTwips() const { return pixelsToTwips(x()); }
+double MiniWindow::topTwips() const {
+    return pixelsToTwips(y());
+}
+double MiniWindow::leftTwips() const {
+    return pixelsToTwips(x());
+}
 
-void MiniWindow::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::ActivationChange && isVisible() && state_.settings.AlwaysOnTop == 1)
+void MiniWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isVisible() &&
+        state_.settings.AlwaysOnTop == 1)
         raise();
     QWidget::changeEvent(event);
 }
 
-bool MiniWindow::eventFilter(QObject* watched, QEvent* event)
-{
+bool MiniWindow::eventFilter(QObject* watched, QEvent* event) {
     const auto type = event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
         type != QEvent::MouseMove)
@@ -130,8 +129,7 @@ bool MiniWindow::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void MiniWindow::paintEvent(QPaintEvent*)
-{
+void MiniWindow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRect r = rect();

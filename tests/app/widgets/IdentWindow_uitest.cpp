@@ -16,8 +16,7 @@ protected:
     AppState state{prompter};
 };
 
-TEST_F(IdentWindowTest, StartupModeIsASplashThatIsDoneAtOnce)
-{
+TEST_F(IdentWindowTest, StartupModeIsASplashThatIsDoneAtOnce) {
     state.ReplyFlag = "0";
     IdentWindow ident(state);
     EXPECT_FALSE(ident.aboutMode());
@@ -36,8 +35,7 @@ TEST_F(IdentWindowTest, StartupModeIsASplashThatIsDoneAtOnce)
     EXPECT_TRUE(state.SplashDone);
 }
 
-TEST_F(IdentWindowTest, AboutModeShowsOkAndLeavesReplyFlagEmpty)
-{
+TEST_F(IdentWindowTest, AboutModeShowsOkAndLeavesReplyFlagEmpty) {
     state.ReplyFlag = "0";
     bool sawAbout = false;
     QTimer::singleShot(0, [&] {

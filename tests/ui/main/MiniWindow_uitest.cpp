@@ -13,8 +13,7 @@ protected:
     AppState state{prompter};
 };
 
-TEST_F(MiniWindowTest, AreasRestoreCloseAndDrag)
-{
+TEST_F(MiniWindowTest, AreasRestoreCloseAndDrag) {
     MiniWindow mini(state);
     EXPECT_EQ(mini.size(), QSize(720 / 15, 830 / 15));
     EXPECT_TRUE(mini.windowFlags() & Qt::FramelessWindowHint);
@@ -48,8 +47,7 @@ TEST_F(MiniWindowTest, AreasRestoreCloseAndDrag)
     EXPECT_EQ(mini.pos(), before + QPoint(10, 5));
 }
 
-TEST_F(MiniWindowTest, AlwaysOnTopFollowsTheSetting)
-{
+TEST_F(MiniWindowTest, AlwaysOnTopFollowsTheSetting) {
     state.settings.AlwaysOnTop = 1;
     MiniWindow onTop(state);
     EXPECT_TRUE(onTop.windowFlags() & Qt::WindowStaysOnTopHint);

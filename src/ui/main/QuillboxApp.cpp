@@ -1,0 +1,218 @@
+#include "ui/main/QuillboxApp.h"
+
+#include "app/Hourglass.h"
+#include "app/IniFile.h"
+#include "app/StartupSettings.h"
+#include "app/UserName.h"
+#include "app/VbText.h"
+#include "app/widgets/IdentWindow.h"
+#include "data/OpenAddressDatabase.h"
+#include "data/RecordOperations.h"
+#include "ui/WidgetDialogHost.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/MiniWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QListWidget>
+#include <QScreen>
+
+namespace qb {
+
+QuillboxApp::QuillboxApp(Prompter* prompter) : state_(prompter ? *prompter : qtPrompter_) {
+    QtPrompter::installHourglass();
+    state_.endProgram = [this](int code) { endProgram(code); };
+}
+
+QuillboxApp::~QuillboxApp() {
+    if (ident_)
+        delete ident_.data();
+}
+
+void QuillboxApp::endProgram(int code) {
+    ended_ = true;
+    exitCode_ = code;
+    if (main_)
+        main_->hide();
+    if (mini_)
+        mini_->hide();
+    QCoreApplication::exit(code);
+}
+
+bool QuillboxApp::start() {
+    // 1-2. Identification window, program-wide state.
+    state_.ReplyFlag = QStringLiteral("0");
+    ident_ = new IdentWindow(state_);
+    ident_->show();
+    state_.listBuildState = 1;
+    state_.FontListReady = false;
+    state_.listBuilding = false;
+    state_.versionMajor = 1;
+    state_.versionMinor = QStringLiteral("4c");
+
+    // 3. One program per user.
+    if (!instance_.acquire()) {
+        state_.prompter->ask(
+            QStringLiteral("Only One Instance Of Quillbox Can\nBe Running At A Time."), Buttons::Ok,
+            Icon::Exclamation);
+        delete ident_.data();
+        ended_ = true;
+        return false;
+    }
+
+    // 4. The name this user's claims carry.
+    state_.UserLockName = lockNameFor(GetNetworkUserName());
+
+    dialogs_ = std::make_unique<WidgetDialogHost>();
+    main_ = std::make_unique<MainWindow>(state_, *dialogs_);
+    qtPrompter_.setParent(main_.get());
+    main_->onExit = [this] { exitCommand(); };
+    main_->onCloseRequested = [this] { shutdown(); };
+    main_->onAbout = [this] { IdentWindow::showAbout(state_, main_.get()); };
+    mini_ = std::make_unique<MiniWindow>(state_);
+    mini_->onRestore = [this] {
+        main_->show();
+        main_->raise();
+        main_->activateWindow();
+    };
+    mini_->onClose = [this] { main_->close(); };
+    main_->onMinimise = [this] {
+        mini_->show();
+        main_->hide();
+    };
+
+    // 5-14. Settings, captions, help file, tooltip switch, positions.
+    StartupGeometry g;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        g.screenWidth = pixelsToTwips(screen->availableGeometry().width());
+        g.screenHeight = pixelsToTwips(screen->availableGeometry().height());
+    }
+    g.windowWidth = pixelsToTwips(main_->frameGeometry().width());
+    g.windowHeight = pixelsToTwips(main_->frameGeometry().height());
+    g.windowTop = pixelsToTwips(main_->y());
+    g.windowLeft = pixelsToTwips(main_->x());
+    readStartupSettings(state_, QDir::currentPath(), g);
+    main_->setCountryCaptions(countryCaptions(state_.settings.Country));
+    main_->setWindowTitle(QStringLiteral("Quillbox v%1.%2 (32 Bit)")
+                              .arg(state_.versionMajor)
+                              .arg(state_.versionMinor));
+    main_->setTooltipsEnabled(state_.settings.AddressFormat.endsWith(QLatin1Char('1')));
+    mini_->applyAlwaysOnTop();
+
+    // 15. Positions.
+    applyPositions();
+
+    // 16. The database.
+    state_.ReplyFlag = QStringLiteral("0");
+    OpenAddressDatabase(state_, *dialogs_);
+    Hourglass::set(false);
+    if (state_.ReplyFlag != QLatin1String("0")) {
+        delete ident_.data();
+        ended_ = true;
+        return false;
+    }
+
+    // 17-18. The first record, and a trial claim that shows at once a lock
+    // another user holds on it and proves the file can be written.
+    RecordOperations& ops = main_->recordOperations();
+    ops.ShowCurrentRecord();
+    ops.ClaimRecordLock(1, QStringLiteral("Title"));
+    if (state_.RecordClaimed)
+        ops.ReleaseRecordLock();
+
+    // 19. The identification window stays at least until its timer ran.
+    while (!state_.SplashDone)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+
+    // 21. Main window or mini window.
+    if (state_.settings.StartMinimized == 1) {
+        mini_->show();
+        main_->hide();
+    } else {
+        mini_->hide();
+        main_->show();
+        main_->repaint();
+    }
+
+    // 22. Normal pointer, the first list build one second from now.
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    main_->startListBuildTimer();
+    delete ident_.data();
+
+    // 23-24. Fixed-pitch fonts for the report settings.
+    buildFixedPitchFontList();
+    state_.FontListReady = true;
+    return true;
+}
+
+void QuillboxApp::applyPositions() {
+    WindowPosition p;
+    if (parseWindowPosition(state_.settings.QuillboxPos, &p)) {
+        QPoint at = main_->pos();
+        if (p.hasTop())
+            at.setY(twipsToPixels(p.top));
+        if (p.hasLeft())
+            at.setX(twipsToPixels(p.left));
+        main_->move(at);
+    }
+    if (parseWindowPosition(state_.settings.AbookPos, &p)) {
+        QPoint at = mini_->pos();
+        if (p.hasTop())
+            at.setY(twipsToPixels(p.top));
+        if (p.hasLeft())
+            at.setX(twipsToPixels(p.left));
+        mini_->move(at);
+    }
+}
+
+void QuillboxApp::storePositions() {
+    state_.settings.QuillboxPos =
+        formatWindowPosition(pixelsToTwips(main_->y()), pixelsToTwips(main_->x()));
+    state_.settings.AbookPos = formatWindowPosition(mini_->topTwips(), mini_->leftTwips());
+    WriteIniValue(key::Section, key::QuillboxPos, state_.settings.QuillboxPos);
+    WriteIniValue(key::Section, key::AbookPos, state_.settings.AbookPos);
+}
+
+void QuillboxApp::buildFixedPitchFontList() {
+    list3_ = new QListWidget(main_.get());
+    list3_->setObjectName(QStringLiteral("List3"));
+    list3_->setSortingEnabled(true);
+    list3_->hide();
+    const QStringList families = QFontDatabase::families();
+    for (const QString& family : families) {
+        if (QFontDatabase::isFixedPitch(family))
+            list3_->addItem(family);
+        QCoreApplication::processEvents();
+    }
+}
+
+void QuillboxApp::shutdown() {
+    if (shutdownRun_ || ended_)
+        return;
+    shutdownRun_ = true;
+    main_->recordOperations().SettleCurrentRecord();
+    if (state_.settings.AutoBackup == 1) {
+        const Answer a =
+            state_.prompter->ask(QStringLiteral("Do you wish to back up the Quillbox database?"),
+                                 Buttons::YesNo, Icon::Question);
+        if (a == Answer::Yes)
+            main_->backupAtShutdown();
+    }
+    state_.mainRs.reset();
+    state_.db.reset();
+    storePositions();
+    endProgram(0);
+}
+
+void QuillboxApp::exitCommand() {
+    if (ended_)
+        return;
+    main_->recordOperations().SettleCurrentRecord();
+    storePositions();
+    shutdownRun_ = true;
+    endProgram(0);
+}
+
+} // namespace qb

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "app/AppState.h"
+#include "app/SingleInstance.h"
+#include "app/widgets/IdentWindow.h"
+#include "ui/QtPrompter.h"
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+class QListWidget;
+
+namespace qb {
+
+class MainWindow;
+class MiniWindow;
+class WidgetDialogHost;
+
+// The life of the program: the start-up sequence that the main window's load
+// runs, the shutdown sequence of its close, and "E&xit".
+class QuillboxApp : public QObject {
+    Q_OBJECT
+public:
+    // With prompter null the program's own message boxes are used.
+    explicit QuillboxApp(Prompter* prompter = nullptr);
+    ~QuillboxApp() override;
+
+    // Runs start-up. False when the program must end at once (another
+    // instance runs, or no database could be opened).
+    bool start();
+    // The close of the main window: settle, backup question, close the
+    // database, store both positions, end. Runs once.
+    void shutdown();
+    // "E&xit": settle, store both positions and end at once.
+    void exitCommand();
+
+    AppState& state() { return state_; }
+    MainWindow* mainWindow() const { return main_.get(); }
+    MiniWindow* miniWindow() const { return mini_.get(); }
+    IdentWindow* identWindow() const { return ident_; }
+    QListWidget* fontList() const { return list3_; }
+    bool ended() const { return ended_; }
+
+    // Exit code the program ends with (set when it ends).
+    int exitCode() const { return exitCode_; }
+
+private:
+    void applyPositions();
+    void storePositions();
+    void buildFixedPitchFontList();
+    void endProgram(int code);
+
+    QtPrompter qtPrompter_;
+    AppState state_;
+    SingleInstance instance_;
+    std::unique_ptr<WidgetDialogHost> dialogs_;
+    std::unique_ptr<MainWindow> main_;
+    std::unique_ptr<MiniWindow> mini_;
+    QPointer<IdentWindow> ident_;
+    QListWidget* list3_ = nullptr;
+    bool shutdownRun_ = false;
+    bool ended_ = false;
+    int exitCode_ = 0;
+};
+
+} // namespace qb
