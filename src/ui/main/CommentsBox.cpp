@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTextCursor>
+#include <QTextDocument>
 
 namespace qb {
 
@@ -19,17 +20,23 @@ CommentsBox::CommentsBox(int index, CardKeyGate& gate, QWidget* parent)
 }
 
 QString CommentsBox::text() const {
-    QString t = toPlainText();
+    // Untouched since it was shown: exactly the text it was given.
+    if (!document()->isModified())
+        return given_;
+    QString t = document()->toRawText();
+    t.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     if (crlf_)
         t.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     return t;
 }
 
 void CommentsBox::setText(const QString& text) {
+    given_ = text;
     crlf_ = text.contains(QLatin1String("\r\n"));
     QString t = text;
     t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     setPlainText(t);
+    document()->setModified(false);
 }
 
 bool CommentsBox::focusNextPrevChild(bool /*next*/) {

@@ -10,9 +10,9 @@ class CardKeyGate;
 // through the card's key gate like those of the single-line boxes; Enter
 // makes a new line and Tab stays in the box.
 //
-// The text keeps the line breaks it was given: a stored comment written with
-// carriage return and line feed reads back the same way, so an untouched box
-// never differs from its record.
+// An untouched box reads back exactly the text it was given, so it never
+// differs from its record; an edited one keeps the line-break style of that
+// text (carriage return and line feed, or line feed alone).
 class CommentsBox : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -32,6 +32,7 @@ protected:
 private:
     int index_;
     CardKeyGate& gate_;
+    QString given_;
     bool crlf_ = false;
 };
 

@@ -6,6 +6,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 
 using namespace qb;
 using qb::test::MainWindowTest;
@@ -223,4 +224,23 @@ TEST_F(MainWindowTest, ShownRecordHighlightsItsAlphabetTab) {
               QColor(Qt::red));
     EXPECT_EQ(window->alphabetTabs()->line(0)->palette().color(QPalette::Window),
               QColor(Qt::white));
+}
+
+TEST_F(MainWindowTest, CommentsReadBackAsStoredSoAClaimSeesNoChange) {
+    const int n = addRecord(QStringLiteral("Smith"));
+    const QString comment = QStringLiteral("Line one\r\nLine\u00A0two\r\n");
+    otherConnection()->Execute(
+        QStringLiteral("UPDATE Records SET Comments = ? WHERE Record_Number = ?"), {comment, n});
+    show(n);
+    auto* comments = child<CommentsBox>("Text18");
+    EXPECT_EQ(comments->text(), comment);
+    QTest::keyClicks(child("Text4"), QStringLiteral("x"));
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.lastText().toStdString();
+    EXPECT_TRUE(state.RecordClaimed);
+
+    // An edited comment keeps the line breaks it came with.
+    window->setSidePanel(MainWindow::SidePanel::Comments);
+    comments->moveCursor(QTextCursor::End);
+    QTest::keyClicks(comments, QStringLiteral("three"));
+    EXPECT_EQ(comments->text(), comment + QStringLiteral("three"));
 }
