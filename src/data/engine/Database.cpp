@@ -145,6 +145,9 @@ void Database::configureConnection() {
     JetPattern::registerLike(db_);
     // Reading the journal mode and the schema proves the file is a database.
     Statement(*this, QStringLiteral("PRAGMA journal_mode=DELETE")).run();
+    // Room for the pages of some 100,000 records, so walking a set in another
+    // order than the file's stays in memory (kept while no other program writes).
+    Statement(*this, QStringLiteral("PRAGMA cache_size=-32000")).run();
     Statement(*this, QStringLiteral("SELECT count(*) FROM sqlite_master")).run();
 }
 

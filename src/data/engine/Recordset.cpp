@@ -63,6 +63,7 @@ Recordset::Recordset(Database& db, const QString& sqlOrTable, const QVariantList
     fromSql_ = q.from;
     keyRef_ = q.keyRef;
     sql_ = QStringLiteral("SELECT ") + keyRef_ + QStringLiteral(".rowid FROM ") + fromSql_ + q.tail;
+    columnsSql_ = q.columns;
     rowSql_ = QStringLiteral("SELECT ") + q.columns + QStringLiteral(" FROM ") + fromSql_ +
               QStringLiteral(" WHERE ") + keyRef_ + QStringLiteral(".rowid = ?");
     prepare();
@@ -73,8 +74,9 @@ Recordset::Recordset(Database& db, const QString& sqlOrTable, const QVariantList
 
 Recordset::Recordset(const Recordset& other)
     : LockEdits(other.LockEdits), db_(other.db_), sql_(other.sql_), rowSql_(other.rowSql_),
-      fromSql_(other.fromSql_), keyRef_(other.keyRef_), table_(other.table_),
-      params_(other.params_), keys_(other.keys_) {
+      columnsSql_(other.columnsSql_), fromSql_(other.fromSql_), keyRef_(other.keyRef_),
+      table_(other.table_), params_(other.params_), keys_(other.keys_),
+      readAhead_(other.readAhead_) {
     other.ensureOpen();
     prepare();
     pos_ = keys_.isEmpty() ? -1 : 0;
@@ -140,12 +142,14 @@ bool Recordset::isEOF() const {
 void Recordset::MoveFirst() {
     ensureOpen();
     leaveRow();
+    direction_ = 1;
     pos_ = keys_.isEmpty() ? -1 : 0;
 }
 
 void Recordset::MoveLast() {
     ensureOpen();
     leaveRow();
+    direction_ = -1;
     pos_ = keys_.size() - 1;
 }
 
@@ -153,6 +157,7 @@ void Recordset::MoveNext() {
     ensureOpen();
     const bool fromDeleted = onDeleted_;
     leaveRow();
+    direction_ = 1;
     // On a deleted key the position already names the row that followed it.
     if (!fromDeleted)
         ++pos_;
@@ -162,6 +167,7 @@ void Recordset::MoveNext() {
 void Recordset::MovePrevious() {
     ensureOpen();
     leaveRow();
+    direction_ = -1;
     pos_ = std::clamp(pos_ - 1, -1, int(keys_.size()) - 1);
 }
 
@@ -177,6 +183,44 @@ void Recordset::Requery() {
     loadKeys();
     pos_ = keys_.isEmpty() ? -1 : 0;
     findDataVersion_ = -1;
+    block_.clear();
+}
+
+void Recordset::setReadAhead(int rows) {
+    readAhead_ = std::clamp(rows, 1, 500);
+    block_.clear();
+    blockStmt_.finalize();
+}
+
+bool Recordset::readBlock(qint64 key) const {
+    if (blockStmt_.isNull()) {
+        QStringList marks;
+        for (int i = 0; i < readAhead_; ++i)
+            marks << QStringLiteral("?");
+        blockStmt_ = Statement(
+            *db_, QStringLiteral("SELECT ") + keyRef_ + QStringLiteral(".rowid, ") + columnsSql_ +
+                      QStringLiteral(" FROM ") + fromSql_ + QStringLiteral(" WHERE ") + keyRef_ +
+                      QStringLiteral(".rowid IN (") + marks.join(QStringLiteral(", ")) +
+                      QLatin1Char(')'));
+    }
+    QVariantList wanted;
+    for (int i = pos_; i >= 0 && i < keys_.size() && wanted.size() < readAhead_; i += direction_)
+        wanted << keys_[i];
+    while (wanted.size() < readAhead_)
+        wanted << key;
+    block_.clear();
+    blockStmt_.bind(wanted);
+    const int n = blockStmt_.columnCount();
+    while (blockStmt_.step()) {
+        QVariantList values;
+        values.reserve(n - 1);
+        for (int i = 1; i < n; ++i)
+            values.append(blockStmt_.value(i));
+        block_.insert(blockStmt_.int64(0), std::move(values));
+    }
+    blockAge_.start();
+    blockChanges_ = sqlite3_total_changes64(db_->handle());
+    return block_.contains(key);
 }
 
 int Recordset::find(const QString& criteria, const QVariantList& params, int from, int step) {
@@ -250,6 +294,21 @@ void Recordset::loadCurrent() const {
     const qint64 key = keys_[pos_];
     if (cacheValid_ && cachedKey_ == key)
         return;
+    if (readAhead_ > 1) {
+        const bool fresh = !block_.isEmpty() && blockAge_.elapsed() < 2000 &&
+                           blockChanges_ == sqlite3_total_changes64(db_->handle());
+        auto it = fresh ? block_.constFind(key) : block_.constEnd();
+        if (it == block_.constEnd()) {
+            if (!readBlock(key))
+                throw EngineError(err::RecordDeleted,
+                                  QStringLiteral("The record was deleted by another user"));
+            it = block_.constFind(key);
+        }
+        values_ = it.value();
+        cachedKey_ = key;
+        cacheValid_ = true;
+        return;
+    }
     if (!readRow(rowStmt_, key, &values_))
         throw EngineError(err::RecordDeleted,
                           QStringLiteral("The record was deleted by another user"));
@@ -430,6 +489,7 @@ void Recordset::Update() {
     bufferOrder_.clear();
     editSnapshot_.clear();
     cacheValid_ = false;
+    block_.clear();
 }
 
 void Recordset::CancelUpdate() {
@@ -453,6 +513,7 @@ void Recordset::Delete() {
                           QStringLiteral("The record was deleted by another user"));
     keys_.remove(pos_);
     cacheValid_ = false;
+    block_.clear();
     onDeleted_ = true;
 }
 
@@ -465,6 +526,8 @@ void Recordset::Close() {
     keyStmt_.finalize();
     rowStmt_.finalize();
     checkStmt_.finalize();
+    blockStmt_.finalize();
+    block_.clear();
     writeStmts_.clear();
     if (db_)
         db_->detach(this);

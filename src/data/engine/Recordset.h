@@ -3,6 +3,7 @@
 #include "data/engine/EngineError.h"
 #include "data/engine/Statement.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -104,6 +105,14 @@ public:
     void Close();
     bool isOpen() const { return db_ != nullptr; }
 
+    // Reading ahead, for long walks such as building the record list: with
+    // rows > 1, reading a row after a move also reads the next rows - 1 rows
+    // in the direction of that move in one go. Those are served from memory
+    // for up to two seconds, or until Requery or a write through this set, so
+    // a change another program saves meanwhile may show only after that.
+    // Off (1) by default; a clone takes the setting of its original.
+    void setReadAhead(int rows);
+
     Database& database() const { return *db_; }
     const QString& table() const { return table_; }
 
@@ -114,6 +123,7 @@ private:
     void prepare();
     void loadKeys();
     void loadCurrent() const;
+    bool readBlock(qint64 key) const;
     int find(const QString& criteria, const QVariantList& params, int from, int step);
     void ensureOpen() const;
     void ensureCurrent() const;
@@ -126,11 +136,12 @@ private:
     enum class EditMode { None, Edit, AddNew };
 
     Database* db_;
-    QString sql_;     // the query as translated, selecting the row ids in order
-    QString rowSql_;  // the query reading one row by its id
-    QString fromSql_; // "table [alias]" as the query names it
-    QString keyRef_;  // the name the row id is qualified with
-    QString table_;   // the table the rows come from
+    QString sql_;        // the query as translated, selecting the row ids in order
+    QString rowSql_;     // the query reading one row by its id
+    QString columnsSql_; // the column list of the query
+    QString fromSql_;    // "table [alias]" as the query names it
+    QString keyRef_;     // the name the row id is qualified with
+    QString table_;      // the table the rows come from
     QVariantList params_;
     QVector<qint64> keys_;
     int pos_ = -1;
@@ -150,6 +161,12 @@ private:
 
     mutable Statement keyStmt_;
     mutable Statement rowStmt_;
+    int readAhead_ = 1;
+    int direction_ = 1;
+    mutable Statement blockStmt_;
+    mutable QHash<qint64, QVariantList> block_; // rows read ahead, by key
+    mutable QElapsedTimer blockAge_;
+    mutable qint64 blockChanges_ = -1;
     mutable Statement checkStmt_; // the whole table row, for the Edit snapshot
     std::unordered_map<QString, std::unique_ptr<Statement>> writeStmts_; // by SQL
 

@@ -98,7 +98,8 @@ TEST_F(DatabaseTest, AnotherProgramsWriteTransactionGives3260AfterTheTimeout) {
     EXPECT_FALSE(db->inTransaction());
     EXPECT_EQ(engineErrorOf([&] { db->Execute("UPDATE Header SET Record_Count = 5"); }),
               err::RecordLocked);
-    // Reading goes on meanwhile and sees only saved rows.
+    // Opening and reading go on meanwhile and see only saved rows.
+    EXPECT_EQ(Database::open(dbPath())->scalar("SELECT count(*) FROM Header").toInt(), 1);
     EXPECT_EQ(db->scalar("SELECT count(*) FROM Records").toInt(), 0);
     ASSERT_EQ(peer.call({"commit"}), "ok");
     db->BeginTrans();

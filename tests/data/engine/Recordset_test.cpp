@@ -236,6 +236,29 @@ TEST_F(RecordsetTest, CloneMovesOnItsOwnAndSeesTheSameKeys) {
     EXPECT_EQ(engineErrorOf([&] { header->field("Record_Count"); }), err::ObjectClosed);
 }
 
+TEST_F(RecordsetTest, ReadingAheadGivesTheSameRowsInBothDirections) {
+    addSample();
+    auto rs = db->OpenRecordset(MainSql);
+    const QStringList forwards = column(*rs, "Surname");
+    auto clone = rs->Clone();
+    clone->setReadAhead(4);
+    EXPECT_EQ(column(*clone, "Surname"), forwards);
+    QStringList backwards;
+    for (clone->MoveLast(); !clone->isBOF(); clone->MovePrevious())
+        backwards.prepend(clone->text("Surname"));
+    EXPECT_EQ(backwards, forwards);
+
+    // A write on this connection drops the rows read ahead.
+    clone->MoveFirst();
+    EXPECT_EQ(clone->text("Surname"), "adams");
+    db->Execute("DELETE FROM Records WHERE Record_Number = 7"); // MacDonald, read ahead
+    db->Execute("UPDATE Records SET Surname = 'Mueller' WHERE Record_Number = 12");
+    clone->MoveNext();
+    EXPECT_EQ(engineErrorOf([&] { clone->field("Surname"); }), err::RecordDeleted);
+    clone->MoveNext();
+    EXPECT_EQ(clone->text("Surname"), "Mueller");
+}
+
 TEST_F(RecordsetTest, TwoProgramsSeeEachOthersSavedRowsAfterRequery) {
     auto rs = db->OpenRecordset(MainSql);
     PeerSession peer(dbPath());
