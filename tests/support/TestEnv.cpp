@@ -4,25 +4,30 @@
 
 namespace qb::test {
 
-void TestEnv::SetUp()
-{
+void TestEnv::SetUp() {
     ASSERT_TRUE(dir_.isValid());
     QDir().mkpath(dbFolder());
     QDir().mkpath(configHome());
     oldConfigHome_ = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", configHome().toLocal8Bit());
+    // The one-instance lock lives in the runtime folder: each test its own.
+    oldRuntimeDir_ = qgetenv("XDG_RUNTIME_DIR");
+    QDir().mkpath(runtimeDir());
+    qputenv("XDG_RUNTIME_DIR", runtimeDir().toLocal8Bit());
 }
 
-void TestEnv::TearDown()
-{
+void TestEnv::TearDown() {
     if (oldConfigHome_.isEmpty())
         qunsetenv("XDG_CONFIG_HOME");
     else
         qputenv("XDG_CONFIG_HOME", oldConfigHome_);
+    if (oldRuntimeDir_.isEmpty())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", oldRuntimeDir_);
 }
 
-QString fixturesDir()
-{
+QString fixturesDir() {
     const QString dir = QStringLiteral(QUILLBOX_FIXTURES_DIR);
     return QDir(dir).exists() ? QDir(dir).canonicalPath() : QString();
 }

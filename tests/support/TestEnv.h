@@ -20,6 +20,7 @@ protected:
     QString dbFolder() const { return dir_.path() + QStringLiteral("/db/"); }
     QString dbPath() const { return dbFolder() + QStringLiteral("QUILLBOX.MDB"); }
     QString configHome() const { return dir_.path() + QStringLiteral("/config"); }
+    QString runtimeDir() const { return dir_.path() + QStringLiteral("/run"); }
     QString iniPath() const { return configHome() + QStringLiteral("/quillbox/Quillbox.ini"); }
 
     ScriptedPrompter prompter;
@@ -27,6 +28,7 @@ protected:
 private:
     QTemporaryDir dir_;
     QByteArray oldConfigHome_;
+    QByteArray oldRuntimeDir_;
 };
 
 // Folder of the shared sample files, or "" when absent (tests then skip).

@@ -1,0 +1,151 @@
+#include "app/IniFile.h"
+#include "data/Schema.h"
+#include "data/engine/Database.h"
+#include "support/PeerProcess.h"
+#include "support/TestEnv.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/MiniWindow.h"
+#include "ui/main/QuillboxApp.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+
+using namespace qb;
+
+// The program's life driven in-process: start-up, E&xit and the close of the
+// main window, with a real database file and settings file.
+class QuillboxAppTest : public test::TestEnv {
+protected:
+    void SetUp() override {
+        test::TestEnv::SetUp();
+        auto db = Database::create(dbPath());
+        createAddressSchema(*db, std::array<ExtraFieldDefinition, 10>{});
+        db->Execute("INSERT INTO Records (Record_Number, Surname, First_Name) VALUES (1, 'Smith', "
+                    "'Ann')");
+        db->Execute("UPDATE Header SET Record_Count = 1, Next_Record_Number = 2");
+        WriteIniValue("Options", "NetworkPath32", dbFolder());
+    }
+    void TearDown() override {
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+        test::TestEnv::TearDown();
+    }
+    QString ini(const QString& key) { return ReadIniValue("Options", key); }
+};
+
+TEST_F(QuillboxAppTest, StartsShowingTheFirstRecordAndExitStoresPositions) {
+    WriteIniValue("Options", "Auto Backup", "1");
+    QuillboxApp app(&prompter);
+    ASSERT_TRUE(app.start());
+    MainWindow* main = app.mainWindow();
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_FALSE(app.miniWindow()->isVisible());
+    EXPECT_EQ(main->windowTitle(), "Quillbox v1.4c (32 Bit)");
+    EXPECT_EQ(main->Label5(7)->text(), "City");
+    EXPECT_EQ(main->Label5(9)->text(), "Zipcode");
+    EXPECT_EQ(main->findChild<QLineEdit*>("Text4")->text(), "Smith");
+    EXPECT_EQ(app.state().UserLockName.size() <= 10, true);
+    EXPECT_TRUE(app.state().FontListReady);
+    ASSERT_NE(main->findChild<QListWidget*>("List3"), nullptr);
+    // The trial claim of the first record was released again.
+    EXPECT_FALSE(app.state().RecordClaimed);
+    auto lockOf = [&] {
+        return app.state().db->scalar("SELECT Locked_Flag FROM Records WHERE Record_Number = 1");
+    };
+    EXPECT_EQ(lockOf().toString(), "");
+
+    main->move(300, 200);
+    app.miniWindow()->move(40, 60);
+    app.exitCommand();
+    EXPECT_TRUE(app.ended());
+    // E&xit asks no backup question.
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(ini("QuillboxPos"), QString("%1,%2").arg(main->y() * 15).arg(main->x() * 15));
+    EXPECT_EQ(ini("AbookPos"), "900,600");
+}
+
+TEST_F(QuillboxAppTest, ClosingTheMainWindowAsksTheBackupQuestionOnce) {
+    WriteIniValue("Options", "Auto Backup", "1");
+    QuillboxApp app(&prompter);
+    ASSERT_TRUE(app.start());
+    prompter.setNextAnswer(Answer::No);
+    app.mainWindow()->close();
+    app.mainWindow()->close();
+    EXPECT_EQ(prompter.texts(), QStringList{"Do you wish to back up the Quillbox database?"});
+    EXPECT_EQ(prompter.messages.first().buttons, Buttons::YesNo);
+    EXPECT_EQ(prompter.messages.first().icon, Icon::Question);
+    EXPECT_TRUE(app.ended());
+    EXPECT_EQ(app.state().db, nullptr);
+    EXPECT_FALSE(ini("QuillboxPos").isEmpty());
+}
+
+TEST_F(QuillboxAppTest, StartMinimizedShowsTheMiniWindowWhosePositionRoundTrips) {
+    WriteIniValue("Options", "Start Minimized", "1");
+    WriteIniValue("Options", "AbookPos", "1500,3000");
+    {
+        QuillboxApp app(&prompter);
+        ASSERT_TRUE(app.start());
+        EXPECT_FALSE(app.mainWindow()->isVisible());
+        EXPECT_TRUE(app.miniWindow()->isVisible());
+        EXPECT_EQ(app.miniWindow()->pos(), QPoint(200, 100));
+        app.miniWindow()->move(321, 123);
+        app.mainWindow()->close();
+    }
+    EXPECT_EQ(ini("AbookPos"), "1845,4815");
+    QuillboxApp again(&prompter);
+    ASSERT_TRUE(again.start());
+    EXPECT_EQ(again.miniWindow()->pos(), QPoint(321, 123));
+    // The restore area brings the main window back.
+    auto* image3 = again.miniWindow()->findChild<QWidget*>("Image3");
+    QTest::mousePress(image3, Qt::LeftButton);
+    QTest::mouseRelease(image3, Qt::LeftButton);
+    EXPECT_TRUE(again.mainWindow()->isVisible());
+    EXPECT_FALSE(again.miniWindow()->isVisible());
+}
+
+TEST_F(QuillboxAppTest, PositionsApplyOnlyValuesAboveZero) {
+    QPoint designPlace;
+    {
+        WriteIniValue("Options", "QuillboxPos", "0,0");
+        QuillboxApp app(&prompter);
+        ASSERT_TRUE(app.start());
+        designPlace = app.mainWindow()->pos();
+        app.exitCommand();
+    }
+    // Exit stored the window's place; now move only its left edge.
+    WriteIniValue("Options", "QuillboxPos", "-100,300");
+    QuillboxApp app(&prompter);
+    ASSERT_TRUE(app.start());
+    EXPECT_EQ(app.mainWindow()->x(), 20);
+    EXPECT_EQ(app.mainWindow()->y(), designPlace.y());
+}
+
+TEST_F(QuillboxAppTest, ASecondInstanceIsRefusedAndTheFirstKeepsRunning) {
+    test::PeerProcess first(QUILLBOX_PEER_PATH, {"hold-instance"});
+    ASSERT_EQ(first.line(), "ready");
+    QuillboxApp app(&prompter);
+    EXPECT_FALSE(app.start());
+    EXPECT_EQ(prompter.texts(),
+              QStringList{"Only One Instance Of Quillbox Can\nBe Running At A Time."});
+    EXPECT_EQ(prompter.messages.first().icon, Icon::Exclamation);
+    EXPECT_EQ(app.mainWindow(), nullptr);
+    // The first program still holds its lock and ends normally when told.
+    first.send();
+    EXPECT_EQ(first.finish(), 0);
+}
+
+TEST_F(QuillboxAppTest, NoDatabaseEndsStartUpAfterTheGiveUpMessage) {
+    WriteIniValue("Options", "NetworkPath32", root() + "/empty/");
+    QDir().mkpath(root() + "/empty");
+    prompter.setNextAnswer(Answer::No); // "Do you wish to create one?"
+    QuillboxApp app(&prompter);
+    EXPECT_FALSE(app.start());
+    EXPECT_EQ(prompter.texts(),
+              (QStringList{"Database does not exist.\nDo you wish to create one?",
+                           "Without a database Quillbox is unable to continue."}));
+}
