@@ -8,10 +8,14 @@
 #include "data/engine/Statement.h"
 #include "data/engine/TextCollation.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <random>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +26,21 @@ namespace {
 
 QString savepointName(int depth) {
     return QStringLiteral("qb_trans_%1").arg(depth);
+}
+
+// Waiting for another program's lock: short sleeps of a few milliseconds with
+// some jitter, so that two programs writing in turn both get their go (SQLite's
+// own handler backs off to 100 ms and lets a busy writer starve the other).
+int busyHandler(void* timeoutMs, int count) {
+    static thread_local QElapsedTimer waited;
+    if (count == 0)
+        waited.start();
+    const qint64 left = *static_cast<int*>(timeoutMs) - waited.elapsed();
+    if (left <= 0)
+        return 0;
+    static thread_local std::minstd_rand jitter(unsigned(QCoreApplication::applicationPid()));
+    sqlite3_sleep(int(std::min<qint64>(left, 1 + jitter() % 6)));
+    return 1;
 }
 
 } // namespace
@@ -138,7 +157,7 @@ void Database::openConnection(bool create) {
 
 void Database::configureConnection() {
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, busyTimeoutMs_);
+    sqlite3_busy_handler(db_, busyHandler, &busyTimeoutMs_);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     textrules::registerCollation(db_);
@@ -268,9 +287,7 @@ QStringList Database::fieldNames(const QString& table) {
 }
 
 void Database::setBusyTimeout(int ms) {
-    busyTimeoutMs_ = ms;
-    if (db_)
-        sqlite3_busy_timeout(db_, ms);
+    busyTimeoutMs_ = ms; // read by the busy handler at each wait
 }
 
 } // namespace qb
