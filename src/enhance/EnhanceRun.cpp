@@ -13,8 +13,10 @@
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <chrono>
 #include <cmath>
 #include <optional>
+#include <thread>
 #include <type_traits>
 
 namespace qb {
@@ -32,6 +34,8 @@ constexpr int ColumnCount = int(std::size(Columns));
 
 // More rows than this passed since the last commit end the transaction.
 constexpr int RowsBeforeCommit = 50;
+// The time the write lock stays free after each commit for other programs.
+constexpr std::chrono::milliseconds HandOverPause{2};
 
 QString trim(const QString& text) {
     return RecordOperations::trimBlanks(text);
@@ -202,6 +206,10 @@ void cleanRows(RecordOperations& ops, const EnhanceWindow& window, qint64 total)
         if (sinceCommit > RowsBeforeCommit) {
             db->CommitTrans();
             sinceCommit = 0;
+            // Without a pause the next batch would take the file's write lock
+            // again at once, and other users' claims and saves, which wait
+            // for it polling now and then, would wait until the pass ends.
+            std::this_thread::sleep_for(HandOverPause);
         }
     }
 
