@@ -80,7 +80,9 @@ inline const QString EnhanceProgressCaption = QStringLiteral("Enhancing Data (")
 //   never written over. Rows the pass would not change are not written.
 // - The pass commits once more than 50 rows have been passed since the last
 //   commit (at most 51 rows to a transaction), and once at the end, so other
-//   users see the cleaned rows in batches.
+//   users see the cleaned rows in batches. After each commit the file's write
+//   lock stays free for a moment (2 ms), so other users' claims and saves,
+//   which wait for it, get through during a long pass.
 // - Afterwards the record shown before is shown again (with its cleaned
 //   values), or a new record is started when the card held none; the window
 //   is enabled, the strip cleared and the pointer restored.
