@@ -1,0 +1,279 @@
+#include "ui/main/RecordListPanes.h"
+
+#include "data/RecordList.h"
+#include "data/RecordListWindow.h"
+#include "ui/main/CardStyle.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QListWidget>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTextOption>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <QHash>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace qb {
+
+namespace {
+
+constexpr int TwipsPerPixel = 15;
+// A fitted cell is at most this wide in the measuring font.
+constexpr int WidestCellTwips = 2450;
+
+// Draws a line with its tabs expanded to fixed tab stops.
+class TabStopDelegate : public QStyledItemDelegate {
+public:
+    TabStopDelegate(int tabStop, QObject* parent)
+        : QStyledItemDelegate(parent), tabStop_(tabStop) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QString text = opt.text;
+        opt.text.clear();
+        const QWidget* widget = opt.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+
+        painter->save();
+        const bool selected = opt.state & QStyle::State_Selected;
+        painter->setPen(opt.palette.color(QPalette::Normal,
+                                          selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->setFont(opt.font);
+        QTextOption textOption(Qt::AlignLeft | Qt::AlignVCenter);
+        textOption.setWrapMode(QTextOption::NoWrap);
+        textOption.setTabStopDistance(tabStop_);
+        painter->drawText(QRectF(opt.rect).adjusted(3, 0, -1, 0), text, textOption);
+        painter->restore();
+    }
+
+private:
+    int tabStop_;
+};
+
+QListWidget* makePane(const QString& name, const QFont& font, int tabStop, QWidget* parent) {
+    auto* pane = new QListWidget(parent);
+    pane->setObjectName(name);
+    pane->setFont(font);
+    pane->setUniformItemSizes(true);
+    pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    pane->setItemDelegate(new TabStopDelegate(tabStop, pane));
+    return pane;
+}
+
+} // namespace
+
+RecordListPanes::RecordListPanes(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("listPanes"));
+    const QFont listFont = cardstyle::boxFont();
+    // Every fitted cell is narrower than the widest one measured in the
+    // larger measuring font, so a tab after any cell reaches the same stop.
+    tabStop_ = int(std::ceil(double(WidestCellTwips) / TwipsPerPixel)) + 8;
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    list2_ = makePane(QStringLiteral("List2"), listFont, tabStop_, this);
+    list2_->setFocusPolicy(Qt::NoFocus);
+    list2_->setSelectionMode(QAbstractItemView::NoSelection);
+    list2_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list2_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list2_->setFixedHeight(QFontMetrics(listFont).height() + 8);
+    list1_ = makePane(QStringLiteral("List1"), listFont, tabStop_, this);
+    list1_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list1_->installEventFilter(this);
+    layout->addWidget(list2_);
+    layout->addWidget(list1_, 1);
+
+    // The header scrolls sideways with the lines.
+    connect(list1_->horizontalScrollBar(), &QScrollBar::valueChanged, list2_->horizontalScrollBar(),
+            &QScrollBar::setValue);
+    connect(list1_, &QListWidget::doubleClicked, this, [this](const QModelIndex& index) {
+        if (!index.isValid())
+            return;
+        emit lineDoubleClicked(index.row());
+        if (recordList_)
+            recordList_->listLineDoubleClicked(index.row());
+    });
+}
+
+void RecordListPanes::setRecordList(RecordList* list, RecordListWindow* window) {
+    recordList_ = list;
+    window_ = window;
+}
+
+QFont RecordListPanes::measuringFont() {
+    QFont f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    f.setStyleHint(QFont::SansSerif);
+    f.setPointSizeF(12);
+    f.setBold(false);
+    return f;
+}
+
+ListTextWidth RecordListPanes::textWidthInTwips(const QFont& font) {
+    struct Advances {
+        explicit Advances(const QFont& f) : metrics(f), bmp(0x10000, -1.0) {}
+        QFontMetricsF metrics;
+        std::vector<double> bmp;
+        QHash<char32_t, double> others;
+    };
+    auto advances = std::make_shared<Advances>(font);
+    return [advances](const QString& text) {
+        Advances& a = *advances;
+        double pixels = 0;
+        const qsizetype size = text.size();
+        for (qsizetype i = 0; i < size; ++i) {
+            const QChar c = text.at(i);
+            if (c.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate()) {
+                const char32_t code = QChar::surrogateToUcs4(c, text.at(i + 1));
+                auto it = a.others.find(code);
+                if (it == a.others.end())
+                    it = a.others.insert(code, a.metrics.horizontalAdvance(text.mid(i, 2)));
+                pixels += *it;
+                ++i;
+                continue;
+            }
+            double& w = a.bmp[c.unicode()];
+            if (w < 0)
+                w = a.metrics.horizontalAdvance(c);
+            pixels += w;
+        }
+        return int(std::lround(pixels * TwipsPerPixel));
+    };
+}
+
+// --- RecordListLines ------------------------------------------------------------
+
+QString RecordListPanes::headerLine() const {
+    return list2_->count() > 0 ? list2_->item(0)->text() : QString();
+}
+
+void RecordListPanes::setHeaderLine(const QString& line) {
+    list2_->clear();
+    list2_->addItem(line);
+}
+
+int RecordListPanes::lineCount() const {
+    return list1_->count() + int(pending_.size());
+}
+
+QString RecordListPanes::line(int row) const {
+    const int shown = list1_->count();
+    return row < shown ? list1_->item(row)->text() : pending_.at(row - shown);
+}
+
+void RecordListPanes::clearLines() {
+    pending_.clear();
+    list1_->clear();
+}
+
+void RecordListPanes::appendLine(const QString& line) {
+    // Each line added to the list box makes it lay out all its lines anew at
+    // the next window events: while frozen they wait and go in together.
+    if (frozen_)
+        pending_.append(line);
+    else
+        list1_->addItem(line);
+}
+
+void RecordListPanes::flushPending() {
+    if (pending_.isEmpty())
+        return;
+    list1_->addItems(pending_);
+    pending_.clear();
+}
+
+void RecordListPanes::removeLine(int row) {
+    flushPending();
+    if (row >= 0 && row < list1_->count())
+        delete list1_->takeItem(row);
+}
+
+int RecordListPanes::selectedRow() const {
+    const QList<QListWidgetItem*> items = list1_->selectedItems();
+    return items.isEmpty() ? -1 : list1_->row(items.first());
+}
+
+void RecordListPanes::selectRow(int row) {
+    flushPending();
+    if (row < 0 || row >= list1_->count()) {
+        list1_->clearSelection();
+        list1_->setCurrentRow(-1);
+        return;
+    }
+    list1_->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+    list1_->scrollToItem(list1_->item(row));
+}
+
+void RecordListPanes::freezeDrawing(bool frozen) {
+    frozen_ = frozen;
+    if (!frozen)
+        flushPending();
+    list1_->setUpdatesEnabled(!frozen);
+}
+
+// --- RecordListView -----------------------------------------------------------------
+
+bool RecordListPanes::isListViewShown() const {
+    return window_ ? window_->isListView() : isVisible();
+}
+
+void RecordListPanes::selectFirstStartingWith(const QString& text) {
+    flushPending();
+    const int count = list1_->count();
+    for (int row = 0; row < count; ++row) {
+        if (list1_->item(row)->text().startsWith(text, Qt::CaseInsensitive)) {
+            list1_->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+            list1_->scrollToItem(list1_->item(row), QAbstractItemView::PositionAtTop);
+            return;
+        }
+    }
+}
+
+void RecordListPanes::clearSelection() {
+    selectRow(-1);
+    list1_->scrollToTop();
+}
+
+std::optional<QString> RecordListPanes::selectedLine() const {
+    const int row = selectedRow();
+    if (row < 0)
+        return std::nullopt;
+    return line(row);
+}
+
+void RecordListPanes::LeaveListView() {
+    if (!recordList_)
+        return;
+    const int row = selectedRow();
+    recordList_->LeaveListView(row >= 0 ? std::optional<int>(row) : std::nullopt, false);
+}
+
+bool RecordListPanes::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list1_ && event->type() == QEvent::FocusOut) {
+        // Another widget of this window took the focus: take it back once
+        // that is done. The focus leaving with the window (another window,
+        // a menu) comes back by itself.
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            QTimer::singleShot(0, list1_, [list = list1_] {
+                if (list->isVisible() && !list->hasFocus())
+                    list->setFocus(Qt::OtherFocusReason);
+            });
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace qb
