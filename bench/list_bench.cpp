@@ -1,0 +1,232 @@
+// Times the record list on a database of generated contacts, beside the
+// sqlite3 command-line shell running the equivalent raw query on the same file:
+//   list_bench [RECORDS]   (default 100000)
+// RebuildList fills the real list panes (offscreen), fitting every cell in
+// the window's font, drawing the status strip and letting window events run
+// as the program does. JumpToLetter steps through every record of one letter.
+#include "app/AppState.h"
+#include "data/Card.h"
+#include "data/RecordList.h"
+#include "data/RecordListWindow.h"
+#include "data/RecordOperations.h"
+#include "data/engine/Database.h"
+#include "data/engine/Recordset.h"
+#include "support/ContactGenerator.h"
+#include "ui/main/RecordListPanes.h"
+#include "ui/widgets/ProgressStrip.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace qb;
+
+namespace {
+
+// Median time of fn over `rounds` runs in milliseconds; prepare runs untimed first.
+double medianMs(int rounds, const std::function<void()>& fn,
+                const std::function<void()>& prepare = {}) {
+    std::vector<double> times;
+    for (int i = 0; i < rounds; ++i) {
+        if (prepare)
+            prepare();
+        QElapsedTimer t;
+        t.start();
+        fn();
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+class SilentPrompter : public Prompter {
+public:
+    Answer ask(const QString& text, Buttons, Icon) override {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return Answer::Ok;
+    }
+};
+
+// The window as the program has it: the status strip and window events.
+class BenchWindow : public RecordListWindow {
+public:
+    explicit BenchWindow(ProgressStrip& strip) : strip_(strip) {}
+    void processEvents() override {
+        if (events)
+            QCoreApplication::processEvents();
+    }
+    void drawProgress(const QString& caption, qint64 done, qint64 total) override {
+        DrawProgressStrip(strip_, caption, done, total);
+    }
+    void clearProgress() override { strip_.clear(); }
+    bool events = true;
+
+private:
+    ProgressStrip& strip_;
+};
+
+QString shellProgram;
+
+void runShell(const QString& file, const QString& sql) {
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(shellProgram, {file, sql});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+        std::fprintf(stderr, "sqlite3 failed on: %s\n%s\n", qPrintable(sql),
+                     p.readAllStandardError().constData());
+        std::exit(1);
+    }
+}
+
+void report(const char* what, double ours, double shell) {
+    std::printf("%-52s %10.1f %10.1f %8.1f\n", what, ours, shell, ours / shell);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int n = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
+    shellProgram = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (shellProgram.isEmpty()) {
+        std::fprintf(stderr, "the sqlite3 command-line shell is needed (package sqlite3)\n");
+        return 1;
+    }
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/QUILLBOX.MDB");
+
+    try {
+        QElapsedTimer t;
+        t.start();
+        bench::createContactDatabase(file, n).reset();
+        std::printf("list_bench: %d generated contacts written in %.0f ms\n\n", n,
+                    double(t.nsecsElapsed()) / 1e6);
+
+        SilentPrompter prompter;
+        AppState state(prompter);
+        state.settings.SortSequence = QStringLiteral("Surname");
+        state.settings.DisplayField1 = QStringLiteral("Full Name");
+        state.settings.DisplayField2 = QStringLiteral("Company Name");
+        state.settings.DisplayField3 = QStringLiteral("Telephone");
+        state.db = Database::open(file);
+        state.mainRs =
+            state.db->OpenRecordset(QStringLiteral("SELECT * From Records ORDER BY Surname"));
+        state.header.Record_Count =
+            state.db->scalar(QStringLiteral("SELECT Record_Count FROM Header")).toInt();
+        MemoryCard card;
+        RecordOperations ops(state, card);
+        ops.ShowCurrentRecord();
+
+        RecordListPanes panes;
+        ProgressStrip strip;
+        panes.resize(700, 400);
+        strip.resize(700, 20);
+        panes.show();
+        strip.show();
+        BenchWindow window(strip);
+        const ListTextWidth realWidth =
+            RecordListPanes::textWidthInTwips(RecordListPanes::measuringFont());
+        RecordList list(ops, panes, window, realWidth);
+
+        std::printf("%-52s %10s %10s %8s\n", "operation (median, ms)", "ours", "sqlite3", "ratio");
+        const double baseline = medianMs(5, [&] { runShell(file, QStringLiteral("SELECT 1")); });
+
+        // The list's columns of every record in the recordset's order.
+        const QString listSql = QStringLiteral(
+            "SELECT Surname, Title, First_Name, Company_Name, Telephone, Record_Number FROM "
+            "Records ORDER BY Surname COLLATE NOCASE");
+        const double shellList = medianMs(5, [&] { runShell(file, listSql); });
+
+        state.listBuildState = 0;
+        const double rebuild = medianMs(3, [&] { list.RebuildList(); });
+        report("RebuildList (refresh: events every 10th record)", rebuild, shellList);
+        if (panes.lineCount() != n) {
+            std::fprintf(stderr, "the list has %d lines for %d records\n", panes.lineCount(), n);
+            return 1;
+        }
+        const double startUp = medianMs(
+            3, [&] { list.RebuildList(); }, [&] { state.listBuildState = 2; });
+        report("RebuildList (start-up: events after every record)", startUp, shellList);
+
+        // Where the time goes.
+        window.events = false;
+        state.listBuildState = 0;
+        const double noEvents = medianMs(3, [&] { list.RebuildList(); });
+        report("  ... without window events", noEvents, shellList);
+        RecordList flat(ops, panes, window, [](const QString& s) { return int(s.size()) * 100; });
+        const double noFonts = medianMs(3, [&] { flat.RebuildList(); });
+        report("  ... without events, widths by character count", noFonts, shellList);
+        window.events = true;
+        const double measure = medianMs(3, [&] {
+            std::unique_ptr<Recordset> clone = state.mainRs->Clone();
+            const QStringList fields = clone->fieldNames();
+            const std::array<ListColumn, 3> columns{
+                ListColumn(QStringLiteral("Full_Name"), state.header, fields),
+                ListColumn(QStringLiteral("Company_Name"), state.header, fields),
+                ListColumn(QStringLiteral("Telephone"), state.header, fields)};
+            for (; !clone->isEOF(); clone->MoveNext())
+                ListRecordLine(*clone, columns, realWidth);
+        });
+        report("  ... the lines alone (read, fit), no list widget", measure, shellList);
+
+        // One letter: the first click, then every record of the letter in
+        // turn until it wraps round.
+        const QString letter = QStringLiteral("M");
+        const int letterCount =
+            state.db->scalar(QStringLiteral("SELECT COUNT(*) FROM Records WHERE Surname LIKE 'M*'"))
+                .toInt();
+        const double shellFirst = medianMs(5, [&] {
+            runShell(file, QStringLiteral("SELECT * FROM Records WHERE Surname LIKE 'M%' ORDER "
+                                          "BY Surname COLLATE NOCASE LIMIT 1"));
+        });
+        const double first = medianMs(
+            7, [&] { list.JumpToLetter(letter); }, [&] { ops.MoveToFirstRecord(); });
+        report("JumpToLetter \"M\" from the first record", first, shellFirst);
+
+        const double shellAll = medianMs(5, [&] {
+            runShell(file, QStringLiteral("SELECT * FROM Records WHERE Surname LIKE 'M%' ORDER "
+                                          "BY Surname COLLATE NOCASE"));
+        });
+        int steps = 0;
+        const double stepping = medianMs(
+            3,
+            [&] {
+                steps = 0;
+                const QString start = card.Label22();
+                do {
+                    list.JumpToLetter(letter);
+                    ++steps;
+                } while (card.Label22() != start && steps <= letterCount + 1);
+            },
+            [&] {
+                ops.MoveToFirstRecord();
+                list.JumpToLetter(letter);
+            });
+        char what[96];
+        std::snprintf(what, sizeof what, "JumpToLetter \"M\" through all %d M records",
+                      letterCount);
+        report(what, stepping, shellAll);
+        if (steps != letterCount) {
+            std::fprintf(stderr, "stepping took %d clicks for %d records\n", steps, letterCount);
+            return 1;
+        }
+        std::printf("  per click: %.3f ms\n", stepping / std::max(1, steps));
+
+        std::printf("\nsqlite3 shell start-up alone (SELECT 1): %.1f ms; the shell times above "
+                    "include it.\n",
+                    baseline);
+    } catch (const EngineError& e) {
+        std::fprintf(stderr, "engine error %d: %s\n", e.number(), qPrintable(e.description()));
+        return 1;
+    }
+    return 0;
+}
