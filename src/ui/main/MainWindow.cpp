@@ -1,18 +1,26 @@
 #include "ui/main/MainWindow.h"
 
 #include "app/AppState.h"
+#include "data/RecordList.h"
 #include "data/RecordOperations.h"
+#include "enhance/EnhanceRun.h"
+#include "ui/WidgetDialogHost.h"
 #include "ui/help/HelpResources.h"
 #include "ui/help/HelpWindow.h"
+#include "ui/main/AlphabetTabController.h"
 #include "ui/main/AlphabetTabStrip.h"
 #include "ui/main/CardBox.h"
 #include "ui/main/CardStyle.h"
 #include "ui/main/CommentsBox.h"
 #include "ui/main/EdgePanel.h"
+#include "ui/main/MainToolbar.h"
 #include "ui/main/MainWindowCard.h"
+#include "ui/main/RecordListPanes.h"
 #include "ui/main/SideTab.h"
+#include "ui/main/ToolTipController.h"
 #include "ui/widgets/ProgressStrip.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -71,10 +79,6 @@ MainWindow::MainWindow(AppState& state, DialogHost& dialogs, QWidget* parent)
     buildWindow();
     buildMenus();
 
-    timer1_ = new QTimer(this);
-    timer1_->setObjectName(QStringLiteral("Timer1"));
-    timer1_->setInterval(1000);
-    timer1_->start();
     timer2_ = new QTimer(this);
     timer2_->setObjectName(QStringLiteral("Timer2"));
     timer2_->setInterval(1000);
@@ -82,6 +86,9 @@ MainWindow::MainWindow(AppState& state, DialogHost& dialogs, QWidget* parent)
     card_ = std::make_unique<MainWindowCard>(*this, boxes_, label22_);
     ops_ = std::make_unique<RecordOperations>(state_, *card_, &dialogs_);
     state_.headerChanged = [this] { refreshHeaderLabels(); };
+
+    wireListAndTabs();
+    wireToolbar();
 
     setSidePanel(SidePanel::Address);
     refreshHeaderLabels();
@@ -109,12 +116,14 @@ void MainWindow::buildWindow() {
     column->setSpacing(0);
 
     // 1. The toolbar strip.
-    toolbar_ = new EdgePanel(QStringLiteral("Image100"), EdgePanel::Style::Toolbar, central);
-    toolbar_->setFixedHeight(cardstyle::twips(600));
-    auto* toolbarRow = new QHBoxLayout(toolbar_);
+    toolbarArea_ = new EdgePanel(QStringLiteral("Image100"), EdgePanel::Style::Toolbar, central);
+    toolbarArea_->setFixedHeight(cardstyle::twips(600));
+    auto* toolbarRow = new QHBoxLayout(toolbarArea_);
     toolbarRow->setContentsMargins(6, 4, 6, 2);
     toolbarRow->setSpacing(0);
-    column->addWidget(toolbar_);
+    toolbar_ = new MainToolbar(state_, toolbarArea_);
+    toolbarRow->addWidget(toolbar_);
+    column->addWidget(toolbarArea_);
 
     // 3-5. The card with its side tabs, or the list panes over it.
     views_ = new QStackedWidget(central);
@@ -339,21 +348,13 @@ QWidget* MainWindow::buildListPanes() {
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(6, 0, 8, 6);
     layout->setSpacing(0);
-    QFont listFont = cardstyle::boxFont();
-    list2_ = new QListWidget(page);
-    list2_->setObjectName(QStringLiteral("List2"));
-    list2_->setFont(listFont);
-    list2_->setFocusPolicy(Qt::NoFocus);
-    list2_->setSelectionMode(QAbstractItemView::NoSelection);
-    list2_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list2_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list2_->setFixedHeight(QFontMetrics(listFont).height() + 8);
-    list1_ = new QListWidget(page);
-    list1_->setObjectName(QStringLiteral("List1"));
-    list1_->setFont(listFont);
-    list1_->setUniformItemSizes(true);
-    layout->addWidget(list2_);
-    layout->addWidget(list1_, 1);
+    listPanes_ = new RecordListPanes(page);
+    list1_ = listPanes_->List1();
+    list2_ = listPanes_->List2();
+    layout->addWidget(listPanes_, 1);
+    // The Find dialog picks lines of the list view.
+    if (auto* host = dynamic_cast<WidgetDialogHost*>(&dialogs_))
+        host->setRecordListView(listPanes_);
     return page;
 }
 
@@ -485,6 +486,8 @@ void MainWindow::HighlightAlphabetTab(int tab) {
 void MainWindow::setListView(bool listView) {
     listView_ = listView;
     views_->setCurrentIndex(listView ? 1 : 0);
+    if (toolbar_)
+        toolbar_->setListView(listView);
     updateMenuStates();
 }
 
@@ -494,13 +497,125 @@ void MainWindow::selectFirstListLine() {
     list1_->setCurrentRow(list1_->count() == 0 ? -1 : 0);
 }
 
+// --- The record list, the alphabet tabs and the toolbar ----------------------
+
+void MainWindow::wireListAndTabs() {
+    RecordListWindow& listWindow = *this;
+    recordList_ = std::make_unique<RecordList>(
+        *ops_, *listPanes_, listWindow,
+        RecordListPanes::textWidthInTwips(RecordListPanes::measuringFont()));
+    listPanes_->setRecordList(recordList_.get(), this);
+    // The start-up build: one tick a second until it has run.
+    connect(timer2_, &QTimer::timeout, this, [this] {
+        if (recordList_->Timer2Tick())
+            timer2_->stop();
+    });
+
+    alphabetController_ = new AlphabetTabController(
+        *alphabetTabs_, [this](const QString& letter) { recordList_->JumpToLetter(letter); },
+        this);
+    alphabetController_->watchSurnameBox(cardBox(2));
+
+    // "&Enhance Data" from the menu; the list build calls EnhanceAllRecords()
+    // itself when the command came during the start-up build.
+    commands.EnhanceAllRecords = [this] { EnhanceAllRecords(); };
+}
+
+void MainWindow::wireToolbar() {
+    MainToolbar& t = *toolbar_;
+    t.setCommand(ToolId::Save, [this] { addressmenu_Click(3); });
+    t.setCommand(ToolId::New, [this] { addressmenu_Click(2); });
+    t.setCommand(ToolId::First, [this] { addressmenu_Click(7); });
+    t.setCommand(ToolId::Previous, [this] { addressmenu_Click(10); });
+    t.setCommand(ToolId::Next, [this] { addressmenu_Click(9); });
+    t.setCommand(ToolId::Last, [this] { addressmenu_Click(8); });
+    t.setCommand(ToolId::Find, [this] { addressmenu_Click(0); });
+    t.setCommand(ToolId::Print, [this] { addressmenu_Click(5); });
+    t.setCommand(ToolId::Delete, [this] {
+        if (listView_)
+            recordList_->deleteSelectedLine();
+        else
+            ops_->DeleteRecord();
+        refreshHeaderLabels();
+    });
+    t.setCommand(ToolId::Refresh, [this] { recordList_->refreshButton(); });
+    t.setCommand(ToolId::Details, [this] {
+        const int row = listPanes_->selectedRow();
+        recordList_->LeaveListView(row >= 0 ? std::optional<int>(row) : std::nullopt);
+    });
+    t.setCommand(ToolId::List, [this] { recordList_->EnterListView(); });
+    t.setCommand(ToolId::Minimise, [this] {
+        tooltips_->hideTooltip();
+        if (onMinimise)
+            onMinimise();
+    });
+    onHidePressedPicture = [this](const QString& image) { toolbar_->hidePressedPicture(image); };
+
+    // Tooltips: the buttons report their numbers, the gaps, the toolbar
+    // strip, the card and the window's background 0, the side tabs 14 to 16.
+    tooltips_ = new ToolTipController(state_, &MainToolbar::tooltipText, this);
+    toolbar_->reportTooltipsTo(*tooltips_);
+    tooltips_->watch(toolbarArea_, 0);
+    tooltips_->watch(findChild<QWidget*>(QStringLiteral("Image1")), 0);
+    tooltips_->watch(centralWidget(), 0);
+    for (int i = 0; i < 3; ++i)
+        tooltips_->watch(sideTabs_[i], 14 + i);
+}
+
+// RecordListWindow
+
+void MainWindow::processEvents() {
+    QCoreApplication::processEvents();
+}
+
+void MainWindow::drawProgress(const QString& caption, qint64 done, qint64 total) {
+    DrawProgressStrip(*picture1_, caption, done, total);
+}
+
+void MainWindow::clearProgress() {
+    picture1_->clear();
+}
+
+void MainWindow::setDefaultPointer() {
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
+void MainWindow::showListView(bool listView) {
+    setListView(listView);
+    if (listView) {
+        list1_->setFocus(Qt::OtherFocusReason);
+    } else {
+        for (SideTab* tab : sideTabs_)
+            tab->show();
+        boxes_[0]->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void MainWindow::setPreferencesEnabled(bool /*enabled*/) {
+    // The item follows the view and the list-building flag.
+    updateMenuStates();
+}
+
+void MainWindow::setPressedPicture(const QString& image, bool shown) {
+    toolbar_->setPressedPicture(image, shown);
+}
+
+void MainWindow::EnhanceAllRecords() {
+    EnhanceWindow w;
+    w.drawProgress = [this](const QString& caption, qint64 done, qint64 total) {
+        DrawProgressStrip(*picture1_, caption, done, total);
+    };
+    w.clearProgress = [this] { picture1_->clear(); };
+    w.setWindowEnabled = [this](bool on) { setEnabled(on); };
+    qb::EnhanceAllRecords(*ops_, w);
+    refreshHeaderLabels();
+}
+
 // --- Hidden controls -----------------------------------------------------------
 
-void MainWindow::setTooltipsEnabled(bool enabled) {
-    if (enabled)
-        timer1_->start();
-    else
-        timer1_->stop();
+void MainWindow::setTooltipsEnabled(bool /*enabled*/) {
+    tooltips_->switchChanged();
 }
 
 void MainWindow::startListBuildTimer() {

@@ -2,6 +2,7 @@
 
 #include "app/Settings.h"
 #include "data/Card.h"
+#include "data/RecordListWindow.h"
 #include "ui/main/CardKeys.h"
 
 #include <QMainWindow>
@@ -19,16 +20,21 @@ class QTimer;
 
 namespace qb {
 
+class AlphabetTabController;
 class AlphabetTabStrip;
 class AppState;
 class CardBox;
 class CommentsBox;
 class DialogHost;
 class HelpWindow;
+class MainToolbar;
 class MainWindowCard;
 class ProgressStrip;
+class RecordList;
+class RecordListPanes;
 class RecordOperations;
 class SideTab;
+class ToolTipController;
 
 // The main window (form `Quillbox`): the record card with its 27 boxes, the
 // side tabs and their panels, the alphabet tab row, the toolbar area, the
@@ -40,12 +46,15 @@ class SideTab;
 // number, hidden), `Label22` (shown record number, hidden), `Label23` ...
 // `Label32` (extra-field captions); side tabs `Label2`, `Label3`, `Label4`;
 // panels `Frame1` (extra fields) and `Frame2` (comments); `List1`, `List2`;
-// `Text19`; `Picture1` (status strip); `Image100` (toolbar area); `Image1`
-// (the card); timers `Timer1`, `Timer2`. Menu items are QActions named after
+// `Text19`; `Picture1` (status strip); `Image100` (toolbar area, holding the
+// MainToolbar); `Image1` (the card); timer `Timer2`. Menu items are QActions named after
 // their menu array and index: `filemenu_2`, `fileprefmenu_0`, `addressmenu_7`,
 // `Specialmenu_1`, `helpmenu_3` ...; the top-level menus are `menu_0` ...
 // `menu_3`.
-class MainWindow : public QMainWindow, private CardKeyGate {
+//
+// It is the record list's window (RecordListWindow): the list build draws on
+// the status strip, switches the views and hands "&Enhance Data" back to it.
+class MainWindow : public QMainWindow, private CardKeyGate, private RecordListWindow {
     Q_OBJECT
 public:
     MainWindow(AppState& state, DialogHost& dialogs, QWidget* parent = nullptr);
@@ -143,7 +152,7 @@ public:
     // menu items that need the record view; the record view shows the card.
     // The side panel choice survives a change of view.
     void setListView(bool listView);
-    bool isListView() const { return listView_; }
+    bool isListView() const override { return listView_; }
     QListWidget* List1() const { return list1_; }
     QListWidget* List2() const { return list2_; }
     // After a delete: in the list view, selects the first line of List1
@@ -151,17 +160,23 @@ public:
     void selectFirstListLine();
 
     // --- Toolbar area, status strip, hidden controls ---------------------
-    // The strip across the top (`Image100`) for the toolbar buttons; it has
-    // an empty QHBoxLayout.
-    QWidget* toolbarArea() const { return toolbar_; }
+    // The strip across the top (`Image100`) that holds the toolbar.
+    QWidget* toolbarArea() const { return toolbarArea_; }
+    MainToolbar* toolbar() const { return toolbar_; }
+    // The list panes (List2 over List1) and the record list logic over them;
+    // the preferences dialog calls recordList().RebuildList().
+    RecordListPanes* listPanes() const { return listPanes_; }
+    RecordList& recordList() { return *recordList_; }
+    ToolTipController* tooltips() const { return tooltips_; }
     // The status strip `Picture1`: DrawProgressStrip(*statusStrip(), ...).
     ProgressStrip* statusStrip() const { return picture1_; }
     QLineEdit* Text19() const { return text19_; }
     QLabel* Label22() const { return label22_; }
-    // Timer1 (tooltips, 1000 ms, running) and Timer2 (first list build,
-    // 1000 ms, stopped).
-    QTimer* Timer1() const { return timer1_; }
+    // Timer2 (first list build, 1000 ms, stopped until start-up starts it).
     QTimer* Timer2() const { return timer2_; }
+    // The tooltip switch (the last character of "Address Format") may have
+    // changed: switched off, a shown tooltip goes at once. The tooltips read
+    // the switch themselves.
     void setTooltipsEnabled(bool enabled);
     void startListBuildTimer();
     // The backup question's Yes at shutdown.
@@ -187,6 +202,19 @@ private:
     // CardKeyGate
     bool cardKeyPress(int index, QKeyEvent* event) override;
     bool cardEdit(int index, int keyCode) override;
+
+    // RecordListWindow
+    void processEvents() override;
+    void drawProgress(const QString& caption, qint64 done, qint64 total) override;
+    void clearProgress() override;
+    void setDefaultPointer() override;
+    void showListView(bool listView) override;
+    void setPreferencesEnabled(bool enabled) override;
+    void setPressedPicture(const QString& image, bool shown) override;
+    void EnhanceAllRecords() override;
+
+    void wireToolbar();
+    void wireListAndTabs();
 
     void buildWindow();
     QWidget* buildCard();
@@ -219,8 +247,12 @@ private:
     QLabel* label21_ = nullptr;
     QLabel* label22_ = nullptr;
     QLineEdit* text19_ = nullptr;
-    QWidget* toolbar_ = nullptr;
+    QWidget* toolbarArea_ = nullptr;
+    MainToolbar* toolbar_ = nullptr;
+    ToolTipController* tooltips_ = nullptr;
     AlphabetTabStrip* alphabetTabs_ = nullptr;
+    AlphabetTabController* alphabetController_ = nullptr;
+    RecordListPanes* listPanes_ = nullptr;
     QStackedWidget* views_ = nullptr;
     QStackedWidget* panels_ = nullptr;
     std::array<SideTab*, 3> sideTabs_{};
@@ -229,7 +261,6 @@ private:
     QListWidget* list1_ = nullptr;
     QListWidget* list2_ = nullptr;
     ProgressStrip* picture1_ = nullptr;
-    QTimer* timer1_ = nullptr;
     QTimer* timer2_ = nullptr;
     HelpWindow* help_ = nullptr;
     SidePanel sidePanel_ = SidePanel::Address;
@@ -238,6 +269,7 @@ private:
 
     std::unique_ptr<MainWindowCard> card_;
     std::unique_ptr<RecordOperations> ops_;
+    std::unique_ptr<RecordList> recordList_;
 };
 
 } // namespace qb

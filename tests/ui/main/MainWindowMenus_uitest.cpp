@@ -93,13 +93,15 @@ TEST_F(MainWindowTest, MenuTreeHasItsCaptionsNamesAndShortcuts) {
 
 TEST_F(MainWindowTest, ItemsOfMissingCommandsAreDisabledUntilInstalled) {
     const QStringList later{"fileprefmenu_0", "fileprefmenu_1", "filemenu_2",    "filemenu_3",
-                            "filemenu_5",     "addressmenu_5",  "Specialmenu_0", "Specialmenu_1",
-                            "Specialmenu_2",  "Specialmenu_4",  "Specialmenu_5", "helpmenu_3"};
+                            "addressmenu_5",  "Specialmenu_0",  "Specialmenu_1", "Specialmenu_2",
+                            "Specialmenu_4",  "Specialmenu_5",  "helpmenu_3"};
     window->updateMenuStates();
     for (const QString& name : later)
         EXPECT_FALSE(window->menuAction(name)->isEnabled()) << name.toStdString();
-    for (const char* name : {"filemenu_7", "addressmenu_0", "addressmenu_2", "addressmenu_3",
-                             "addressmenu_4", "addressmenu_9", "helpmenu_0", "helpmenu_1"})
+    // "&Enhance Data" is the window's own command.
+    for (const char* name : {"filemenu_5", "filemenu_7", "addressmenu_0", "addressmenu_2",
+                             "addressmenu_3", "addressmenu_4", "addressmenu_9", "helpmenu_0",
+                             "helpmenu_1"})
         EXPECT_TRUE(window->menuAction(QString::fromLatin1(name))->isEnabled()) << name;
 
     auto& c = window->commands;
