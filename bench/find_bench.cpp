@@ -1,0 +1,173 @@
+// Times the Find dialog's "Containing" search on a database of generated
+// contacts beside the sqlite3 command-line shell running the same raw query
+// (the same columns of the matching rows, in surname order) on the same file:
+//   find_bench [RECORDS]   (default 100000)
+// The search text is chosen so that about one record in a hundred matches.
+#include "app/AppState.h"
+#include "data/engine/Database.h"
+#include "data/engine/Recordset.h"
+#include "search/FindMatchingRecords.h"
+#include "search/widgets/FindDialog.h"
+#include "support/ContactGenerator.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace qb;
+
+namespace {
+
+constexpr int Rounds = 7;
+
+// Median time of fn over Rounds runs in milliseconds; prepare runs untimed first.
+double medianMs(const std::function<void()>& fn, const std::function<void()>& prepare = {}) {
+    std::vector<double> times;
+    for (int i = 0; i < Rounds; ++i) {
+        if (prepare)
+            prepare();
+        QElapsedTimer t;
+        t.start();
+        fn();
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// Answers every message with its first button, saying what it was asked.
+class SilentPrompter : public Prompter {
+public:
+    Answer ask(const QString& text, Buttons, Icon) override {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return Answer::Ok;
+    }
+};
+
+QString shellProgram;
+
+void runShell(const QString& file, const QString& sql) {
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(shellProgram, {file, sql});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        std::fprintf(stderr, "sqlite3 failed on: %s\n%s\n", qPrintable(sql),
+                     p.readAllStandardError().constData());
+        std::exit(1);
+    }
+}
+
+void report(const char* what, double engine, double shell) {
+    std::printf("%-48s %10.2f %10.2f %8.2f\n", what, engine, shell, engine / shell);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int n = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
+    shellProgram = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (shellProgram.isEmpty()) {
+        std::fprintf(stderr, "the sqlite3 command-line shell is needed (package sqlite3)\n");
+        return 1;
+    }
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/QUILLBOX.MDB");
+
+    try {
+        QElapsedTimer t;
+        t.start();
+        bench::createContactDatabase(file, n).reset();
+        std::printf("find_bench: %d generated contacts written in %.0f ms\n", n,
+                    double(t.nsecsElapsed()) / 1e6);
+
+        SilentPrompter prompter;
+        AppState state(prompter);
+        state.db = Database::open(file);
+        state.mainRs =
+            state.db->OpenRecordset(QStringLiteral("SELECT * From Records ORDER BY Surname"));
+
+        // The fragment whose matches come nearest to one record in a hundred.
+        QString text;
+        int matches = -1;
+        // (Each generated surname belongs to some 700 of 100,000 records.)
+        for (const char* fragment : {"all", "ght", "ore", "ith", "ley", "ood", "ark", "ich", "ugh",
+                                     "hill", "park", "ton", "sen", "ams", "ert"}) {
+            const QString pattern = QStringLiteral("*") + QLatin1String(fragment) + "*";
+            const int count = state.db
+                                  ->scalar(QStringLiteral("SELECT COUNT(*) FROM Records WHERE "
+                                                          "Surname LIKE ? OR Company_Name LIKE ?"),
+                                           {pattern, pattern})
+                                  .toInt();
+            if (matches < 0 || std::abs(count - n / 100) < std::abs(matches - n / 100)) {
+                text = QLatin1String(fragment);
+                matches = count;
+            }
+        }
+        std::printf("search text \"%s\": %d matching records\n\n", qPrintable(text), matches);
+
+        std::printf("%-48s %10s %10s %8s\n", "operation (median of 7, ms)", "engine", "sqlite3",
+                    "ratio");
+        const double baseline = medianMs([&] { runShell(file, QStringLiteral("SELECT 1")); });
+
+        const QString shellSql =
+            QStringLiteral("SELECT Record_Number, Title, First_Name, Surname, Company_Name, "
+                           "Address_Line_1, Address_Line_2, Address_Line_3, Suburb, State, "
+                           "Postcode FROM Records WHERE Surname LIKE '%%1%' OR Company_Name LIKE "
+                           "'%%1%' ORDER BY Surname COLLATE NOCASE")
+                .arg(text);
+        const double shell = medianMs([&] { runShell(file, shellSql); });
+
+        // The dialog's whole search: the matches in order, each read, fitted
+        // in the dialog's font and made a result line, window events let
+        // through after each.
+        FindRequest request;
+        request.text = text;
+        request.width = FindDialog::textWidth();
+        request.processEvents = [] { QCoreApplication::processEvents(); };
+        FindOutcome outcome;
+        const double search = medianMs([&] { outcome = FindMatchingRecords(state, request); },
+                                       [&] { state.mainRs->Requery(); });
+        report("FindMatchingRecords Containing (result lines)", search, shell);
+
+        // The finds alone: FindFirst and FindNext through every match.
+        const FindCriteria criteria = findCriteria(text, FindMode::Containing);
+        int found = 0;
+        const double finds = medianMs(
+            [&] {
+                found = 0;
+                for (state.mainRs->FindFirst(criteria.criteria, criteria.params);
+                     !state.mainRs->NoMatch();
+                     state.mainRs->FindNext(criteria.criteria, criteria.params))
+                    ++found;
+            },
+            [&] { state.mainRs->Requery(); });
+        report("FindFirst + FindNext through the matches", finds, shell);
+        const double first =
+            medianMs([&] { state.mainRs->FindFirst(criteria.criteria, criteria.params); },
+                     [&] { state.mainRs->Requery(); });
+        report("FindFirst alone (scans the table)", first, shell);
+
+        std::printf("\nsqlite3 shell start-up alone (SELECT 1): %.2f ms; the shell times above "
+                    "include it.\n",
+                    baseline);
+        std::printf("result lines: %lld (%s); finds: %d\n", qlonglong(outcome.lines.size()),
+                    outcome.tooMany ? "capped at 63000 characters" : "all matches", found);
+        if (found != matches || (!outcome.tooMany && outcome.lines.size() != matches)) {
+            std::fprintf(stderr, "the search found %d, the count says %d\n", found, matches);
+            return 1;
+        }
+    } catch (const EngineError& e) {
+        std::fprintf(stderr, "engine error %d: %s\n", e.number(), qPrintable(e.description()));
+        return 1;
+    }
+    return 0;
+}
