@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -272,6 +273,45 @@ TEST_F(FindDialogTest, CancellingGoesBackToTheRecordShownBefore) {
     });
     ops->FindRecordCommand();
     EXPECT_EQ(state.ReplyFlag, "1");
+    EXPECT_EQ(shownSurname(), "Jones");
+}
+
+TEST_F(FindDialogTest, EngineErrorEmptiesTheTextAndCancelStopsALongSearch) {
+    // An engine error before the first match: the message, the text emptied.
+    {
+        FindDialog dialog(state, nullptr, nullptr);
+        dialog.show();
+        state.mainRs->Close();
+        search(&dialog, "smith");
+        EXPECT_EQ(prompter.lastText(), "Your Selection Criteria Contained\nInvalid Characters.");
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(child<QLineEdit>(&dialog, "Text1")->text(), "");
+        openMainRecordset();
+    }
+
+    // "&Cancel" pressed while the search runs stops it and closes the dialog.
+    QList<Contact> many;
+    for (int i = 0; i < 300; ++i)
+        many.append({.surname = QStringLiteral("Smithson%1").arg(i)});
+    add(many);
+    prompter.messages.clear();
+    QObject guard;
+    QTimer::singleShot(5000, &guard, [] {
+        // Should the search not stop, its result window is closed here.
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            d && d->objectName() == "Select_Records") {
+            ADD_FAILURE() << "the search ran on after Cancel";
+            d->reject();
+        }
+    });
+    whenModal("Findrec", [](QWidget* findrec) {
+        QTimer::singleShot(0, findrec,
+                           [findrec] { child<QPushButton>(findrec, "Command2")->click(); });
+        search(findrec, "smith");
+    });
+    ops->FindRecordCommand();
+    EXPECT_EQ(state.ReplyFlag, "1");
+    EXPECT_TRUE(prompter.messages.isEmpty());
     EXPECT_EQ(shownSurname(), "Jones");
 }
 
