@@ -20,6 +20,7 @@
 #include "ui/main/ToolTipController.h"
 #include "ui/widgets/ProgressStrip.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -512,8 +513,7 @@ void MainWindow::wireListAndTabs() {
     });
 
     alphabetController_ = new AlphabetTabController(
-        *alphabetTabs_, [this](const QString& letter) { recordList_->JumpToLetter(letter); },
-        this);
+        *alphabetTabs_, [this](const QString& letter) { recordList_->JumpToLetter(letter); }, this);
     alphabetController_->watchSurnameBox(cardBox(2));
 
     // "&Enhance Data" from the menu; the list build calls EnhanceAllRecords()
@@ -592,9 +592,10 @@ void MainWindow::showListView(bool listView) {
     }
 }
 
-void MainWindow::setPreferencesEnabled(bool /*enabled*/) {
-    // The item follows the view and the list-building flag.
-    updateMenuStates();
+void MainWindow::setPreferencesEnabled(bool enabled) {
+    // The list build calls this before it clears the list-building flag.
+    if (QAction* preferences = menuAction(QStringLiteral("filemenu_1")))
+        preferences->setEnabled(enabled && !listView_);
 }
 
 void MainWindow::setPressedPicture(const QString& image, bool shown) {

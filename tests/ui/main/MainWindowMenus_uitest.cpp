@@ -99,9 +99,9 @@ TEST_F(MainWindowTest, ItemsOfMissingCommandsAreDisabledUntilInstalled) {
     for (const QString& name : later)
         EXPECT_FALSE(window->menuAction(name)->isEnabled()) << name.toStdString();
     // "&Enhance Data" is the window's own command.
-    for (const char* name : {"filemenu_5", "filemenu_7", "addressmenu_0", "addressmenu_2",
-                             "addressmenu_3", "addressmenu_4", "addressmenu_9", "helpmenu_0",
-                             "helpmenu_1"})
+    for (const char* name :
+         {"filemenu_5", "filemenu_7", "addressmenu_0", "addressmenu_2", "addressmenu_3",
+          "addressmenu_4", "addressmenu_9", "helpmenu_0", "helpmenu_1"})
         EXPECT_TRUE(window->menuAction(QString::fromLatin1(name))->isEnabled()) << name;
 
     auto& c = window->commands;

@@ -1,0 +1,134 @@
+// The toolbar and its tooltips in the real main window: the buttons run the
+// window's commands in the views they work in, and a tooltip shows over a
+// button.
+#include "MainWindowFixture.h"
+#include "data/RecordList.h"
+#include "data/RecordListFormat.h"
+#include "ui/main/MainToolbar.h"
+#include "ui/main/RecordListPanes.h"
+#include "ui/main/ToolTipController.h"
+#include "ui/main/ToolTipWindow.h"
+#include "ui/main/ToolbarButton.h"
+
+#include <QCursor>
+#include <QListWidget>
+#include <gtest/gtest.h>
+
+namespace qb::test {
+namespace {
+
+class MainWindowToolbarTest : public MainWindowTest {
+protected:
+    void press(ToolId id) {
+        QTest::mousePress(window->toolbar()->button(id), Qt::LeftButton);
+        QTest::mouseRelease(window->toolbar()->button(id), Qt::LeftButton);
+    }
+    QString number() const { return window->card().Label22(); }
+};
+
+TEST_F(MainWindowToolbarTest, ButtonsRunTheWindowsCommandsInTheirViews) {
+    const int adams = addRecord(QStringLiteral("Adams"));
+    const int baker = addRecord(QStringLiteral("Baker"));
+    const int clark = addRecord(QStringLiteral("Clark"));
+    int prints = 0, listings = 0, minimised = 0;
+    window->commands.PrintCurrentRecord = [&] { ++prints; };
+    window->commands.printRecordListing = [&] { ++listings; };
+    window->onMinimise = [&] { ++minimised; };
+
+    // Record view: the moves, new, save, print.
+    const std::pair<ToolId, int> moves[] = {{ToolId::First, adams},
+                                            {ToolId::Next, baker},
+                                            {ToolId::Last, clark},
+                                            {ToolId::Previous, baker}};
+    for (const auto& [id, expected] : moves) {
+        press(id);
+        EXPECT_EQ(number(), QString::number(expected)) << int(id);
+    }
+    press(ToolId::New);
+    EXPECT_EQ(number(), QString());
+    EXPECT_TRUE(child("Text2")->hasFocus());
+    QTest::keyClicks(child("Text4"), QStringLiteral("Dunn"));
+    press(ToolId::Save);
+    const int dunn = number().toInt();
+    EXPECT_GT(dunn, clark);
+    EXPECT_EQ(stored(dunn, QStringLiteral("Surname")).toString(), QStringLiteral("Dunn"));
+    press(ToolId::Print);
+    EXPECT_EQ(prints, 1);
+    // Refresh and record details do nothing in the record view.
+    press(ToolId::Refresh);
+    press(ToolId::Details);
+    EXPECT_EQ(window->listPanes()->lineCount(), 0);
+    EXPECT_FALSE(window->isListView());
+
+    // List view: print lists, delete removes the selected line's record,
+    // refresh reads the file again, the record view's buttons do nothing.
+    window->recordList().RebuildList();
+    press(ToolId::List);
+    ASSERT_TRUE(window->isListView());
+    EXPECT_TRUE(window->toolbar()->isListView());
+    press(ToolId::Print);
+    EXPECT_EQ(listings, 1);
+    EXPECT_EQ(prints, 1);
+    const int bakerRow = FindRecordLine(*window->listPanes(), baker);
+    ASSERT_GE(bakerRow, 0);
+    window->listPanes()->selectRow(bakerRow);
+    press(ToolId::Delete);
+    EXPECT_TRUE(stored(baker, QStringLiteral("Surname")).isNull());
+    EXPECT_EQ(window->List1()->count(), 3);
+    EXPECT_EQ(label("Label21"), QStringLiteral("3"));
+    for (ToolId id : {ToolId::New, ToolId::Save, ToolId::Next, ToolId::List})
+        press(id);
+    EXPECT_TRUE(window->isListView());
+    EXPECT_EQ(window->List1()->count(), 3);
+    otherConnection()->Execute(QStringLiteral(
+        "INSERT INTO Records (Record_Number, Surname, Locked_Flag) VALUES (90, 'Evans', '')"));
+    press(ToolId::Refresh);
+    EXPECT_EQ(window->List1()->count(), 4);
+    EXPECT_FALSE(window->toolbar()->button(ToolId::Refresh)->pressedPicture()->isVisible());
+
+    window->listPanes()->selectRow(FindRecordLine(*window->listPanes(), adams));
+    press(ToolId::Details);
+    EXPECT_FALSE(window->isListView());
+    EXPECT_EQ(number(), QString::number(adams));
+
+    press(ToolId::Minimise);
+    EXPECT_EQ(minimised, 1);
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.texts().join('|').toStdString();
+}
+
+TEST_F(MainWindowToolbarTest, TooltipShowsOverAButtonAndGoesOverAGap) {
+    state.settings.AddressFormat = QStringLiteral("1111");
+    window->setTooltipsEnabled(true);
+    ToolTipController* tips = window->tooltips();
+    const auto moveTo = [](QWidget* w, QPoint at = QPoint(6, 7)) {
+        QCursor::setPos(w->mapToGlobal(at));
+        QTest::mouseMove(w, at);
+        QCoreApplication::processEvents();
+    };
+    const auto tipShown = [&] { return tips->window()->isVisible(); };
+
+    moveTo(window->toolbar()->button(ToolId::Find));
+    EXPECT_EQ(tips->ToolTipId(), 8);
+    ASSERT_TRUE(QTest::qWaitFor(tipShown, 5000));
+    EXPECT_EQ(tips->window()->text(), QStringLiteral("Find A Record"));
+    EXPECT_EQ(tips->window()->geometry().topLeft(), QCursor::pos() + QPoint(-2, 18));
+
+    moveTo(window->toolbar()->button(ToolId::Print));
+    EXPECT_EQ(tips->window()->text(), QStringLiteral("Print Record Details"));
+    moveTo(child("Image19"));
+    EXPECT_FALSE(tipShown());
+
+    // A side tab hides it too; with the switch off nothing shows.
+    moveTo(window->toolbar()->button(ToolId::Save));
+    ASSERT_TRUE(QTest::qWaitFor(tipShown, 5000));
+    moveTo(child("Label3"));
+    EXPECT_FALSE(tipShown());
+    state.settings.AddressFormat = QStringLiteral("1110");
+    window->setTooltipsEnabled(false);
+    moveTo(window->toolbar()->button(ToolId::Find));
+    QTest::qWait(ToolTipController::DelayMs + 300);
+    EXPECT_FALSE(tipShown());
+}
+
+} // namespace
+} // namespace qb::test
