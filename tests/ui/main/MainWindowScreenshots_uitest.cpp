@@ -1,10 +1,16 @@
 // Pictures of the main window for looking at its layout by eye. Runs only
 // when QUILLBOX_SCREENSHOTS names a folder to write them into.
 
+#include "data/RecordList.h"
 #include "ui/help/HelpWindow.h"
+#include "ui/main/MainToolbar.h"
 #include "ui/main/MainWindowFixture.h"
+#include "ui/main/ToolTipController.h"
+#include "ui/main/ToolTipWindow.h"
+#include "ui/main/ToolbarButton.h"
 #include "ui/widgets/ProgressStrip.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QListWidget>
 #include <QMenu>
@@ -19,6 +25,9 @@ TEST_F(MainWindowTest, Screenshots) {
     if (dir.isEmpty())
         GTEST_SKIP() << "set QUILLBOX_SCREENSHOTS to a folder";
     QDir().mkpath(dir);
+    state.settings.DisplayField1 = QStringLiteral("Full Name");
+    state.settings.DisplayField2 = QStringLiteral("Company Name");
+    state.settings.DisplayField3 = QStringLiteral("Telephone");
     auto save = [&](const QPixmap& p, const char* name) {
         ASSERT_TRUE(p.save(dir + QLatin1Char('/') + QString::fromLatin1(name)));
     };
@@ -79,11 +88,36 @@ TEST_F(MainWindowTest, Screenshots) {
         save(all, QStringLiteral("quillbox-menu%1.png").arg(m).toLatin1().constData());
     }
 
-    window->setListView(true);
-    window->List2()->addItem(QStringLiteral("Full Name\tCompany Name\tTelephone\t"));
-    window->List1()->addItem(QStringLiteral("Adams, Mr Tom\tAdams Hardware\t217 555 0100\t\t2"));
+    // The list view as the toolbar's list button shows it.
+    window->recordList().RebuildList();
+    trigger("addressmenu_7");
+    QTest::mouseClick(window->toolbar()->button(ToolId::List), Qt::LeftButton);
     save(window->grab(), "quillbox-list.png");
-    window->setListView(false);
+    QTest::mouseClick(window->toolbar()->button(ToolId::Details), Qt::LeftButton);
+
+    // A tooltip over the find button, drawn where it shows on the screen.
+    state.settings.AddressFormat = QStringLiteral("1111");
+    window->setTooltipsEnabled(true);
+    QWidget* find = window->toolbar()->button(ToolId::Find);
+    QCursor::setPos(find->mapToGlobal(QPoint(8, 10)));
+    QTest::mouseMove(find, QPoint(8, 10));
+    ToolTipWindow* tip = window->tooltips()->window();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tip->isVisible(); }, 5000));
+    {
+        QPixmap canvas = window->grab();
+        const QPoint at = window->mapFromGlobal(tip->pos());
+        QPainter p(&canvas);
+        p.drawPixmap(at, tip->grab());
+        p.setPen(Qt::black); // the pointer
+        const QPoint tipOfArrow = window->mapFromGlobal(QCursor::pos());
+        p.setBrush(Qt::white);
+        p.drawPolygon(QPolygon({tipOfArrow, tipOfArrow + QPoint(0, 14), tipOfArrow + QPoint(4, 11),
+                                tipOfArrow + QPoint(10, 10)}));
+        p.end();
+        save(canvas.copy(0, 0, canvas.width(), window->toolbarArea()->geometry().bottom() + 80),
+             "quillbox-tooltip.png");
+    }
+    window->tooltips()->hideTooltip();
 
     window->helpmenu_Click(0);
     save(window->helpWindow()->grab(), "quillbox-help.png");
