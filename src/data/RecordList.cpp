@@ -25,8 +25,6 @@ namespace {
 const QString RefreshPicture = QStringLiteral("Image18");
 const QString ListPicture = QStringLiteral("Image15");
 const QString DetailsPicture = QStringLiteral("Image14");
-// Rows the build's clone reads in one query.
-constexpr int ReadAheadRows = 256;
 const QString RecordGone = QStringLiteral("This record has been deleted by another user.");
 
 // The progress is drawn whenever it moves by a thousandth: finer than any
@@ -84,7 +82,7 @@ void RecordList::RebuildList() {
             ops_.RequeryAndRefind();
             clone = state_.mainRs->Clone();
             // The build walks every row in order: read them in blocks.
-            clone->setReadAhead(ReadAheadRows);
+            clone->setReadAhead(readAheadRows_);
             lines_.freezeDrawing(true);
 
             lines_.setHeaderLine(ListHeaderLine(displayFields, state_.header, width_));

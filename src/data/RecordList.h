@@ -68,6 +68,14 @@ public:
 
     RecordListLines& lines() { return lines_; }
 
+    // How many rows the build's clone reads in one query (Recordset::
+    // setReadAhead). A row read ahead that another program deletes before
+    // the build reaches it still gives its line, as if it had been deleted
+    // just after being read; with 1 every row is read when it is reached, so
+    // such a delete restarts the build.
+    static constexpr int DefaultReadAheadRows = 256;
+    void setReadAheadRows(int rows) { readAheadRows_ = rows < 1 ? 1 : rows; }
+
 private:
     bool findRecordNumber(int number);
     void jumpInRecordView(const QString& letter);
@@ -77,6 +85,7 @@ private:
     RecordListLines& lines_;
     RecordListWindow& window_;
     ListTextWidth width_;
+    int readAheadRows_ = DefaultReadAheadRows;
 };
 
 } // namespace qb

@@ -396,6 +396,8 @@ TEST_F(RecordListTest, ARecordAnotherProgramDeletesDuringABuildRestartsIt) {
     QList<int> numbers;
     for (const char* name : {"Adams", "Baker", "Clark", "Dunn"})
         numbers << addPerson({{QStringLiteral("Surname"), QString::fromUtf8(name)}});
+    // Every row read when the build reaches it.
+    list->setReadAheadRows(1);
     bool deleted = false;
     window.onEvents = [&] {
         if (!deleted && lines.lineCount() == 2) {
@@ -422,6 +424,7 @@ TEST_F(RecordListTest, AnErrorThatPersistsEndsTheBuildAfterAFewRestarts) {
     // Every attempt finds the last record, which it has not reached yet,
     // deleted by another connection as soon as it has made its first line.
     auto other = otherConnection();
+    list->setReadAheadRows(1);
     int attempts = 0;
     int lastCount = -1;
     window.onEvents = [&] {
