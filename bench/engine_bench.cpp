@@ -3,6 +3,7 @@
 //   engine_bench [RECORDS]   (default 100000)
 #include "data/engine/Database.h"
 #include "data/engine/Recordset.h"
+#include "support/BenchTools.h"
 #include "support/ContactGenerator.h"
 
 #include <QCoreApplication>
@@ -16,54 +17,18 @@
 #include <vector>
 
 using namespace qb;
+using namespace qb::bench;
 
 namespace {
 
 constexpr int Rounds = 7;
-
-// Median time of fn over Rounds runs in milliseconds; prepare runs untimed first.
-double medianMs(const std::function<void()>& fn, const std::function<void()>& prepare = {}) {
-    std::vector<double> times;
-    for (int i = 0; i < Rounds; ++i) {
-        if (prepare)
-            prepare();
-        QElapsedTimer t;
-        t.start();
-        fn();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-QString shellProgram;
-
-// Runs the sqlite3 shell on the file with one query, output thrown away.
-void runShell(const QString& file, const QString& sql) {
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    p.start(shellProgram, {file, sql});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        std::fprintf(stderr, "sqlite3 failed on: %s\n%s\n", qPrintable(sql),
-                     p.readAllStandardError().constData());
-        std::exit(1);
-    }
-}
-
-void report(const char* what, double engine, double shell) {
-    std::printf("%-44s %10.2f %10.2f %8.2f\n", what, engine, shell, engine / shell);
-}
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int n = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
-    shellProgram = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    if (shellProgram.isEmpty()) {
-        std::fprintf(stderr, "the sqlite3 command-line shell is needed (package sqlite3)\n");
-        return 1;
-    }
+    sqliteShell();
     QTemporaryDir dir;
     const QString file = dir.path() + QStringLiteral("/QUILLBOX.MDB");
 
@@ -88,10 +53,11 @@ int main(int argc, char** argv) {
 
         std::printf("%-44s %10s %10s %8s\n", "operation (median of 7, ms)", "engine", "sqlite3",
                     "ratio");
-        const double baseline = medianMs([&] { runShell(file, QStringLiteral("SELECT 1")); });
+        const double baseline =
+            medianMs(Rounds, [&] { runShell(file, QStringLiteral("SELECT 1")); });
 
         QString first;
-        const double openEngine = medianMs([&] {
+        const double openEngine = medianMs(Rounds, [&] {
             auto db = Database::open(file);
             auto rs = db->OpenRecordset(mainSql);
             rs->MoveFirst();
@@ -99,23 +65,23 @@ int main(int argc, char** argv) {
         });
         const QString keysSql =
             QStringLiteral("SELECT rowid FROM Records ORDER BY Surname COLLATE NOCASE");
-        const double openShell = medianMs([&] { runShell(file, keysSql); });
+        const double openShell = medianMs(Rounds, [&] { runShell(file, keysSql); });
         report("open + sorted recordset + first record", openEngine, openShell);
 
         auto db = Database::open(file);
         auto rs = db->OpenRecordset(mainSql);
-        const double requeryEngine = medianMs([&] { rs->Requery(); });
+        const double requeryEngine = medianMs(Rounds, [&] { rs->Requery(); });
         report("Requery (all keys in surname order)", requeryEngine, openShell);
 
-        const double findEngine =
-            medianMs([&] { rs->FindFirst(QStringLiteral("Surname = ?"), {target}); },
-                     [&] { rs->Requery(); });
+        const double findEngine = medianMs(
+            Rounds, [&] { rs->FindFirst(QStringLiteral("Surname = ?"), {target}); },
+            [&] { rs->Requery(); });
         if (rs->NoMatch() || rs->text(QStringLiteral("Surname")) != target) {
             std::fprintf(stderr, "FindFirst did not find %s\n", qPrintable(target));
             return 1;
         }
         const int position = rs->AbsolutePosition();
-        const double findShell = medianMs([&] {
+        const double findShell = medianMs(Rounds, [&] {
             runShell(file, QStringLiteral("SELECT rowid FROM Records WHERE Surname = '%1' COLLATE "
                                           "NOCASE ORDER BY Surname COLLATE NOCASE")
                                .arg(quoted));
@@ -124,11 +90,12 @@ int main(int argc, char** argv) {
 
         const QString part = target.mid(1, 3);
         const double likeEngine = medianMs(
+            Rounds,
             [&] {
                 rs->FindFirst(QStringLiteral("Surname LIKE ?"), {QStringLiteral("*") + part + "*"});
             },
             [&] { rs->Requery(); });
-        const double likeShell = medianMs([&] {
+        const double likeShell = medianMs(Rounds, [&] {
             runShell(
                 file,
                 QStringLiteral("SELECT rowid FROM Records WHERE Surname LIKE '%%1%'").arg(part));
@@ -136,7 +103,7 @@ int main(int argc, char** argv) {
         report("FindFirst Surname LIKE *text* (full scan)", likeEngine, likeShell);
 
         auto walk = [&](int readAhead) {
-            return medianMs([&] {
+            return medianMs(Rounds, [&] {
                 auto clone = rs->Clone();
                 clone->setReadAhead(readAhead);
                 int count = 0;
@@ -146,7 +113,7 @@ int main(int argc, char** argv) {
         };
         const double walkEngine = walk(1);
         const double walkAheadEngine = walk(100);
-        const double walkShell = medianMs([&] {
+        const double walkShell = medianMs(Rounds, [&] {
             runShell(file, QStringLiteral("SELECT Surname FROM Records ORDER BY Surname COLLATE "
                                           "NOCASE"));
         });

@@ -11,6 +11,7 @@
 #include "data/engine/Recordset.h"
 #include "data/engine/Statement.h"
 #include "enhance/EnhanceRun.h"
+#include "support/BenchTools.h"
 #include "support/ContactGenerator.h"
 
 #include <QCoreApplication>
@@ -26,38 +27,13 @@
 #include <sqlite3.h>
 
 using namespace qb;
+using namespace qb::bench;
 
 namespace {
 
 const QStringList Columns = {"Title",          "First_Name",     "Surname",        "Initials",
                              "Address_Line_1", "Address_Line_2", "Address_Line_3", "Suburb",
                              "State",          "Postcode",       "Country",        "Company_Name"};
-
-class PrintingPrompter : public Prompter {
-public:
-    Answer ask(const QString& text, Buttons, Icon) override {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        ++messages;
-        return Answer::Ok;
-    }
-    int messages = 0;
-};
-
-QString shellProgram;
-
-double runShell(const QString& file, const QString& sql) {
-    QElapsedTimer t;
-    t.start();
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    p.start(shellProgram, {file, sql});
-    if (!p.waitForFinished(600000) || p.exitCode() != 0) {
-        std::fprintf(stderr, "sqlite3 failed on: %s\n%s\n", qPrintable(sql.left(300)),
-                     p.readAllStandardError().constData());
-        std::exit(1);
-    }
-    return double(t.nsecsElapsed()) / 1e6;
-}
 
 // Makes the generated contacts messier, as imports leave them: a third of
 // the rows with names, street lines and towns in lower case, another third
@@ -214,11 +190,7 @@ int main(int argc, char** argv) {
     if (argc > 1 && QLatin1String(argv[1]) == QLatin1String("--claim"))
         return claimWhileRunning(app.arguments().mid(2));
     const int n = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
-    shellProgram = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    if (shellProgram.isEmpty()) {
-        std::fprintf(stderr, "the sqlite3 command-line shell is needed (package sqlite3)\n");
-        return 1;
-    }
+    sqliteShell();
     QTemporaryDir dir;
     const QString folder = dir.path() + QLatin1Char('/');
     const QString file = folder + QStringLiteral("QUILLBOX.MDB");

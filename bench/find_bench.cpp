@@ -8,6 +8,7 @@
 #include "data/engine/Recordset.h"
 #include "search/FindMatchingRecords.h"
 #include "search/widgets/FindDialog.h"
+#include "support/BenchTools.h"
 #include "support/ContactGenerator.h"
 
 #include <QApplication>
@@ -21,51 +22,11 @@
 #include <vector>
 
 using namespace qb;
+using namespace qb::bench;
 
 namespace {
 
 constexpr int Rounds = 7;
-
-// Median time of fn over Rounds runs in milliseconds; prepare runs untimed first.
-double medianMs(const std::function<void()>& fn, const std::function<void()>& prepare = {}) {
-    std::vector<double> times;
-    for (int i = 0; i < Rounds; ++i) {
-        if (prepare)
-            prepare();
-        QElapsedTimer t;
-        t.start();
-        fn();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-// Answers every message with its first button, saying what it was asked.
-class SilentPrompter : public Prompter {
-public:
-    Answer ask(const QString& text, Buttons, Icon) override {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return Answer::Ok;
-    }
-};
-
-QString shellProgram;
-
-void runShell(const QString& file, const QString& sql) {
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    p.start(shellProgram, {file, sql});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        std::fprintf(stderr, "sqlite3 failed on: %s\n%s\n", qPrintable(sql),
-                     p.readAllStandardError().constData());
-        std::exit(1);
-    }
-}
-
-void report(const char* what, double engine, double shell) {
-    std::printf("%-48s %10.2f %10.2f %8.2f\n", what, engine, shell, engine / shell);
-}
 
 } // namespace
 
@@ -74,11 +35,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int n = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
-    shellProgram = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    if (shellProgram.isEmpty()) {
-        std::fprintf(stderr, "the sqlite3 command-line shell is needed (package sqlite3)\n");
-        return 1;
-    }
+    sqliteShell();
     QTemporaryDir dir;
     const QString file = dir.path() + QStringLiteral("/QUILLBOX.MDB");
 
@@ -89,7 +46,7 @@ int main(int argc, char** argv) {
         std::printf("find_bench: %d generated contacts written in %.0f ms\n", n,
                     double(t.nsecsElapsed()) / 1e6);
 
-        SilentPrompter prompter;
+        PrintingPrompter prompter;
         AppState state(prompter);
         state.db = Database::open(file);
         state.mainRs =
@@ -116,7 +73,8 @@ int main(int argc, char** argv) {
 
         std::printf("%-48s %10s %10s %8s\n", "operation (median of 7, ms)", "engine", "sqlite3",
                     "ratio");
-        const double baseline = medianMs([&] { runShell(file, QStringLiteral("SELECT 1")); });
+        const double baseline =
+            medianMs(Rounds, [&] { runShell(file, QStringLiteral("SELECT 1")); });
 
         const QString shellSql =
             QStringLiteral("SELECT Record_Number, Title, First_Name, Surname, Company_Name, "
@@ -124,7 +82,7 @@ int main(int argc, char** argv) {
                            "Postcode FROM Records WHERE Surname LIKE '%%1%' OR Company_Name LIKE "
                            "'%%1%' ORDER BY Surname COLLATE NOCASE")
                 .arg(text);
-        const double shell = medianMs([&] { runShell(file, shellSql); });
+        const double shell = medianMs(Rounds, [&] { runShell(file, shellSql); });
 
         // The dialog's whole search: the matches in order, each read, fitted
         // in the dialog's font and made a result line, window events let
@@ -134,14 +92,16 @@ int main(int argc, char** argv) {
         request.width = FindDialog::textWidth();
         request.processEvents = [] { QCoreApplication::processEvents(); };
         FindOutcome outcome;
-        const double search = medianMs([&] { outcome = FindMatchingRecords(state, request); },
-                                       [&] { state.mainRs->Requery(); });
+        const double search = medianMs(
+            Rounds, [&] { outcome = FindMatchingRecords(state, request); },
+            [&] { state.mainRs->Requery(); });
         report("FindMatchingRecords Containing (result lines)", search, shell);
 
         // The finds alone: FindFirst and FindNext through every match.
         const FindCriteria criteria = findCriteria(text, FindMode::Containing);
         int found = 0;
         const double finds = medianMs(
+            Rounds,
             [&] {
                 found = 0;
                 for (state.mainRs->FindFirst(criteria.criteria, criteria.params);
@@ -151,9 +111,9 @@ int main(int argc, char** argv) {
             },
             [&] { state.mainRs->Requery(); });
         report("FindFirst + FindNext through the matches", finds, shell);
-        const double first =
-            medianMs([&] { state.mainRs->FindFirst(criteria.criteria, criteria.params); },
-                     [&] { state.mainRs->Requery(); });
+        const double first = medianMs(
+            Rounds, [&] { state.mainRs->FindFirst(criteria.criteria, criteria.params); },
+            [&] { state.mainRs->Requery(); });
         report("FindFirst alone (scans the table)", first, shell);
 
         std::printf("\nsqlite3 shell start-up alone (SELECT 1): %.2f ms; the shell times above "

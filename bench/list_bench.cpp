@@ -11,6 +11,7 @@
 #include "data/RecordOperations.h"
 #include "data/engine/Database.h"
 #include "data/engine/Recordset.h"
+#include "support/BenchTools.h"
 #include "support/ContactGenerator.h"
 #include "ui/main/RecordListPanes.h"
 #include "ui/widgets/ProgressStrip.h"
@@ -27,33 +28,9 @@
 #include <vector>
 
 using namespace qb;
+using namespace qb::bench;
 
 namespace {
-
-// Median time of fn over `rounds` runs in milliseconds; prepare runs untimed first.
-double medianMs(int rounds, const std::function<void()>& fn,
-                const std::function<void()>& prepare = {}) {
-    std::vector<double> times;
-    for (int i = 0; i < rounds; ++i) {
-        if (prepare)
-            prepare();
-        QElapsedTimer t;
-        t.start();
-        fn();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-class SilentPrompter : public Prompter {
-public:
-    Answer ask(const QString& text, Buttons, Icon) override {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return Answer::Ok;
-    }
-};
-
 // The window as the program has it: the status strip and window events.
 class BenchWindow : public RecordListWindow {
 public:
@@ -72,23 +49,6 @@ private:
     ProgressStrip& strip_;
 };
 
-QString shellProgram;
-
-void runShell(const QString& file, const QString& sql) {
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    p.start(shellProgram, {file, sql});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-        std::fprintf(stderr, "sqlite3 failed on: %s\n%s\n", qPrintable(sql),
-                     p.readAllStandardError().constData());
-        std::exit(1);
-    }
-}
-
-void report(const char* what, double ours, double shell) {
-    std::printf("%-52s %10.1f %10.1f %8.1f\n", what, ours, shell, ours / shell);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -96,11 +56,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int n = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
-    shellProgram = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    if (shellProgram.isEmpty()) {
-        std::fprintf(stderr, "the sqlite3 command-line shell is needed (package sqlite3)\n");
-        return 1;
-    }
+    sqliteShell();
     QTemporaryDir dir;
     const QString file = dir.path() + QStringLiteral("/QUILLBOX.MDB");
 
@@ -111,7 +67,7 @@ int main(int argc, char** argv) {
         std::printf("list_bench: %d generated contacts written in %.0f ms\n\n", n,
                     double(t.nsecsElapsed()) / 1e6);
 
-        SilentPrompter prompter;
+        PrintingPrompter prompter;
         AppState state(prompter);
         state.settings.SortSequence = QStringLiteral("Surname");
         state.settings.DisplayField1 = QStringLiteral("Full Name");

@@ -182,7 +182,8 @@ TEST_F(FindDialogTest, OneMatchIsShownAtOnce) {
         findrec->activateWindow();
         child<QPushButton>(findrec, "Command1")->setFocus();
         child<QRadioButton>(findrec, "Option1")->click();
-        EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(findrec, "Text1"));
+        // The dialog's own focus child: the window need not be the active one.
+        EXPECT_EQ(findrec->focusWidget(), child<QLineEdit>(findrec, "Text1"));
         search(findrec, "GREEN", true);
     });
     ops->FindRecordCommand();

@@ -1,0 +1,71 @@
+#include "support/BenchTools.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace qb::bench {
+
+double medianMs(int rounds, const std::function<void()>& fn, const std::function<void()>& prepare) {
+    std::vector<double> times;
+    for (int i = 0; i < rounds; ++i) {
+        if (prepare)
+            prepare();
+        QElapsedTimer t;
+        t.start();
+        fn();
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+Answer PrintingPrompter::ask(const QString& text, Buttons buttons, Icon) {
+    std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    ++messages;
+    switch (buttons) {
+    case Buttons::YesNo:
+    case Buttons::YesNoCancel:
+        return Answer::Yes;
+    case Buttons::RetryCancel:
+        return Answer::Retry;
+    default:
+        return Answer::Ok;
+    }
+}
+
+const QString& sqliteShell() {
+    static const QString program = [] {
+        const QString p = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+        if (p.isEmpty()) {
+            std::fprintf(stderr, "the sqlite3 command-line shell is needed (package sqlite3)\n");
+            std::exit(1);
+        }
+        return p;
+    }();
+    return program;
+}
+
+double runShell(const QString& file, const QString& sql) {
+    QElapsedTimer t;
+    t.start();
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(sqliteShell(), {file, sql});
+    if (!p.waitForFinished(600000) || p.exitCode() != 0) {
+        std::fprintf(stderr, "sqlite3 failed on: %s\n%s\n", qPrintable(sql.left(300)),
+                     p.readAllStandardError().constData());
+        std::exit(1);
+    }
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+void report(const char* what, double ours, double shell) {
+    std::printf("%-52s %10.2f %10.2f %8.2f\n", what, ours, shell, ours / shell);
+}
+
+} // namespace qb::bench

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "app/Prompter.h"
+
+#include <QString>
+#include <functional>
+
+namespace qb::bench {
+
+// Median time of fn over `rounds` runs in milliseconds; prepare runs untimed
+// before each.
+double medianMs(int rounds, const std::function<void()>& fn,
+                const std::function<void()>& prepare = {});
+
+// Answers every message with its first button and prints what it was asked.
+class PrintingPrompter : public Prompter {
+public:
+    Answer ask(const QString& text, Buttons buttons, Icon icon) override;
+    int messages = 0;
+};
+
+// The sqlite3 command-line shell; ends the benchmark when it is missing.
+const QString& sqliteShell();
+// Runs the shell on file with one statement, output thrown away, and returns
+// its time in milliseconds; ends the benchmark when the shell fails.
+double runShell(const QString& file, const QString& sql);
+// One result row: our time, the shell's, and their ratio.
+void report(const char* what, double ours, double shell);
+
+} // namespace qb::bench
