@@ -1,5 +1,7 @@
 #include "data/RecordOperations.h"
 
+#include "data/RecordListFormat.h"
+
 #include "app/AppState.h"
 #include "data/Card.h"
 #include "data/ReportError.h"
@@ -11,18 +13,6 @@
 // Showing the record on the card, and the helpers the record operations share.
 
 namespace qb {
-
-namespace {
-
-// Tab of the alphabet tabs for a sort value: "A" to "Z" are 0 to 25 (letters
-// in either case), anything else, the empty text included, is 26 ("Other").
-int alphabetTabIndex(const QString& value) {
-    const QChar first = (value + QLatin1Char(' ')).at(0).toUpper();
-    const int index = first.unicode() - 'A';
-    return index >= 0 && index < 26 ? index : 26;
-}
-
-} // namespace
 
 RecordOperations::RecordOperations(AppState& state, Card& card, DialogHost* dialogs)
     : state_(state), card_(card), dialogs_(dialogs) {
@@ -86,7 +76,7 @@ void RecordOperations::ShowCurrentRecord() {
     int sortIndex = cardIndexOfColumn(state_.settings.SortSequence.trimmed());
     if (sortIndex < 0)
         sortIndex = cardIndexOfColumn(QStringLiteral("Surname"));
-    card_.HighlightAlphabetTab(alphabetTabIndex(texts[sortIndex]));
+    card_.HighlightAlphabetTab(AlphabetTabIndex(texts[sortIndex]));
 }
 
 bool RecordOperations::FormHasData() const {

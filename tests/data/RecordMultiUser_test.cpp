@@ -1,57 +1,16 @@
 // Record operations against other users: real second programs (quillbox_peer)
 // claiming, saving, adding and deleting records in the same database file.
 #include "data/RecordTestFixture.h"
-
-#include <QProcess>
+#include "support/PeerProcess.h"
 
 namespace qb::test {
 namespace {
 
-// A peer program on the test's database, spoken to line by line. The waits
-// are only there so a broken peer cannot hang the test.
-class Peer {
+// A peer program on the test's database, spoken to line by line.
+class Peer : public PeerProcess {
 public:
-    explicit Peer(const QStringList& args) {
-        process_.setProgram(QStringLiteral(QUILLBOX_PEER_PATH));
-        process_.setArguments(args);
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start();
-        process_.waitForStarted(30000);
-    }
-    ~Peer() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(30000);
-        }
-    }
-    // The next line the peer prints ("" when it ended).
-    QString line() {
-        while (!process_.canReadLine()) {
-            if (!process_.waitForReadyRead(60000))
-                return QString::fromUtf8(process_.readAll()).trimmed();
-        }
-        return QString::fromUtf8(process_.readLine()).trimmed();
-    }
-    // Lines up to and including the first one that is not a message.
-    QStringList untilOutcome() {
-        QStringList lines;
-        do
-            lines << line();
-        while (lines.last().startsWith(QStringLiteral("message: ")));
-        return lines;
-    }
-    void send(const QString& text = QStringLiteral("go")) {
-        process_.write((text + QLatin1Char('\n')).toUtf8());
-        process_.waitForBytesWritten(30000);
-    }
-    int finish() {
-        process_.closeWriteChannel();
-        process_.waitForFinished(120000);
-        return process_.exitCode();
-    }
-
-private:
-    QProcess process_;
+    explicit Peer(const QStringList& args)
+        : PeerProcess(QStringLiteral(QUILLBOX_PEER_PATH), args) {}
 };
 
 QString lockedBy(const QString& name) {
