@@ -27,17 +27,12 @@ constexpr int Rounds = 7;
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int n = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
+    const int n = recordCount(argc, argv);
     sqliteShell();
     QTemporaryDir dir;
-    const QString file = dir.path() + QStringLiteral("/QUILLBOX.MDB");
 
     try {
-        QElapsedTimer t;
-        t.start();
-        bench::createContactDatabase(file, n).reset();
-        std::printf("engine_bench: %d generated contacts written in %.0f ms (%s)\n\n", n,
-                    double(t.nsecsElapsed()) / 1e6, qPrintable(file));
+        const QString file = writeContacts("engine_bench", dir.path(), n);
 
         const QString mainSql = QStringLiteral("SELECT * From Records ORDER BY Surname");
         // A surname near the end of the order, and its rows.

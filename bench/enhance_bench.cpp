@@ -189,7 +189,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc > 1 && QLatin1String(argv[1]) == QLatin1String("--claim"))
         return claimWhileRunning(app.arguments().mid(2));
-    const int n = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
+    const int n = recordCount(argc, argv);
     sqliteShell();
     QTemporaryDir dir;
     const QString folder = dir.path() + QLatin1Char('/');

@@ -34,17 +34,12 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int n = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
+    const int n = recordCount(argc, argv);
     sqliteShell();
     QTemporaryDir dir;
-    const QString file = dir.path() + QStringLiteral("/QUILLBOX.MDB");
 
     try {
-        QElapsedTimer t;
-        t.start();
-        bench::createContactDatabase(file, n).reset();
-        std::printf("find_bench: %d generated contacts written in %.0f ms\n", n,
-                    double(t.nsecsElapsed()) / 1e6);
+        const QString file = writeContacts("find_bench", dir.path(), n);
 
         PrintingPrompter prompter;
         AppState state(prompter);

@@ -1,5 +1,9 @@
 #include "support/BenchTools.h"
 
+#include "support/ContactGenerator.h"
+
+#include "data/engine/Database.h"
+
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -62,6 +66,20 @@ double runShell(const QString& file, const QString& sql) {
         std::exit(1);
     }
     return double(t.nsecsElapsed()) / 1e6;
+}
+
+int recordCount(int argc, char** argv) {
+    return argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
+}
+
+QString writeContacts(const char* benchmark, const QString& folder, int n) {
+    const QString file = folder + QStringLiteral("/QUILLBOX.MDB");
+    QElapsedTimer t;
+    t.start();
+    createContactDatabase(file, n).reset();
+    std::printf("%s: %d generated contacts written in %.0f ms\n\n", benchmark, n,
+                double(t.nsecsElapsed()) / 1e6);
+    return file;
 }
 
 void report(const char* what, double ours, double shell) {

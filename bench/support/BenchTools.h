@@ -24,6 +24,11 @@ const QString& sqliteShell();
 // Runs the shell on file with one statement, output thrown away, and returns
 // its time in milliseconds; ends the benchmark when the shell fails.
 double runShell(const QString& file, const QString& sql);
+// The number of records to generate: the first argument, 100,000 without one.
+int recordCount(int argc, char** argv);
+// Writes n generated contacts into folder + "/QUILLBOX.MDB", prints how long
+// that took under the benchmark's name, and returns the file's path.
+QString writeContacts(const char* benchmark, const QString& folder, int n);
 // One result row: our time, the shell's, and their ratio.
 void report(const char* what, double ours, double shell);
 
