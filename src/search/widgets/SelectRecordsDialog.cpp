@@ -1,5 +1,7 @@
 #include "search/widgets/SelectRecordsDialog.h"
 
+#include "ui/widgets/TabStopDelegate.h"
+
 #include "app/AppState.h"
 #include "search/FindMatchingRecords.h"
 #include "search/widgets/FindDialog.h"
@@ -10,48 +12,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyledItemDelegate>
 #include <QTextOption>
 
 namespace qb {
-
-namespace {
-
-// Draws each line with its tabs expanded to the list's tab stops, so the
-// address column starts at one place on every line, and without eliding: the
-// record number beyond the last tabs stays out of sight.
-class TabbedLineDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
-        const QString text = opt.text;
-        opt.text.clear();
-        const QStyle* style = opt.widget ? opt.widget->style() : nullptr;
-        if (style == nullptr)
-            return;
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
-
-        const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
-        QTextOption textOption(Qt::AlignLeft | Qt::AlignVCenter);
-        textOption.setWrapMode(QTextOption::NoWrap);
-        textOption.setTabStopDistance(SelectRecordsDialog::TabStopPixels);
-        painter->save();
-        painter->setFont(opt.font);
-        const bool selected = opt.state & QStyle::State_Selected;
-        painter->setPen(opt.palette.color(opt.state & QStyle::State_Active ? QPalette::Active
-                                                                           : QPalette::Inactive,
-                                          selected ? QPalette::HighlightedText : QPalette::Text));
-        painter->setClipRect(area);
-        painter->drawText(QRectF(area.adjusted(2, 0, 0, 0)), text, textOption);
-        painter->restore();
-    }
-};
-
-} // namespace
 
 SelectRecordsDialog::SelectRecordsDialog(AppState& state, const QStringList& lines, QWidget* parent)
     : QDialog(parent), state_(state) {
@@ -70,7 +33,7 @@ SelectRecordsDialog::SelectRecordsDialog(AppState& state, const QStringList& lin
     list1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list1_->setUniformItemSizes(true);
     list1_->setTextElideMode(Qt::ElideNone);
-    list1_->setItemDelegate(new TabbedLineDelegate(list1_));
+    list1_->setItemDelegate(new TabStopDelegate(TabStopPixels, list1_));
     list1_->addItems(lines);
 
     auto button = [&](const char* name, const QString& caption, int left) {

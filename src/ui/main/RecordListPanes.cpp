@@ -1,5 +1,8 @@
 #include "ui/main/RecordListPanes.h"
 
+#include "app/VbText.h"
+#include "ui/widgets/TabStopDelegate.h"
+
 #include "data/RecordList.h"
 #include "data/RecordListWindow.h"
 #include "ui/main/CardStyle.h"
@@ -12,7 +15,6 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
 #include <QTextOption>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -26,41 +28,8 @@ namespace qb {
 
 namespace {
 
-constexpr int TwipsPerPixel = 15;
 // A fitted cell is at most this wide in the measuring font.
 constexpr int WidestCellTwips = 2450;
-
-// Draws a line with its tabs expanded to fixed tab stops.
-class TabStopDelegate : public QStyledItemDelegate {
-public:
-    TabStopDelegate(int tabStop, QObject* parent)
-        : QStyledItemDelegate(parent), tabStop_(tabStop) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
-        const QString text = opt.text;
-        opt.text.clear();
-        const QWidget* widget = opt.widget;
-        QStyle* style = widget ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
-
-        painter->save();
-        const bool selected = opt.state & QStyle::State_Selected;
-        painter->setPen(opt.palette.color(QPalette::Normal,
-                                          selected ? QPalette::HighlightedText : QPalette::Text));
-        painter->setFont(opt.font);
-        QTextOption textOption(Qt::AlignLeft | Qt::AlignVCenter);
-        textOption.setWrapMode(QTextOption::NoWrap);
-        textOption.setTabStopDistance(tabStop_);
-        painter->drawText(QRectF(opt.rect).adjusted(3, 0, -1, 0), text, textOption);
-        painter->restore();
-    }
-
-private:
-    int tabStop_;
-};
 
 QListWidget* makePane(const QString& name, const QFont& font, int tabStop, QWidget* parent) {
     auto* pane = new QListWidget(parent);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+namespace qb {
+
+// Draws each line of a list with its tabs expanded to fixed tab stops, so the
+// columns of tab-separated lines start at one place on every line, and
+// without eliding: whatever lies beyond the last tabs stays out of sight.
+class TabStopDelegate : public QStyledItemDelegate {
+public:
+    TabStopDelegate(int tabStopPixels, QObject* parent)
+        : QStyledItemDelegate(parent), tabStop_(tabStopPixels) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+
+private:
+    int tabStop_;
+};
+
+} // namespace qb
