@@ -11,7 +11,7 @@ double numericValue(const QString& text);
 
 // Twips are the unit of positions and sizes in the settings: 15 to a pixel.
 constexpr int TwipsPerPixel = 15;
-inline int twipsToPixels(double twips) {
+constexpr int twipsToPixels(double twips) {
     return static_cast<int>(twips / TwipsPerPixel);
 }
 inline double pixelsToTwips(int pixels) {

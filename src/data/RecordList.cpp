@@ -25,7 +25,6 @@ namespace {
 const QString RefreshPicture = QStringLiteral("Image18");
 const QString ListPicture = QStringLiteral("Image15");
 const QString DetailsPicture = QStringLiteral("Image14");
-const QString RecordGone = QStringLiteral("This record has been deleted by another user.");
 
 // The progress is drawn whenever it moves by a thousandth: finer than any
 // strip can show, so the strip looks exactly as if every record drew it.
@@ -222,7 +221,7 @@ void RecordList::LeaveListView(std::optional<int> row, bool toolbar) {
                 if (findRecordNumber(*number))
                     ops_.ShowCurrentRecord();
                 else
-                    state_.prompter->notify(RecordGone);
+                    state_.prompter->notify(RecordDeletedByOther);
             } catch (const EngineError& e) {
                 ReportError(state_, e, QStringLiteral("List_View"), false);
             }
@@ -254,7 +253,7 @@ void RecordList::deleteSelectedLine() {
     try {
         if (!findRecordNumber(*number)) {
             // Never delete whatever record the recordset happens to stand on.
-            state_.prompter->notify(RecordGone);
+            state_.prompter->notify(RecordDeletedByOther);
             return;
         }
     } catch (const EngineError& e) {

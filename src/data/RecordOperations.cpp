@@ -128,7 +128,7 @@ void RecordOperations::showLockedBy(const QString& holder) {
 
 void RecordOperations::recordGone() {
     state_.RecordClaimed = false;
-    state_.prompter->notify(QStringLiteral("This record has been deleted by another user."));
+    state_.prompter->notify(RecordDeletedByOther);
     ShowCurrentRecord();
 }
 

@@ -104,6 +104,10 @@ private:
     DialogHost* dialogs_;
 };
 
+// The notice for a record that another user deleted while it was shown.
+inline const QString RecordDeletedByOther =
+    QStringLiteral("This record has been deleted by another user.");
+
 // Removes every apostrophe, then the outer blanks.
 QString StripApostrophes(const QString& text);
 

@@ -191,8 +191,7 @@ void RecordOperations::SaveRecord() {
             hourglass.reset();
             state_.RecordClaimed = false;
             const Answer keep = state_.prompter->ask(
-                QStringLiteral("This record has been deleted by another user.\n"
-                               "Do you wish to save it as a new record?"),
+                RecordDeletedByOther + QStringLiteral("\nDo you wish to save it as a new record?"),
                 Buttons::YesNo, Icon::Question);
             if (keep != Answer::Yes) {
                 card_.hidePressedPicture(SaveButton);

@@ -98,8 +98,6 @@ inline const QString TooMany = QStringLiteral("There Were Too Many Items Selecte
 inline const QString Interrupted = QStringLiteral("The Search Was Stopped By A Database Error:");
 inline const QString InterruptedPartial =
     QStringLiteral("Only The Matches Found Before The Error Are Offered.");
-// The chosen record was deleted by another user after the search found it.
-inline const QString RecordGone = QStringLiteral("This record has been deleted by another user.");
 } // namespace findtext
 
 } // namespace qb

@@ -18,17 +18,12 @@ namespace qb {
 
 namespace {
 
-// Form measures are in twips, 15 to a pixel.
-constexpr int px(int twips) {
-    return twips / 15;
-}
-
 const QString CreateCaption = QStringLiteral("&Create Database");
 
 // Client sizes: full form, and the create-mode form that cuts off the
 // "Clear Data" column.
-constexpr int FullWidth = px(5235), FullHeight = px(5010);
-constexpr int CreateWidth = px(4290), CreateHeight = px(4965);
+constexpr int FullWidth = twipsToPixels(5235), FullHeight = twipsToPixels(5010);
+constexpr int CreateWidth = twipsToPixels(4290), CreateHeight = twipsToPixels(4965);
 
 // Layout (pixels).
 constexpr int Margin = 8;
@@ -145,12 +140,12 @@ CreateDialog::CreateDialog(AppState& state, QWidget* parent)
         loadModifyMode();
         command1_->setText(QStringLiteral("Modify Database"));
         setWindowTitle(QStringLiteral("Modify Quillbox Database Extra Fields"));
-        place(command1_, px(3810), FullWidth);
+        place(command1_, twipsToPixels(3810), FullWidth);
         place(command2_, command1_->x() - Margin - ButtonWidth, FullWidth);
         setFixedSize(FullWidth, FullHeight);
     } else {
         command2_->hide();
-        place(command1_, px(2715), CreateWidth);
+        place(command1_, twipsToPixels(2715), CreateWidth);
         setFixedSize(CreateWidth, CreateHeight);
     }
 

@@ -1,6 +1,8 @@
 #include "search/widgets/FindDialog.h"
 
 #include "app/AppState.h"
+#include "app/VbText.h"
+#include "data/RecordOperations.h"
 #include "data/ReportError.h"
 #include "data/engine/EngineError.h"
 #include "search/RecordListView.h"
@@ -21,8 +23,6 @@
 namespace qb {
 
 namespace {
-
-constexpr int TwipsPerPixel = 15;
 
 const QString SearchPrompt = QStringLiteral("Enter either a Surname or Company name");
 const QString ListPrompt = QStringLiteral("Enter text you wish to search for");
@@ -242,7 +242,7 @@ void FindDialog::showChosenRecord(const QString& number) {
         }
         // Deleted by another user since the search found it: the caller
         // goes back to the record shown before.
-        state_.prompter->notify(findtext::RecordGone);
+        state_.prompter->notify(RecordDeletedByOther);
     } catch (const EngineError& e) {
         ReportError(state_, e, QStringLiteral("Find_Record"), false);
     }

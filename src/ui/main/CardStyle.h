@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/VbText.h"
+
 #include <QColor>
 #include <QFont>
 
@@ -17,9 +19,9 @@ QColor captionBlue();
 // Bold 8.25 pt sans-serif: the record boxes, captions and tabs.
 QFont boxFont();
 QFont captionFont();
-// Twips to pixels (15 to a pixel).
+// Twips to pixels.
 constexpr int twips(int t) {
-    return t / 15;
+    return twipsToPixels(t);
 }
 
 } // namespace qb::cardstyle

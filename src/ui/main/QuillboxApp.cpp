@@ -147,24 +147,26 @@ bool QuillboxApp::start() {
     return true;
 }
 
-void QuillboxApp::applyPositions() {
+namespace {
+
+// Moves window to a stored "top,left" position; only values above 0 apply.
+void applyPosition(QWidget& window, const QString& text) {
     WindowPosition p;
-    if (parseWindowPosition(state_.settings.QuillboxPos, &p)) {
-        QPoint at = main_->pos();
-        if (p.hasTop())
-            at.setY(twipsToPixels(p.top));
-        if (p.hasLeft())
-            at.setX(twipsToPixels(p.left));
-        main_->move(at);
-    }
-    if (parseWindowPosition(state_.settings.AbookPos, &p)) {
-        QPoint at = mini_->pos();
-        if (p.hasTop())
-            at.setY(twipsToPixels(p.top));
-        if (p.hasLeft())
-            at.setX(twipsToPixels(p.left));
-        mini_->move(at);
-    }
+    if (!parseWindowPosition(text, &p))
+        return;
+    QPoint at = window.pos();
+    if (p.hasTop())
+        at.setY(twipsToPixels(p.top));
+    if (p.hasLeft())
+        at.setX(twipsToPixels(p.left));
+    window.move(at);
+}
+
+} // namespace
+
+void QuillboxApp::applyPositions() {
+    applyPosition(*main_, state_.settings.QuillboxPos);
+    applyPosition(*mini_, state_.settings.AbookPos);
 }
 
 void QuillboxApp::storePositions() {
