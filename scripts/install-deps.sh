@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config clang-format
-  qt6-base-dev qt6-base-dev-tools libqt6dbus6 libxcb-cursor0 fonts-dejavu-core
+  qt6-base-dev qt6-base-dev-tools libqt6dbus6 libqt6svg6 libxcb-cursor0 fonts-dejavu-core
   libsqlite3-dev sqlite3
   mdbtools-dev pxlib-dev
   googletest libgtest-dev libbenchmark-dev

@@ -10,14 +10,18 @@ build=${BUILD_DIR:-build}
 jobs=$(nproc 2>/dev/null || echo 2)
 
 bash scripts/install-deps.sh
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} ${CMAKE_EXTRA:-} >/dev/null
-cmake --build "$build" -j "$jobs"
+launcher=""
+if command -v ccache >/dev/null 2>&1; then launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"; fi
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} $launcher ${CMAKE_EXTRA:-} >/dev/null
 
 case "$mode" in
   run)
-    exec "$build/quillbox"
+    # Only the program itself: tests and benchmarks are not needed to use it.
+    cmake --build "$build" -j "$jobs" --target quillbox
+    exec "$build/src/quillbox"
     ;;
   test)
+    cmake --build "$build" -j "$jobs"
     cd "$build"
     export QT_QPA_PLATFORM=offscreen
     # The lookup service tests need a session bus of their own.
