@@ -28,7 +28,10 @@ void TestEnv::TearDown() {
 }
 
 QString fixturesDir() {
-    const QString dir = QStringLiteral(QUILLBOX_FIXTURES_DIR);
+    // QUILLBOX_FIXTURES points elsewhere, e.g. from a git worktree that does
+    // not sit beside the shared folder.
+    const QString override = qEnvironmentVariable("QUILLBOX_FIXTURES");
+    const QString dir = override.isEmpty() ? QStringLiteral(QUILLBOX_FIXTURES_DIR) : override;
     return QDir(dir).exists() ? QDir(dir).canonicalPath() : QString();
 }
 
