@@ -68,6 +68,21 @@ double runShell(const QString& file, const QString& sql) {
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+double runShellToFile(const QString& file, const QString& sql, const QString& outFile,
+                      const QStringList& options) {
+    QElapsedTimer t;
+    t.start();
+    QProcess p;
+    p.setStandardOutputFile(outFile);
+    p.start(sqliteShell(), options + QStringList{file, sql});
+    if (!p.waitForFinished(600000) || p.exitCode() != 0) {
+        std::fprintf(stderr, "sqlite3 failed on: %s\n%s\n", qPrintable(sql.left(300)),
+                     p.readAllStandardError().constData());
+        std::exit(1);
+    }
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
 int recordCount(int argc, char** argv) {
     return argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
 }

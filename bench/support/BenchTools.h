@@ -3,6 +3,7 @@
 #include "app/Prompter.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace qb::bench {
@@ -24,6 +25,11 @@ const QString& sqliteShell();
 // Runs the shell on file with one statement, output thrown away, and returns
 // its time in milliseconds; ends the benchmark when the shell fails.
 double runShell(const QString& file, const QString& sql);
+// Runs the shell with `options` (e.g. "-csv") on file with one statement,
+// its output written to outFile, and returns its time in milliseconds; ends
+// the benchmark when the shell fails.
+double runShellToFile(const QString& file, const QString& sql, const QString& outFile,
+                      const QStringList& options = {});
 // The number of records to generate: the first argument, 100,000 without one.
 int recordCount(int argc, char** argv);
 // Writes n generated contacts into folder + "/QUILLBOX.MDB", prints how long

@@ -40,11 +40,11 @@ void changedByOtherUser(AppState& state) {
 
 } // namespace
 
-int osErrorNumber(int errnoValue)
-{
+int osErrorNumber(int errnoValue) {
     switch (errnoValue) {
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:
         return err::OsDiskFull;
     case EACCES:
     case EPERM:

@@ -22,8 +22,8 @@ void ReportError(AppState& state, const EngineError& error, const QString& routi
                  bool endProgram);
 
 // The error number ReportError knows for an operating-system error (errno):
-// 61 disk full, 70 not writable, 76 path not found, 3043 input/output error;
-// 75 (path or file access error) for anything else.
+// 61 disk full (or the file too large for it), 70 not writable, 76 path not found, 3043
+// input/output error; 75 (path or file access error) for anything else.
 int osErrorNumber(int errnoValue);
 
 // The text ReportError shows for a number other than 3197 and 3260.

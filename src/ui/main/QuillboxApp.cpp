@@ -8,6 +8,8 @@
 #include "app/widgets/IdentWindow.h"
 #include "data/OpenAddressDatabase.h"
 #include "data/RecordOperations.h"
+#include "print/widgets/MMergeDialog.h"
+#include "search/widgets/LookupService.h"
 #include "ui/WidgetDialogHost.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MiniWindow.h"
@@ -26,6 +28,7 @@ QuillboxApp::QuillboxApp(Prompter* prompter) : state_(prompter ? *prompter : qtP
 }
 
 QuillboxApp::~QuillboxApp() {
+    lookup_.reset();
     if (ident_)
         delete ident_.data();
 }
@@ -77,6 +80,7 @@ bool QuillboxApp::start() {
         main_->activateWindow();
     };
     mini_->onClose = [this] { main_->close(); };
+    installCommands();
     main_->onMinimise = [this] {
         mini_->show();
         main_->hide();
@@ -135,6 +139,11 @@ bool QuillboxApp::start() {
         main_->repaint();
     }
 
+    // The main window answers lookups from other programs from now on.
+    lookup_ = std::make_unique<LookupService>(state_, main_->Text19());
+    if (!lookup_->registerOnSessionBus())
+        qWarning("Quillbox: no lookup service: %s", qPrintable(lookup_->lastError()));
+
     // 22. Normal pointer, the first list build one second from now.
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
@@ -145,6 +154,14 @@ bool QuillboxApp::start() {
     buildFixedPitchFontList();
     state_.FontListReady = true;
     return true;
+}
+
+void QuillboxApp::installCommands() {
+    MainWindow::Commands& c = main_->commands;
+    c.showMailMerge = [this] {
+        MMergeDialog::run(main_->recordOperations(), *dialogs_, main_.get());
+    };
+    main_->updateMenuStates();
 }
 
 namespace {

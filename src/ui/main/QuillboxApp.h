@@ -13,6 +13,7 @@ class QListWidget;
 
 namespace qb {
 
+class LookupService;
 class MainWindow;
 class MiniWindow;
 class WidgetDialogHost;
@@ -39,6 +40,9 @@ public:
     MainWindow* mainWindow() const { return main_.get(); }
     MiniWindow* miniWindow() const { return mini_.get(); }
     IdentWindow* identWindow() const { return ident_; }
+    // The lookup service of the main window (registered when a session bus
+    // is there).
+    LookupService* lookupService() const { return lookup_.get(); }
     QListWidget* fontList() const { return list3_; }
     bool ended() const { return ended_; }
 
@@ -50,6 +54,7 @@ private:
     void storePositions();
     void buildFixedPitchFontList();
     void endProgram(int code);
+    void installCommands();
 
     QtPrompter qtPrompter_;
     AppState state_;
@@ -57,6 +62,7 @@ private:
     std::unique_ptr<WidgetDialogHost> dialogs_;
     std::unique_ptr<MainWindow> main_;
     std::unique_ptr<MiniWindow> mini_;
+    std::unique_ptr<LookupService> lookup_;
     QPointer<IdentWindow> ident_;
     QListWidget* list3_ = nullptr;
     bool shutdownRun_ = false;

@@ -30,7 +30,15 @@ int ProgressStrip::percent(qint64 done, qint64 total) {
 }
 
 void ProgressStrip::draw(const QString& caption, qint64 done, qint64 total) {
-    text_ = caption + QString::number(percent(done, total)) + QStringLiteral("%)");
+    drawText(caption + QString::number(percent(done, total)) + QStringLiteral("%)"), done, total);
+}
+
+void ProgressStrip::drawPercent(qint64 done, qint64 total) {
+    drawText(QString::number(percent(done, total)) + QStringLiteral("%"), done, total);
+}
+
+void ProgressStrip::drawText(const QString& text, qint64 done, qint64 total) {
+    text_ = text;
     fraction_ = total <= 0
                     ? 1.0
                     : std::clamp(static_cast<double>(done) / static_cast<double>(total), 0.0, 1.0);

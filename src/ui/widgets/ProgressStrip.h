@@ -21,6 +21,9 @@ public:
     // draw("Rebuilding List (", 5, 10) shows "Rebuilding List (50%)", and a
     // bar over half of the width. The strip repaints at once.
     void draw(const QString& caption, qint64 done, qint64 total);
+    // Draws one step with the percentage alone: drawPercent(1, 4) shows
+    // "25%" and a bar over a quarter of the width.
+    void drawPercent(qint64 done, qint64 total);
     // Empties the strip (the caller does this when its operation ends).
     void clear();
 
@@ -41,6 +44,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void drawText(const QString& text, qint64 done, qint64 total);
     void render();
 
     QImage image_;

@@ -1,0 +1,175 @@
+#include "print/MailMerge.h"
+
+#include "app/AnsiTextFile.h"
+#include "app/AppState.h"
+#include "app/Hourglass.h"
+#include "app/OutputFileCheck.h"
+#include "data/Card.h"
+#include "data/RecordOperations.h"
+#include "data/ReportError.h"
+#include "data/engine/EngineError.h"
+#include "data/engine/Recordset.h"
+
+namespace qb {
+
+namespace {
+
+// Rows read from the file in one go during the walk; the main recordset
+// reads one at a time again afterwards.
+constexpr int ReadAheadRows = 256;
+const QString Routine = QStringLiteral("MMerge");
+
+// A value as the file takes it: no commas (there is no quoting), and no line
+// breaks, which would end the record's line.
+QString cleanValue(const QString& value) {
+    QString v = value;
+    v.remove(QLatin1Char(','));
+    v.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    v.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return v;
+}
+
+void writeLine(AnsiTextFile& file, const QStringList& values) {
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            file.writeRaw(",");
+        file.writeValue(cleanValue(values[i]));
+    }
+    file.writeRaw("\r\n");
+}
+
+} // namespace
+
+QString MailMergeHeaderLine(const AddressFormat& format) {
+    QString line = QStringLiteral("Name,");
+    if (format.company)
+        line += QStringLiteral("Company_Name,");
+    line += QStringLiteral("Address_Line_1,Address_Line_2, Address_Line_3,");
+    switch (format.layoutNumber()) {
+    case 1:
+        line += QStringLiteral("Address_Line_4");
+        break;
+    case 2:
+        line += QStringLiteral("Address_Line_4,Address_Line_5");
+        break;
+    default:
+        line += QStringLiteral("Address_Line_4,Address_Line_5,Address_Line_6");
+        break;
+    }
+    if (format.country)
+        line += QStringLiteral(",Country");
+    return line;
+}
+
+QStringList MailMergeValues(const NameFormat& name, const AddressFormat& address,
+                            const QString& home, const ContactText& c) {
+    QStringList values;
+    values << FormatName(name, c);
+    if (address.company)
+        values << c.company;
+    values << AddressValues(address, c);
+    if (address.country)
+        values << (c.country.isEmpty() || IsHomeCountry(home, c.country) ? QString() : c.country);
+    return values;
+}
+
+QString MailMergeLine(const QStringList& values) {
+    QStringList cleaned;
+    cleaned.reserve(values.size());
+    for (const QString& v : values)
+        cleaned << cleanValue(v);
+    return cleaned.join(QLatin1Char(','));
+}
+
+MailMergeOutcome CreateMailMergeFile(RecordOperations& ops, const MailMergeRequest& request) {
+    AppState& state = ops.state();
+    Hourglass wait;
+    switch (checkOutputFile(*state.prompter, request.path)) {
+    case OutputFileCheck::NoFileName:
+        return MailMergeOutcome::NoFileName;
+    case OutputFileCheck::Declined:
+        return MailMergeOutcome::Declined;
+    case OutputFileCheck::CannotOpen:
+        return MailMergeOutcome::CannotOpen;
+    case OutputFileCheck::Go:
+        break;
+    }
+
+    const NameFormat nameFormat = NameFormat::parse(state.settings.NameFormat);
+    const AddressFormat addressFormat = AddressFormat::parse(state.settings.AddressFormat);
+    const QString home = state.settings.Country;
+    const qint64 number = ops.card().Label22().trimmed().toLongLong();
+    Recordset* rs = state.mainRs.get();
+    AnsiTextFile file(request.path);
+
+    auto restorePosition = [&] {
+        if (number <= 0 || !rs)
+            return;
+        try {
+            rs->FindFirst(QStringLiteral("Record_Number = ?"), {number});
+        } catch (const EngineError&) {
+            // The card still shows the record; the next command finds it.
+        }
+    };
+
+    qint64 total = 0;
+    try {
+        if (!rs)
+            throw EngineError(err::NoCurrentRecord, QStringLiteral("No database is open."));
+        if (!file.open()) {
+            reportUnfinishedFile(*state.prompter, osErrorNumber(file.errorNumber()),
+                                 file.errorText(), Routine, request.path);
+            return MailMergeOutcome::Failed;
+        }
+        // Read afresh, so records other users added since are written too
+        // and the count is the file's.
+        rs->Requery();
+        ops.refreshHeaderCounters();
+        rs->setReadAhead(ReadAheadRows);
+        total = state.header.Record_Count;
+
+        if (request.style == MailMergeStyle::WordForWindows) {
+            file.writeValue(MailMergeHeaderLine(addressFormat));
+            file.writeRaw("\r\n");
+        }
+        qint64 written = 0;
+        for (rs->MoveFirst(); !rs->isEOF() && !file.failed(); rs->MoveNext()) {
+            ContactText c;
+            try {
+                c = ContactText::fromRecordset(*rs);
+            } catch (const EngineError& e) {
+                if (e.number() == err::RecordDeleted)
+                    continue; // another user deleted it meanwhile
+                throw;
+            }
+            writeLine(file, MailMergeValues(nameFormat, addressFormat, home, c));
+            ++written;
+            if (request.progress)
+                request.progress(written, total);
+            if (written > 1 && request.processEvents)
+                request.processEvents();
+        }
+        if (request.progress)
+            request.progress(total, total);
+    } catch (const EngineError& e) {
+        if (rs)
+            rs->setReadAhead(1);
+        file.discard();
+        restorePosition();
+        reportUnfinishedFile(*state.prompter, e.number(), e.description(), Routine, request.path);
+        return MailMergeOutcome::Failed;
+    }
+    rs->setReadAhead(1);
+    restorePosition();
+    if (!file.commit()) {
+        reportUnfinishedFile(*state.prompter, osErrorNumber(file.errorNumber()), file.errorText(),
+                             Routine, request.path);
+        return MailMergeOutcome::Failed;
+    }
+    state.prompter->ask(QString::number(total) + mailmergetext::Written +
+                            outputFileName(request.path) + lossyValuesNote(file.lossyValues()),
+                        Buttons::Ok, Icon::Information);
+    return MailMergeOutcome::Written;
+}
+
+} // namespace qb

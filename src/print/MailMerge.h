@@ -1,0 +1,63 @@
+#pragma once
+
+#include "print/NameAddressFormat.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace qb {
+
+class RecordOperations;
+
+// The two kinds of mail-merge file: with a header line naming the columns
+// ("Word For Windows") or without ("Word Perfect/Comma Delimited").
+enum class MailMergeStyle { WordForWindows, CommaDelimited };
+
+// The header line: "Name,", "Company_Name," when the company is included,
+// "Address_Line_1,Address_Line_2, Address_Line_3," (a blank after the second
+// comma, as word processors have always been given it), the further address
+// columns of the layout, and ",Country" when the country is included.
+QString MailMergeHeaderLine(const AddressFormat& format);
+
+// The values of one record's line: the name, the company (when included),
+// the address values of the layout and the country (when included: empty for
+// an address in the user's own country `home`). Every line of a file has the
+// same number of values.
+QStringList MailMergeValues(const NameFormat& name, const AddressFormat& address,
+                            const QString& home, const ContactText& c);
+
+// The values as one line without its line end: commas inside values removed
+// (there is no quoting), line breaks made blanks, joined by single commas.
+QString MailMergeLine(const QStringList& values);
+
+struct MailMergeRequest {
+    QString path; // as typed
+    MailMergeStyle style = MailMergeStyle::WordForWindows;
+    // The progress display: records written of the database's count.
+    std::function<void(qint64 written, qint64 total)> progress;
+    // Lets pending window events run (from the second record on).
+    std::function<void()> processEvents;
+};
+
+enum class MailMergeOutcome {
+    Written,    // the file is whole under its name (message shown)
+    NoFileName, // no file name in the path (message shown)
+    Declined,   // the file exists and the user would not overwrite it
+    CannotOpen, // the path cannot be written (message shown)
+    Failed      // writing failed; the file under the name is as before (message shown)
+};
+
+// "&Ok" of the mail-merge dialog: checks the path, then writes every record of
+// the main recordset (read afresh, in its order) as one line by the settings
+// "Name Format", "Address Format" and "Country" in memory, under a temporary
+// name that becomes the path when the file is whole. The shown record stays
+// the main recordset's current one. Ends with the message naming the count
+// and the file name (and how many values held characters written as "?").
+MailMergeOutcome CreateMailMergeFile(RecordOperations& ops, const MailMergeRequest& request);
+
+namespace mailmergetext {
+inline const QString Written = QStringLiteral(" Records Written To ");
+} // namespace mailmergetext
+
+} // namespace qb

@@ -1,0 +1,162 @@
+#include "search/widgets/LookupService.h"
+
+#include "search/widgets/FindDialog.h"
+#include "support/ModalDriver.h"
+#include "ui/main/MainWindowFixture.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProcess>
+
+namespace qb::test {
+namespace {
+
+const QString E = QString(QChar(27));
+const QString T = QStringLiteral("\t");
+
+struct ClientRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// The main window with its lookup service on the session bus, asked through
+// the real quillbox-lookup program.
+class LookupServiceTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        state.settings.NameFormat = QStringLiteral("1111");
+        state.settings.AddressFormat = QStringLiteral("1110");
+        state.settings.Country = QStringLiteral("UK");
+        if (!QDBusConnection::sessionBus().isConnected())
+            GTEST_SKIP() << "no session bus (run the tests under dbus-run-session)";
+        application = QStringLiteral("lookup_test_%1").arg(QCoreApplication::applicationPid());
+        service = std::make_unique<LookupService>(state, window->Text19());
+        ASSERT_TRUE(service->registerOnSessionBus(application)) << qPrintable(service->lastError());
+    }
+    void TearDown() override {
+        service.reset();
+        MainWindowTest::TearDown();
+    }
+
+    // Runs the client, letting this program's events run (and so the service
+    // answer) until it ends.
+    static ClientRun client(const QStringList& args) {
+        QProcess p;
+        p.start(QStringLiteral(QUILLBOX_LOOKUP_PATH), args);
+        EXPECT_TRUE(p.waitForStarted(10000));
+        QElapsedTimer clock;
+        clock.start();
+        while (!p.waitForFinished(5)) {
+            QCoreApplication::processEvents();
+            if (clock.elapsed() > 60000) {
+                ADD_FAILURE() << "quillbox-lookup did not end";
+                p.kill();
+                p.waitForFinished();
+                break;
+            }
+        }
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+    ClientRun lookup(const QString& text) {
+        return client({QStringLiteral("--application"), application, text});
+    }
+
+    // A saved record with the columns given.
+    int save(const QList<QPair<QString, QString>>& fields) {
+        trigger("addressmenu_2");
+        for (const auto& [column, value] : fields)
+            window->card().setText(cardIndexOfColumn(column), value);
+        trigger("addressmenu_3");
+        return window->card().Label22().toInt();
+    }
+
+    QString application;
+    std::unique_ptr<LookupService> service;
+};
+
+TEST_F(LookupServiceTest, ClientPrintsTheCountAndOneBlockPerRecord) {
+    save({{"Title", "Mr"},
+          {"First_Name", "John"},
+          {"Initials", "L"},
+          {"Surname", "Smith"},
+          {"Company_Name", "Acme Ltd"},
+          {"Address_Line_1", "10 Highett Street"},
+          {"Suburb", "Marlow"},
+          {"State", "Bucks"},
+          {"Postcode", "SL7 6JS"},
+          {"Country", "United Kingdom"}});
+    save({{"Surname", "Jones"},
+          {"Company_Name", "SMITHERS"},
+          {"Address_Line_1", "1 Rue"},
+          {"Suburb", "Paris"},
+          {"Country", "FRANCE"}});
+    save({{"Surname", "Blacksmith"}});
+    const int shown = save({{"Surname", "Zander"}});
+
+    const ClientRun run = lookup(QStringLiteral("smi"));
+    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    const QString expected = "2" + E + "Mr John L Smith" + T + "Acme Ltd" + T +
+                             "10 Highett Street" + T + "Marlow , Bucks , SL7 6JS" + E + "Jones" +
+                             T + "SMITHERS" + T + "1 Rue" + T + "Paris" + T + "FRANCE" + E + T;
+    EXPECT_EQ(run.out, expected);
+    EXPECT_EQ(window->Text19()->text(), expected);
+    // The shown record is the same.
+    EXPECT_EQ(window->card().Label22().toInt(), shown);
+    EXPECT_EQ(state.mainRs->field(QStringLiteral("Record_Number")).toInt(), shown);
+}
+
+TEST_F(LookupServiceTest, NoMatchesAndSearchTextsWithApostrophesAndWildcards) {
+    save({{"Surname", "O'Neil"}, {"Address_Line_1", "3 Quay"}});
+    save({{"Surname", "Oakes"}});
+    // Saving takes apostrophes out of what is typed; a record from another
+    // program may keep them.
+    state.db->Execute(QStringLiteral("INSERT INTO Records (Record_Number, Surname) VALUES (99, ?)"),
+                      {QStringLiteral("O'Hara")});
+    EXPECT_EQ(lookup(QStringLiteral("zz")).out, QStringLiteral("[NO MATCHES]\t"));
+    EXPECT_EQ(lookup(QStringLiteral("*")).out, QStringLiteral("[NO MATCHES]\t"));
+    EXPECT_EQ(lookup(QStringLiteral("%")).out, QStringLiteral("[NO MATCHES]\t"));
+    EXPECT_EQ(lookup(QStringLiteral("O'H")).out, "1" + E + "O'Hara" + T + E + T);
+    EXPECT_EQ(lookup(QStringLiteral("ONe")).out, "1" + E + "ONeil" + T + "3 Quay" + E + T);
+}
+
+TEST_F(LookupServiceTest, LookupIsAnsweredWhileTheFindDialogIsOpen) {
+    save({{"Surname", "Smith"}});
+    ClientRun run;
+    bool asked = false;
+    whenModal(QStringLiteral("Findrec"), [&](QWidget* dialog) {
+        asked = true;
+        run = lookup(QStringLiteral("Smi"));
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    FindDialog::run(state, nullptr, nullptr, window.get());
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "1" + E + "Smith" + T + E + T);
+}
+
+TEST_F(LookupServiceTest, ClientWithoutAProgramEndsWithStatusOne) {
+    const ClientRun run = client({QStringLiteral("--application"),
+                                  application + QStringLiteral("_absent"), QStringLiteral("smi")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_TRUE(run.err.contains(QStringLiteral("is running"))) << qPrintable(run.err);
+    EXPECT_EQ(client({}).exitCode, 2);
+}
+
+TEST_F(LookupServiceTest, SeveralWordsAreOneSearchText) {
+    save({{"Surname", "Van Der Berg"}});
+    const ClientRun run = client({QStringLiteral("--application"), application,
+                                  QStringLiteral("van"), QStringLiteral("der")});
+    EXPECT_EQ(run.out, "1" + E + "Van Der Berg" + T + E + T);
+}
+
+} // namespace
+} // namespace qb::test
