@@ -16,6 +16,13 @@ namespace {
 const QString E = QString(QChar(27));
 const QString T = QStringLiteral("\t");
 
+// The text with the escape and tab characters made visible, for messages.
+std::string visible(QString text) {
+    return text.replace(QChar(27), QStringLiteral("<ESC>"))
+        .replace(QLatin1Char('\t'), QStringLiteral("<TAB>"))
+        .toStdString();
+}
+
 struct ClientRun {
     int exitCode = -1;
     QString out;
@@ -103,11 +110,12 @@ TEST_F(LookupServiceTest, ClientPrintsTheCountAndOneBlockPerRecord) {
 
     const ClientRun run = lookup(QStringLiteral("smi"));
     EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    // The blank after a suburb stays when the country follows it.
     const QString expected = "2" + E + "Mr John L Smith" + T + "Acme Ltd" + T +
                              "10 Highett Street" + T + "Marlow , Bucks , SL7 6JS" + E + "Jones" +
-                             T + "SMITHERS" + T + "1 Rue" + T + "Paris" + T + "FRANCE" + E + T;
-    EXPECT_EQ(run.out, expected);
-    EXPECT_EQ(window->Text19()->text(), expected);
+                             T + "SMITHERS" + T + "1 Rue" + T + "Paris " + T + "FRANCE" + E + T;
+    EXPECT_EQ(visible(run.out), visible(expected));
+    EXPECT_EQ(visible(window->Text19()->text()), visible(expected));
     // The shown record is the same.
     EXPECT_EQ(window->card().Label22().toInt(), shown);
     EXPECT_EQ(state.mainRs->field(QStringLiteral("Record_Number")).toInt(), shown);
@@ -120,11 +128,11 @@ TEST_F(LookupServiceTest, NoMatchesAndSearchTextsWithApostrophesAndWildcards) {
     // program may keep them.
     state.db->Execute(QStringLiteral("INSERT INTO Records (Record_Number, Surname) VALUES (99, ?)"),
                       {QStringLiteral("O'Hara")});
-    EXPECT_EQ(lookup(QStringLiteral("zz")).out, QStringLiteral("[NO MATCHES]\t"));
-    EXPECT_EQ(lookup(QStringLiteral("*")).out, QStringLiteral("[NO MATCHES]\t"));
-    EXPECT_EQ(lookup(QStringLiteral("%")).out, QStringLiteral("[NO MATCHES]\t"));
-    EXPECT_EQ(lookup(QStringLiteral("O'H")).out, "1" + E + "O'Hara" + T + E + T);
-    EXPECT_EQ(lookup(QStringLiteral("ONe")).out, "1" + E + "ONeil" + T + "3 Quay" + E + T);
+    EXPECT_EQ(visible(lookup(QStringLiteral("zz")).out), "[NO MATCHES]<TAB>");
+    EXPECT_EQ(visible(lookup(QStringLiteral("*")).out), "[NO MATCHES]<TAB>");
+    EXPECT_EQ(visible(lookup(QStringLiteral("%")).out), "[NO MATCHES]<TAB>");
+    EXPECT_EQ(visible(lookup(QStringLiteral("O'H")).out), "1<ESC>O'Hara<TAB><ESC><TAB>");
+    EXPECT_EQ(visible(lookup(QStringLiteral("ONe")).out), "1<ESC>ONeil<TAB>3 Quay<ESC><TAB>");
 }
 
 TEST_F(LookupServiceTest, LookupIsAnsweredWhileTheFindDialogIsOpen) {
@@ -139,7 +147,7 @@ TEST_F(LookupServiceTest, LookupIsAnsweredWhileTheFindDialogIsOpen) {
     FindDialog::run(state, nullptr, nullptr, window.get());
     ASSERT_TRUE(asked);
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out, "1" + E + "Smith" + T + E + T);
+    EXPECT_EQ(visible(run.out), "1<ESC>Smith<TAB><ESC><TAB>");
 }
 
 TEST_F(LookupServiceTest, ClientWithoutAProgramEndsWithStatusOne) {
@@ -155,7 +163,7 @@ TEST_F(LookupServiceTest, SeveralWordsAreOneSearchText) {
     save({{"Surname", "Van Der Berg"}});
     const ClientRun run = client({QStringLiteral("--application"), application,
                                   QStringLiteral("van"), QStringLiteral("der")});
-    EXPECT_EQ(run.out, "1" + E + "Van Der Berg" + T + E + T);
+    EXPECT_EQ(visible(run.out), "1<ESC>Van Der Berg<TAB><ESC><TAB>");
 }
 
 } // namespace
