@@ -13,6 +13,8 @@
 #include "ui/WidgetDialogHost.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MiniWindow.h"
+#include "ui/prefs/PrefDialog.h"
+#include "ui/prefs/PrinterTextHeight.h"
 
 #include <QApplication>
 #include <QDir>
@@ -73,6 +75,9 @@ bool QuillboxApp::start() {
     main_->onExit = [this] { exitCommand(); };
     main_->onCloseRequested = [this] { shutdown(); };
     main_->onAbout = [this] { IdentWindow::showAbout(state_, main_.get()); };
+    main_->commands.showPreferences = [this] {
+        PrefDialog::run(state_, *dialogs_, *main_, printerTextHeight);
+    };
     mini_ = std::make_unique<MiniWindow>(state_);
     mini_->onRestore = [this] {
         main_->show();

@@ -1,6 +1,7 @@
 #include "app/IniFile.h"
 #include "data/Schema.h"
 #include "data/engine/Database.h"
+#include "support/ModalDriver.h"
 #include "support/PeerProcess.h"
 #include "support/TestEnv.h"
 #include "ui/main/MainWindow.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 
 using namespace qb;
@@ -148,4 +150,18 @@ TEST_F(QuillboxAppTest, NoDatabaseEndsStartUpAfterTheGiveUpMessage) {
     EXPECT_EQ(prompter.texts(),
               (QStringList{"Database does not exist.\nDo you wish to create one?",
                            "Without a database Quillbox is unable to continue."}));
+}
+
+TEST_F(QuillboxAppTest, PreferencesCommandOpensThePreferencesOverTheFontList) {
+    QuillboxApp app(&prompter);
+    ASSERT_TRUE(app.start());
+    int fonts = -1;
+    test::whenModal("Pref", [&](QWidget* pref) {
+        fonts = pref->findChild<QListWidget*>("List1")->count();
+        QTest::mouseClick(pref->findChild<QPushButton*>("Command2"), Qt::LeftButton);
+    });
+    app.mainWindow()->updateMenuStates();
+    app.mainWindow()->menuAction("fileprefmenu_0")->trigger();
+    EXPECT_EQ(fonts, app.fontList()->count());
+    app.exitCommand();
 }
