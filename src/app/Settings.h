@@ -47,10 +47,4 @@ inline const QString StartMinimized = QStringLiteral("Start Minimized");
 inline const QString AlwaysOnTop = QStringLiteral("Always On Top");
 } // namespace key
 
-// The three captions of the suburb, state and postcode boxes for a country.
-struct CountryCaptions {
-    QString suburb, state, postcode;
-};
-CountryCaptions countryCaptions(const QString& country);
-
 } // namespace qb

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/Hourglass.h"
 #include "data/Card.h"
+#include "data/FieldCaptions.h"
 #include "data/RecordListLines.h"
 #include "data/RecordListWindow.h"
 #include "data/RecordOperations.h"
@@ -87,9 +88,9 @@ void RecordList::RebuildList() {
             lines_.setHeaderLine(ListHeaderLine(displayFields, state_.header, width_));
             const QStringList fields = clone->fieldNames();
             const std::array<ListColumn, 3> columns{
-                ListColumn(ListColumnName(displayFields[0]), state_.header, fields),
-                ListColumn(ListColumnName(displayFields[1]), state_.header, fields),
-                ListColumn(ListColumnName(displayFields[2]), state_.header, fields)};
+                ListColumn(SpacesToUnderscores(displayFields[0]), state_.header, fields),
+                ListColumn(SpacesToUnderscores(displayFields[1]), state_.header, fields),
+                ListColumn(SpacesToUnderscores(displayFields[2]), state_.header, fields)};
 
             total = state_.header.Record_Count;
             lines_.clearLines();

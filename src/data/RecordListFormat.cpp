@@ -1,6 +1,7 @@
 #include "data/RecordListFormat.h"
 
 #include "app/AppState.h"
+#include "data/FieldCaptions.h"
 #include "data/RecordListLines.h"
 #include "data/RecordOperations.h"
 #include "data/engine/Recordset.h"
@@ -13,20 +14,12 @@ namespace {
 
 const QString FullName = QStringLiteral("Full_Name");
 
-QString extraColumn(int n) {
-    return QStringLiteral("Extra_Field_%1").arg(n);
-}
-
 } // namespace
-
-QString ListColumnName(const QString& displayField) {
-    return RecordOperations::trimBlanks(displayField).replace(QLatin1Char(' '), QLatin1Char('_'));
-}
 
 QString ListHeaderText(const QString& column, const HeaderRow& header) {
     QString text = column;
     for (int n = 1; n <= 10; ++n) {
-        if (column == extraColumn(n)) {
+        if (column == ExtraFieldColumnName(n)) {
             text = header.XF[n - 1];
             break;
         }
@@ -46,13 +39,8 @@ ListColumn::ListColumn(const QString& column, const HeaderRow& header, const QSt
         kind_ = Kind::FullName;
         return;
     }
-    QString field = column;
-    for (int n = 1; n <= 10; ++n) {
-        if (column == header.XF[n - 1]) {
-            field = extraColumn(n);
-            break;
-        }
-    }
+    const QString extra = ExtraFieldColumnForCaption(column, header);
+    const QString field = extra.isEmpty() ? column : extra;
     if (fields.contains(field, Qt::CaseInsensitive)) {
         kind_ = Kind::Field;
         field_ = field;
@@ -84,7 +72,7 @@ QString ListHeaderLine(const std::array<QString, 3>& displayFields, const Header
                        const ListTextWidth& width) {
     QString line;
     for (const QString& field : displayFields) {
-        line += FitColumnText(ListHeaderText(ListColumnName(field), header), width);
+        line += FitColumnText(ListHeaderText(SpacesToUnderscores(field), header), width);
         line += QLatin1Char('\t');
     }
     return line;

@@ -18,10 +18,6 @@ class RecordListLines;
 // texts, each followed by a tab. Cells are fitted with FitColumnText to the
 // widths of the main window's font, measured in twips.
 
-// The column name of a display field setting ("Full Name" -> "Full_Name",
-// "Extra Field 3" -> "Extra_Field_3"): trimmed, every blank made "_".
-QString ListColumnName(const QString& displayField);
-
 // The header text of a column name: an extra field's column ("Extra_Field_2")
 // gives that field's caption from header.XF; then every "_" becomes a blank,
 // except one standing last in the text.
@@ -30,9 +26,9 @@ QString ListHeaderText(const QString& column, const HeaderRow& header);
 // How a list column takes its text from a record, worked out once per build.
 class ListColumn {
 public:
-    // column: a name from ListColumnName. An extra field whose caption equals
-    // the name gives that field (the first of 1 to 10 that matches); a name
-    // that is no column of `fields` gives empty cells.
+    // column: a display field setting through SpacesToUnderscores. An extra field whose caption
+    // equals the name gives that field (the first of 1 to 10 that matches); a name that is no
+    // column of `fields` gives empty cells.
     ListColumn(const QString& column, const HeaderRow& header, const QStringList& fields);
 
     // The cell text of the record rs stands on (not yet fitted). "Full_Name"

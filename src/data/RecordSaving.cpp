@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/Hourglass.h"
 #include "data/Card.h"
+#include "data/RecordNumberAllocator.h"
 #include "data/WriteTransaction.h"
 #include "data/engine/EngineError.h"
 #include "data/engine/Recordset.h"
@@ -90,17 +91,12 @@ void RecordOperations::SettleCurrentRecord() {
 }
 
 int RecordOperations::AllocateRecordNumber(int number) {
-    const bool retry = number > 0;
     Database& db = *state_.db;
     WriteTransaction transaction(db);
-    db.Execute(retry ? QStringLiteral("UPDATE Header SET Next_Record_Number = "
-                                      "Next_Record_Number + 1")
-                     : QStringLiteral("UPDATE Header SET Next_Record_Number = "
-                                      "Next_Record_Number + 1, Record_Count = Record_Count + 1"));
-    const QVariant next = db.scalar(QStringLiteral("SELECT Next_Record_Number FROM Header"));
+    const int allocated = RecordNumberAllocator(db).allocate(number <= 0);
     transaction.commit();
     refreshHeaderCounters();
-    return next.toInt() - 1;
+    return allocated;
 }
 
 // Adds the card as a new row with a new number, all in one transaction: the

@@ -5,6 +5,7 @@
 #include "data/Card.h"
 #include "data/RecordOperations.h"
 #include "data/ReportError.h"
+#include "data/WriteTransaction.h"
 #include "data/engine/Database.h"
 #include "data/engine/EngineError.h"
 #include "data/engine/Recordset.h"
@@ -37,8 +38,7 @@ constexpr int ColumnCount = int(std::size(Columns));
 
 // More rows than this passed since the last commit end the transaction.
 constexpr int RowsBeforeCommit = 50;
-// The time the write lock stays free after each commit for other programs.
-constexpr std::chrono::milliseconds HandOverPause{2};
+constexpr auto HandOverPause = WriteLockHandOverPause;
 
 QString trim(const QString& text) {
     return RecordOperations::trimBlanks(text);

@@ -2,6 +2,7 @@
 #include "app/IniFile.h"
 #include "app/StartupSettings.h"
 #include "app/VbText.h"
+#include "data/FieldCaptions.h"
 #include "support/TestEnv.h"
 
 #include <QDir>

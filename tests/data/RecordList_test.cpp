@@ -1,6 +1,7 @@
 // The record list: its line formats and cell fitting, the build over a clone
 // of the main recordset (with other programs changing the file meanwhile),
 // entering and leaving the list view, and the alphabet tabs' letter jump.
+#include "data/FieldCaptions.h"
 #include "data/RecordList.h"
 #include "data/RecordListLines.h"
 #include "data/RecordListWindow.h"
@@ -133,7 +134,7 @@ TEST(RecordListFormat, ColumnAndHeaderTexts) {
         {"A__B_", "A__B_", "A  B_"},
     };
     for (const auto& c : cases) {
-        const QString column = ListColumnName(QString::fromUtf8(c.displayField));
+        const QString column = SpacesToUnderscores(QString::fromUtf8(c.displayField));
         EXPECT_EQ(column, QString::fromUtf8(c.column)) << c.displayField;
         EXPECT_EQ(ListHeaderText(column, header), QString::fromUtf8(c.headerText))
             << c.displayField;
@@ -174,7 +175,7 @@ TEST(RecordListFormat, HeaderCellsAreFittedAsOneCharacterAtATimeWould) {
         for (int n = 0; n < 3; ++n)
             expected +=
                 referenceFit(
-                    ListHeaderText(ListColumnName(QStringLiteral("Extra Field %1").arg(n + 1)),
+                    ListHeaderText(SpacesToUnderscores(QStringLiteral("Extra Field %1").arg(n + 1)),
                                    header),
                     width) +
                 '\t';

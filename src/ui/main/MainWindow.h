@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Settings.h"
+#include "data/FieldCaptions.h"
 #include "data/Card.h"
 #include "data/RecordListWindow.h"
 #include "ui/main/CardKeys.h"
