@@ -121,8 +121,9 @@ int main(int argc, char** argv) {
                                    lookupbus::Item);
             });
             report("Execute + Request over the session bus", roundTrip, shell);
-            std::printf("%-52s %10.2f  (goal: at most 2 x shell + 5 ms = %.2f)\n",
-                        "  bus overhead beyond DdeLookup", roundTrip - lookup, 2 * shell + 5);
+            std::printf("  goal: the round trip within 2 x shell + 5 ms = %.2f ms; the bus "
+                        "itself took %.2f ms of it\n",
+                        2 * shell + 5, roundTrip - lookup);
             if (item != reply + QLatin1Char('\t')) {
                 std::fprintf(stderr, "the item differs from the reply\n");
                 return 1;
