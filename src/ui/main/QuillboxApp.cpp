@@ -8,6 +8,7 @@
 #include "app/widgets/IdentWindow.h"
 #include "data/OpenAddressDatabase.h"
 #include "data/RecordOperations.h"
+#include "export/widgets/ExportDialog.h"
 #include "print/widgets/MMergeDialog.h"
 #include "search/widgets/LookupService.h"
 #include "ui/WidgetDialogHost.h"
@@ -163,6 +164,7 @@ bool QuillboxApp::start() {
 
 void QuillboxApp::installCommands() {
     MainWindow::Commands& c = main_->commands;
+    c.showExport = [this] { ExportDialog::run(main_->recordOperations(), *dialogs_, main_.get()); };
     c.showMailMerge = [this] {
         MMergeDialog::run(main_->recordOperations(), *dialogs_, main_.get());
     };

@@ -1,0 +1,180 @@
+#include "export/ExportData.h"
+
+#include "app/AnsiTextFile.h"
+#include "app/AppState.h"
+#include "app/Hourglass.h"
+#include "app/OutputFileCheck.h"
+#include "data/Card.h"
+#include "data/LayoutEntries.h"
+#include "data/RecordOperations.h"
+#include "data/ReportError.h"
+#include "data/engine/EngineError.h"
+#include "data/engine/Recordset.h"
+#include "export/ExportFields.h"
+
+#include <vector>
+
+namespace qb {
+
+namespace {
+
+// Rows read from the file in one go during the walk; the main recordset
+// reads one at a time again afterwards.
+constexpr int ReadAheadRows = 256;
+const QString Routine = QStringLiteral("Export");
+
+QString fieldValue(const Recordset& rs, const ExportField& f) {
+    switch (f.kind) {
+    case ExportField::Kind::Fullname:
+        return ExportFullname(
+            rs.text(QStringLiteral("Title")), rs.text(QStringLiteral("First_Name")),
+            rs.text(QStringLiteral("Surname")), rs.text(QStringLiteral("Company_Name")));
+    case ExportField::Kind::Column:
+        return rs.text(f.column);
+    case ExportField::Kind::None:
+        break;
+    }
+    return QString();
+}
+
+// A value as a line of a text file can take it: line breaks made blanks, and
+// in a delimited file no commas.
+QString cleanValue(QString value, ExportFormat format) {
+    if (format == ExportFormat::Delimited)
+        value.remove(QLatin1Char(','));
+    value.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    value.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return value;
+}
+
+} // namespace
+
+QString ExportFullname(const QString& title, const QString& firstName, const QString& surname,
+                       const QString& company) {
+    QStringList parts;
+    for (const QString& p : {title.trimmed(), firstName.trimmed(), surname.trimmed()}) {
+        if (!p.isEmpty())
+            parts << p;
+    }
+    return parts.isEmpty() ? company.trimmed() : parts.join(QLatin1Char(' '));
+}
+
+ExportOutcome ExportData(RecordOperations& ops, const ExportRequest& request) {
+    AppState& state = ops.state();
+    Hourglass wait;
+    switch (checkOutputFile(*state.prompter, request.path)) {
+    case OutputFileCheck::NoFileName:
+        return ExportOutcome::NoFileName;
+    case OutputFileCheck::Declined:
+        return ExportOutcome::Declined;
+    case OutputFileCheck::CannotOpen:
+        return ExportOutcome::CannotOpen;
+    case OutputFileCheck::Go:
+        break;
+    }
+    if (request.layout.isEmpty()) {
+        state.prompter->notify(exporttext::NoFields);
+        return ExportOutcome::NoFields;
+    }
+
+    const qint64 number = ops.card().Label22().trimmed().toLongLong();
+    Recordset* rs = state.mainRs.get();
+    AnsiTextFile file(request.path);
+
+    // Shows the record that was shown before (a new card when there was none,
+    // or when another user deleted it meanwhile).
+    auto restoreShownRecord = [&] {
+        try {
+            if (number > 0 && rs) {
+                rs->FindFirst(QStringLiteral("Record_Number = ?"), {number});
+                if (!rs->NoMatch()) {
+                    ops.ShowCurrentRecord();
+                    return;
+                }
+            }
+        } catch (const EngineError&) {
+        }
+        ops.StartNewRecord();
+    };
+
+    qint64 total = 0;
+    try {
+        if (!rs)
+            throw EngineError(err::NoCurrentRecord, QStringLiteral("No database is open."));
+        if (!file.open()) {
+            reportUnfinishedFile(*state.prompter, osErrorNumber(file.errorNumber()),
+                                 file.errorText(), Routine, request.path);
+            return ExportOutcome::Failed;
+        }
+        // Read afresh, so records other users added since are written too
+        // and the count is the file's.
+        rs->Requery();
+        ops.refreshHeaderCounters();
+        rs->setReadAhead(ReadAheadRows);
+        total = state.header.Record_Count;
+
+        std::vector<ExportField> fields;
+        for (const QString& entry : request.layout)
+            fields.push_back(
+                ExportFieldFor(LayoutEntryCaption(entry), state.settings.Country, state.header));
+
+        QStringList values;
+        qint64 row = 0;
+        for (rs->MoveFirst(); !rs->isEOF() && !file.failed(); rs->MoveNext()) {
+            ++row;
+            if (request.progress)
+                request.progress(row, total);
+            values.clear();
+            bool anyValue = false;
+            try {
+                for (const ExportField& f : fields) {
+                    values << fieldValue(*rs, f);
+                    anyValue = anyValue || !values.last().isEmpty();
+                }
+            } catch (const EngineError& e) {
+                if (e.number() == err::RecordDeleted)
+                    continue; // another user deleted it meanwhile
+                throw;
+            }
+            if (anyValue) {
+                for (size_t i = 0; i < fields.size(); ++i) {
+                    const QString v = cleanValue(values[qsizetype(i)], request.format);
+                    if (request.format == ExportFormat::Delimited) {
+                        if (i > 0)
+                            file.writeRaw(",");
+                        file.writeValue(v);
+                    } else {
+                        file.writeValue(v, fields[i].width, fields[i].width);
+                    }
+                }
+                if (request.format == ExportFormat::Delimited)
+                    file.writeRaw("\r\n");
+            }
+            if (request.processEvents)
+                request.processEvents();
+        }
+        if (request.progress)
+            request.progress(total, total);
+    } catch (const EngineError& e) {
+        if (rs)
+            rs->setReadAhead(1);
+        file.discard();
+        restoreShownRecord();
+        reportUnfinishedFile(*state.prompter, e.number(), e.description(), Routine, request.path);
+        return ExportOutcome::Failed;
+    }
+    rs->setReadAhead(1);
+    const bool whole = file.commit();
+    restoreShownRecord();
+    if (!whole) {
+        reportUnfinishedFile(*state.prompter, osErrorNumber(file.errorNumber()), file.errorText(),
+                             Routine, request.path);
+        return ExportOutcome::Failed;
+    }
+    state.prompter->ask(QString::number(total) + exporttext::Written +
+                            outputFileName(request.path) + lossyValuesNote(file.lossyValues()),
+                        Buttons::Ok, Icon::Information);
+    return ExportOutcome::Written;
+}
+
+} // namespace qb

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace qb {
+
+class RecordOperations;
+
+// Delimited: one line per record, values separated by commas (commas inside
+// values removed, nothing quoted), ended by carriage return and line feed.
+// Fixed length: each value cut or padded with blanks to its field's width,
+// records following one another with no line ends.
+enum class ExportFormat { Delimited, FixedLength };
+
+struct ExportRequest {
+    QString path;       // as typed
+    QStringList layout; // the layout entries ("Field 01 - Surname" ...) in order
+    ExportFormat format = ExportFormat::Delimited;
+    // The progress bar: the row being written of the database's count.
+    std::function<void(qint64 row, qint64 total)> progress;
+    // Lets pending window events run between rows.
+    std::function<void()> processEvents;
+};
+
+enum class ExportOutcome {
+    Written,    // the file is whole under its name (message shown)
+    NoFileName, // no file name in the path (message shown)
+    Declined,   // the file exists and the user would not overwrite it
+    CannotOpen, // the path cannot be written (message shown)
+    NoFields,   // the layout is empty (message shown)
+    Failed      // writing failed; the file under the name is as before (message shown)
+};
+
+// The value "Fullname" writes: the title, first name and surname that are
+// not blank, joined by single blanks; the company name when all three are.
+QString ExportFullname(const QString& title, const QString& firstName, const QString& surname,
+                       const QString& company);
+
+// "&OK" of the export dialog: checks the path and the layout, then writes
+// every record of the main recordset (read afresh, in its order; a record
+// whose fields in the layout are all blank is skipped) under a temporary name
+// that becomes the path when the file is whole, shows the record that was
+// shown before again, and ends with the message naming the database's count
+// and the file name (and how many values held characters written as "?").
+ExportOutcome ExportData(RecordOperations& ops, const ExportRequest& request);
+
+namespace exporttext {
+inline const QString NoFields = QStringLiteral("No Fields Have Been Specified For Output");
+inline const QString Written = QStringLiteral(" Records Written To ");
+} // namespace exporttext
+
+} // namespace qb

@@ -1,0 +1,267 @@
+#include "export/ExportData.h"
+#include "export/ExportFields.h"
+
+#include "data/LayoutEntries.h"
+#include "support/OutputTestFixture.h"
+
+#include <QDir>
+
+namespace qb::test {
+namespace {
+
+TEST(ExportFullname, NamePartsOrTheCompany) {
+    const struct {
+        const char *title, *first, *surname, *company, *written;
+    } cases[] = {
+        {"", "John", "Smith", "Acme", "John Smith"},
+        {"Mr", "John", "Smith", "", "Mr John Smith"},
+        {"Dr", "", "Who", "", "Dr Who"},
+        {"", "", "", "Acme", "Acme"},
+        {" ", "  ", "", "Acme", "Acme"},
+        {"", "", "", "", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExportFullname(QLatin1String(c.title), QLatin1String(c.first),
+                                 QLatin1String(c.surname), QLatin1String(c.company)),
+                  QLatin1String(c.written));
+}
+
+TEST(ExportFields, FieldListByCountryWithTheExtraFieldsInUse) {
+    HeaderRow header;
+    header.XF.fill(NotUsed);
+    header.XF[3] = QStringLiteral("Birthday");
+    header.XF[0] = QStringLiteral("Account");
+    const QStringList head{"Title",    "First Name",     "Surname",        "Initials",
+                           "Fullname", "Address Line 1", "Address Line 2", "Address Line 3"};
+    const QStringList tail{"Country",      "Telephone",         "Fax",     "Mobile Telephone",
+                           "Company Name", "Company Telephone", "Account", "Birthday"};
+    EXPECT_EQ(ExportFieldCaptions(QStringLiteral("USA"), header),
+              (head + QStringList{"City", "State", "Zipcode"} + tail));
+    EXPECT_EQ(ExportFieldCaptions(QStringLiteral("UK"), header),
+              (head + QStringList{"Town", "County", "Postcode"} + tail));
+    EXPECT_EQ(ExportFieldCaptions(QStringLiteral("Australia"), header),
+              (head + QStringList{"Suburb", "State", "Postcode"} + tail));
+}
+
+TEST(ExportFields, CaptionsAndTheirColumns) {
+    HeaderRow header;
+    header.XF.fill(NotUsed);
+    header.XF[4] = QStringLiteral("Birthday");
+    const struct {
+        const char *caption, *country, *column;
+    } cases[] = {
+        {"City", "USA", "Suburb"},
+        {"Zipcode", "USA", "Postcode"},
+        {"Town", "UK", "Suburb"},
+        {"County", "UK", "State"},
+        {"State", "UK", "State"},
+        {"Suburb", "Other", "Suburb"},
+        {"Mobile Telephone", "UK", "Mobile_Telephone"},
+        {"Birthday", "UK", "Extra_Field_5"},
+        {"Comments", "UK", ""},
+        {"#NOT USED#", "UK", ""},
+        {"Town", "USA", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExportFieldFor(QLatin1String(c.caption), QLatin1String(c.country), header).column,
+                  QLatin1String(c.column))
+            << c.caption << " under " << c.country;
+}
+
+class ExportTest : public OutputTest {
+protected:
+    void SetUp() override {
+        OutputTest::SetUp();
+        state.settings.Country = QStringLiteral("USA");
+    }
+
+    ExportOutcome run(const QStringList& captions, ExportFormat format = ExportFormat::Delimited,
+                      const QString& name = QStringLiteral("clients.txt")) {
+        QStringList layout;
+        AddToLayout(layout, captions);
+        ExportRequest r;
+        r.path = outPath(name);
+        r.layout = layout;
+        r.format = format;
+        r.progress = [this](qint64 row, qint64 total) { progress << qMakePair(row, total); };
+        return ExportData(*ops, r);
+    }
+    QByteArray written(const QString& name = QStringLiteral("clients.txt")) const {
+        return bytesOf(outPath(name));
+    }
+
+    QList<QPair<qint64, qint64>> progress;
+};
+
+TEST_F(ExportTest, DelimitedLinesWithCommasRemovedAndNothingQuoted) {
+    addContact({{"Surname", "Adams"}, {"Company_Name", "Smith, Jones and Co"}});
+    addContact({{"Surname", "Brown"}, {"First_Name", "\"Bobby\""}});
+    ASSERT_EQ(run({"Surname", "First Name", "Company Name"}), ExportOutcome::Written);
+    EXPECT_EQ(written(), QByteArray("Adams,,Smith Jones and Co\r\nBrown,\"Bobby\",\r\n"));
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("2 Records Written To clients.txt")});
+    EXPECT_EQ(prompter.messages.last().icon, Icon::Information);
+}
+
+TEST_F(ExportTest, CountMessageCountsSkippedBlankRecords) {
+    addContact({{"Surname", "Adams"}, {"Telephone", "555"}});
+    addContact({{"Surname", "Brown"}});
+    addContact({{"Surname", "Clark"}, {"Telephone", "777"}});
+    ASSERT_EQ(run({"Telephone"}), ExportOutcome::Written);
+    EXPECT_EQ(written(), QByteArray("555\r\n777\r\n"));
+    EXPECT_EQ(prompter.lastText(), QStringLiteral("3 Records Written To clients.txt"));
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_EQ(progress.first(), qMakePair(qint64(1), qint64(3)));
+    EXPECT_EQ(progress.last(), qMakePair(qint64(3), qint64(3)));
+}
+
+TEST_F(ExportTest, FixedLengthTitleAndSurnameIsFortyBytesPerRecordWithoutLineEnds) {
+    addContact({{"Title", "Mr"}, {"Surname", "Adams"}});
+    addContact({{"Title", "Professor Emeritus"}, {"Surname", "B"}});
+    ASSERT_EQ(run({"Title", "Surname"}, ExportFormat::FixedLength), ExportOutcome::Written);
+    const QByteArray bytes = written();
+    EXPECT_EQ(bytes.size(), 80);
+    EXPECT_EQ(bytes, QByteArray("Mr").leftJustified(10) + QByteArray("Adams").leftJustified(30) +
+                         QByteArray("Professor ") + QByteArray("B").leftJustified(30));
+    EXPECT_FALSE(bytes.contains('\n'));
+}
+
+TEST_F(ExportTest, FixedWidthsOfEveryField) {
+    state.header.XF[2] = QStringLiteral("Birthday");
+    state.header.XFL[2] = 12;
+    const struct {
+        const char* caption;
+        int width;
+    } cases[] = {{"Title", 10},
+                 {"First Name", 20},
+                 {"Surname", 30},
+                 {"Initials", 5},
+                 {"Fullname", 40},
+                 {"Address Line 3", 30},
+                 {"City", 20},
+                 {"State", 20},
+                 {"Zipcode", 20},
+                 {"Country", 20},
+                 {"Mobile Telephone", 20},
+                 {"Company Name", 50},
+                 {"Company Telephone", 20},
+                 {"Birthday", 12}};
+    for (const auto& c : cases)
+        EXPECT_EQ(
+            ExportFieldFor(QLatin1String(c.caption), QStringLiteral("USA"), state.header).width,
+            c.width)
+            << c.caption;
+}
+
+TEST_F(ExportTest, FullnameFallsBackToTheCompany) {
+    addContact({{"First_Name", "John"}, {"Surname", "Smith"}});
+    addContact({{"Company_Name", "Acme"}});
+    ASSERT_EQ(run({"Fullname"}), ExportOutcome::Written);
+    EXPECT_EQ(written(), QByteArray("Acme\r\nJohn Smith\r\n"));
+}
+
+TEST_F(ExportTest, CountryCaptionsWriteTheirColumns) {
+    addContact(
+        {{"Surname", "Adams"}, {"Suburb", "Boston"}, {"State", "MA"}, {"Postcode", "02101"}});
+    ASSERT_EQ(run({"City", "Zipcode"}), ExportOutcome::Written);
+    EXPECT_EQ(written(), QByteArray("Boston,02101\r\n"));
+    state.settings.Country = QStringLiteral("UK");
+    ASSERT_EQ(run({"County", "Town"}, ExportFormat::Delimited, QStringLiteral("uk.txt")),
+              ExportOutcome::Written);
+    EXPECT_EQ(written(QStringLiteral("uk.txt")), QByteArray("MA,Boston\r\n"));
+}
+
+TEST_F(ExportTest, ExtraFieldCaptionWritesItsColumnAndWidth) {
+    state.db->Execute(QStringLiteral("UPDATE Header SET XF2 = 'Birthday', XFL2 = 8"));
+    ops->refreshHeaderCounters();
+    state.header.XF[1] = QStringLiteral("Birthday");
+    state.header.XFL[1] = 8;
+    addContact({{"Surname", "Adams"}, {"Extra_Field_2", "1 May 1970"}});
+    ASSERT_EQ(run({"Birthday", "Surname"}, ExportFormat::FixedLength), ExportOutcome::Written);
+    EXPECT_EQ(written(), QByteArray("1 May 19") + QByteArray("Adams").leftJustified(30));
+}
+
+TEST_F(ExportTest, TheSameRecordIsShownAfterwards) {
+    addContact({{"Surname", "Adams"}});
+    const int brown = addContact({{"Surname", "Brown"}});
+    addContact({{"Surname", "Clark"}});
+    show(brown);
+    ASSERT_EQ(run({"Surname"}), ExportOutcome::Written);
+    EXPECT_EQ(card.Label22(), QString::number(brown));
+    EXPECT_EQ(shown(QStringLiteral("Surname")), QStringLiteral("Brown"));
+    EXPECT_EQ(state.mainRs->field(QStringLiteral("Record_Number")).toInt(), brown);
+}
+
+TEST_F(ExportTest, ChecksAndMessagesInTheirOrder) {
+    addContact({{"Surname", "Adams"}});
+    // No file name comes before everything else, an empty layout last.
+    prompter.messages.clear();
+    ExportRequest r;
+    r.path = root() + QLatin1Char('/');
+    EXPECT_EQ(ExportData(*ops, r), ExportOutcome::NoFileName);
+    r.path = outPath(QStringLiteral("missing/out.txt"));
+    EXPECT_EQ(ExportData(*ops, r), ExportOutcome::CannotOpen);
+    r.path = outPath(QStringLiteral("Out.TXT"));
+    EXPECT_EQ(ExportData(*ops, r), ExportOutcome::NoFields);
+    EXPECT_EQ(prompter.texts(),
+              (QStringList{QStringLiteral("An Output Filename Must Be Specified"),
+                           QStringLiteral("Unable To Open File Or Invalid File Name"),
+                           QStringLiteral("No Fields Have Been Specified For Output")}));
+    EXPECT_FALSE(QFile::exists(r.path));
+}
+
+TEST_F(ExportTest, ExistingFileIsOverwrittenOnlyWhenTheUserSaysYes) {
+    addContact({{"Surname", "Adams"}});
+    QFile old(outPath(QStringLiteral("clients.txt")));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    prompter.setNextAnswer(Answer::No);
+    EXPECT_EQ(run({"Surname"}), ExportOutcome::Declined);
+    EXPECT_EQ(written(), QByteArray("old"));
+    EXPECT_EQ(prompter.lastText(), outPath(QStringLiteral("clients.txt")) +
+                                       QStringLiteral(" Already Exists.\nDo You Wish To "
+                                                      "Overwrite This File"));
+    prompter.setNextAnswer(Answer::Yes);
+    EXPECT_EQ(run({"Surname"}), ExportOutcome::Written);
+    EXPECT_EQ(written(), QByteArray("Adams\r\n"));
+}
+
+TEST_F(ExportTest, PathKeepsItsCaseAndTheMessageShowsTheNameAsTyped) {
+    addContact({{"Surname", "Adams"}});
+    ASSERT_EQ(run({"Surname"}, ExportFormat::Delimited, QStringLiteral("Clients.csv")),
+              ExportOutcome::Written);
+    EXPECT_TRUE(QFile::exists(outPath(QStringLiteral("Clients.csv"))));
+    EXPECT_FALSE(QFile::exists(outPath(QStringLiteral("CLIENTS.CSV"))));
+    EXPECT_EQ(prompter.lastText(), QStringLiteral("1 Records Written To Clients.csv"));
+}
+
+TEST_F(ExportTest, CharactersOutsideWindows1252AreWrittenAsQuestionMarksAndCounted) {
+    addContact(
+        {{"Surname", QStringLiteral("Ærøskøbing")}, {"Company_Name", QStringLiteral("Ωmega €")}});
+    addContact({{"Surname", QStringLiteral("Пётр")}});
+    ASSERT_EQ(run({"Surname", "Company Name"}, ExportFormat::FixedLength), ExportOutcome::Written);
+    const QByteArray bytes = written();
+    EXPECT_EQ(bytes.size(), 2 * 80);
+    EXPECT_TRUE(bytes.startsWith(QByteArray("\xC6r\xF8sk\xF8"
+                                            "bing")));
+    EXPECT_EQ(bytes.mid(30, 7), QByteArray("?mega \x80"));
+    EXPECT_EQ(bytes.mid(80, 4), QByteArray("????"));
+    EXPECT_EQ(prompter.lastText(),
+              QStringLiteral("2 Records Written To clients.txt\n\n2 Values Held Characters That "
+                             "Cannot Be Written In This File;\nEach Of Them Was Written As "
+                             "\"?\"."));
+}
+
+TEST_F(ExportTest, RecordsOtherUsersAddedAreWrittenAndCounted) {
+    addContact({{"Surname", "Adams"}});
+    auto other = otherConnection();
+    other->Execute(
+        QStringLiteral("INSERT INTO Records (Record_Number, Surname) VALUES (50, 'Zed')"));
+    other->Execute(QStringLiteral("UPDATE Header SET Record_Count = Record_Count + 1"));
+    ASSERT_EQ(run({"Surname"}), ExportOutcome::Written);
+    EXPECT_EQ(written(), QByteArray("Adams\r\nZed\r\n"));
+    EXPECT_EQ(prompter.lastText(), QStringLiteral("2 Records Written To clients.txt"));
+}
+
+} // namespace
+} // namespace qb::test
