@@ -5,12 +5,12 @@
 #include "app/Hourglass.h"
 #include "app/OutputFileCheck.h"
 #include "data/Card.h"
+#include "data/FieldCaptions.h"
 #include "data/LayoutEntries.h"
 #include "data/RecordOperations.h"
 #include "data/ReportError.h"
 #include "data/engine/EngineError.h"
 #include "data/engine/Recordset.h"
-#include "export/ExportFields.h"
 
 #include <vector>
 
@@ -23,17 +23,31 @@ namespace {
 constexpr int ReadAheadRows = 256;
 const QString Routine = QStringLiteral("Export");
 
-QString fieldValue(const Recordset& rs, const ExportField& f) {
-    switch (f.kind) {
-    case ExportField::Kind::Fullname:
+constexpr int FullnameWidth = 40;
+
+// One field of the layout: what it writes and how wide it is.
+struct OutputField {
+    FieldTarget target;
+    int width = 0;
+};
+
+OutputField outputField(const QString& caption, const QString& country, const HeaderRow& header) {
+    OutputField f;
+    f.target = ColumnForCaption(caption, CaptionRules::Delimited, country, header);
+    if (f.target.isFullName())
+        f.width = FullnameWidth;
+    else if (f.target.isColumn())
+        f.width = ColumnWidth(f.target.column, header);
+    return f;
+}
+
+QString fieldValue(const Recordset& rs, const OutputField& f) {
+    if (f.target.isFullName())
         return ExportFullname(
             rs.text(QStringLiteral("Title")), rs.text(QStringLiteral("First_Name")),
             rs.text(QStringLiteral("Surname")), rs.text(QStringLiteral("Company_Name")));
-    case ExportField::Kind::Column:
-        return rs.text(f.column);
-    case ExportField::Kind::None:
-        break;
-    }
+    if (f.target.isColumn())
+        return rs.text(f.target.column);
     return QString();
 }
 
@@ -57,6 +71,10 @@ QString ExportFullname(const QString& title, const QString& firstName, const QSt
             parts << p;
     }
     return parts.isEmpty() ? company.trimmed() : parts.join(QLatin1Char(' '));
+}
+
+int ExportFieldWidth(const QString& caption, const QString& country, const HeaderRow& header) {
+    return outputField(caption, country, header).width;
 }
 
 ExportOutcome ExportData(RecordOperations& ops, const ExportRequest& request) {
@@ -113,10 +131,10 @@ ExportOutcome ExportData(RecordOperations& ops, const ExportRequest& request) {
         rs->setReadAhead(ReadAheadRows);
         total = state.header.Record_Count;
 
-        std::vector<ExportField> fields;
+        std::vector<OutputField> fields;
         for (const QString& entry : request.layout)
             fields.push_back(
-                ExportFieldFor(LayoutEntryCaption(entry), state.settings.Country, state.header));
+                outputField(LayoutEntryCaption(entry), state.settings.Country, state.header));
 
         QStringList values;
         qint64 row = 0;
@@ -127,7 +145,7 @@ ExportOutcome ExportData(RecordOperations& ops, const ExportRequest& request) {
             values.clear();
             bool anyValue = false;
             try {
-                for (const ExportField& f : fields) {
+                for (const OutputField& f : fields) {
                     values << fieldValue(*rs, f);
                     anyValue = anyValue || !values.last().isEmpty();
                 }

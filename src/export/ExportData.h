@@ -7,6 +7,7 @@
 namespace qb {
 
 class RecordOperations;
+struct HeaderRow;
 
 // Delimited: one line per record, values separated by commas (commas inside
 // values removed, nothing quoted), ended by carriage return and line feed.
@@ -37,6 +38,10 @@ enum class ExportOutcome {
 // not blank, joined by single blanks; the company name when all three are.
 QString ExportFullname(const QString& title, const QString& firstName, const QString& surname,
                        const QString& company);
+
+// The width of an export field in a fixed-length file: its column's defined
+// width (an extra field's defined length), 40 for "Fullname".
+int ExportFieldWidth(const QString& caption, const QString& country, const HeaderRow& header);
 
 // "&OK" of the export dialog: checks the path and the layout, then writes
 // every record of the main recordset (read afresh, in its order; a record

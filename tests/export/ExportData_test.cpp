@@ -1,5 +1,4 @@
 #include "export/ExportData.h"
-#include "export/ExportFields.h"
 
 #include "data/LayoutEntries.h"
 #include "support/OutputTestFixture.h"
@@ -24,48 +23,6 @@ TEST(ExportFullname, NamePartsOrTheCompany) {
         EXPECT_EQ(ExportFullname(QLatin1String(c.title), QLatin1String(c.first),
                                  QLatin1String(c.surname), QLatin1String(c.company)),
                   QLatin1String(c.written));
-}
-
-TEST(ExportFields, FieldListByCountryWithTheExtraFieldsInUse) {
-    HeaderRow header;
-    header.XF.fill(NotUsed);
-    header.XF[3] = QStringLiteral("Birthday");
-    header.XF[0] = QStringLiteral("Account");
-    const QStringList head{"Title",    "First Name",     "Surname",        "Initials",
-                           "Fullname", "Address Line 1", "Address Line 2", "Address Line 3"};
-    const QStringList tail{"Country",      "Telephone",         "Fax",     "Mobile Telephone",
-                           "Company Name", "Company Telephone", "Account", "Birthday"};
-    EXPECT_EQ(ExportFieldCaptions(QStringLiteral("USA"), header),
-              (head + QStringList{"City", "State", "Zipcode"} + tail));
-    EXPECT_EQ(ExportFieldCaptions(QStringLiteral("UK"), header),
-              (head + QStringList{"Town", "County", "Postcode"} + tail));
-    EXPECT_EQ(ExportFieldCaptions(QStringLiteral("Australia"), header),
-              (head + QStringList{"Suburb", "State", "Postcode"} + tail));
-}
-
-TEST(ExportFields, CaptionsAndTheirColumns) {
-    HeaderRow header;
-    header.XF.fill(NotUsed);
-    header.XF[4] = QStringLiteral("Birthday");
-    const struct {
-        const char *caption, *country, *column;
-    } cases[] = {
-        {"City", "USA", "Suburb"},
-        {"Zipcode", "USA", "Postcode"},
-        {"Town", "UK", "Suburb"},
-        {"County", "UK", "State"},
-        {"State", "UK", "State"},
-        {"Suburb", "Other", "Suburb"},
-        {"Mobile Telephone", "UK", "Mobile_Telephone"},
-        {"Birthday", "UK", "Extra_Field_5"},
-        {"Comments", "UK", ""},
-        {"#NOT USED#", "UK", ""},
-        {"Town", "USA", ""},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ExportFieldFor(QLatin1String(c.caption), QLatin1String(c.country), header).column,
-                  QLatin1String(c.column))
-            << c.caption << " under " << c.country;
 }
 
 class ExportTest : public OutputTest {
@@ -146,9 +103,8 @@ TEST_F(ExportTest, FixedWidthsOfEveryField) {
                  {"Company Telephone", 20},
                  {"Birthday", 12}};
     for (const auto& c : cases)
-        EXPECT_EQ(
-            ExportFieldFor(QLatin1String(c.caption), QStringLiteral("USA"), state.header).width,
-            c.width)
+        EXPECT_EQ(ExportFieldWidth(QLatin1String(c.caption), QStringLiteral("USA"), state.header),
+                  c.width)
             << c.caption;
 }
 

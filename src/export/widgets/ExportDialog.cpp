@@ -3,9 +3,9 @@
 #include "app/AppState.h"
 #include "app/DialogHost.h"
 #include "app/Hourglass.h"
+#include "data/FieldCaptions.h"
 #include "data/RecordOperations.h"
 #include "export/ExportData.h"
-#include "export/ExportFields.h"
 #include "ui/widgets/LayoutListEditor.h"
 #include "ui/widgets/ProgressStrip.h"
 
@@ -44,7 +44,7 @@ ExportDialog::ExportDialog(RecordOperations& ops, DialogHost& dialogs, QWidget* 
 
     editor_ = new LayoutListEditor(
         {QStringLiteral("Command2"), QStringLiteral("Command3"), QStringLiteral("Command4")}, this);
-    editor_->setFields(ExportFieldCaptions(state.settings.Country, state.header));
+    editor_->setFields(FieldCaptionList(CaptionList::Export, state.settings.Country, state.header));
 
     option2_ = new QRadioButton(QStringLiteral("Text Delimited"), this);
     option2_->setObjectName(QStringLiteral("Option2"));
