@@ -118,7 +118,7 @@ TEST_F(ExportDialogTest, EmptyLayoutKeepsTheDialogOpenWithTheFieldListFocused) {
         childOf<QLineEdit>(d, "Text1")->setText(root() + QStringLiteral("/out.txt"));
         childOf<QPushButton>(d, "Command6")->click();
         stillOpen = d->isVisible();
-        focus = QApplication::focusWidget();
+        focus = d->focusWidget();
         childOf<QPushButton>(d, "Command5")->click();
     });
     trigger("filemenu_3");

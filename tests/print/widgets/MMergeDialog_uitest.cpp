@@ -88,7 +88,7 @@ TEST_F(MMergeDialogTest, MissingNameKeepsTheDialogOpenWithThePathSelected) {
         text1->setText(root() + QLatin1Char('/'));
         childOf<QPushButton>(d, "Command1")->click();
         stillOpen = d->isVisible();
-        focus = QApplication::focusWidget();
+        focus = d->focusWidget();
         EXPECT_EQ(text1->selectedText(), text1->text());
         childOf<QPushButton>(d, "Command2")->click();
     });
