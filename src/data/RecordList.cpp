@@ -216,8 +216,8 @@ void RecordList::LeaveListView(std::optional<int> row, bool toolbar) {
         // The record being edited stays on the card as it is; any other
         // record first settles the card, so no typed change is lost and no
         // claim is left behind.
-        if (!(ok && shown == *number && state_.RecordClaimed)) {
-            ops_.SettleCurrentRecord();
+        // A card that cannot be left (its save failed) stays as it is.
+        if (!(ok && shown == *number && state_.RecordClaimed) && ops_.SettleCurrentRecord()) {
             try {
                 if (findRecordNumber(*number))
                     ops_.ShowCurrentRecord();
@@ -247,10 +247,11 @@ void RecordList::deleteSelectedLine() {
     const std::optional<int> number = ListLineRecordNumber(lines_.line(row));
     if (!number)
         return;
-    lines_.removeLine(row);
     // The delete works on the record of the card: show the line's record
     // there first (after settling what the card held).
-    ops_.SettleCurrentRecord();
+    if (!ops_.SettleCurrentRecord())
+        return;
+    lines_.removeLine(row);
     try {
         if (!findRecordNumber(*number)) {
             // Never delete whatever record the recordset happens to stand on.
@@ -270,7 +271,8 @@ void RecordList::deleteSelectedLine() {
 void RecordList::JumpToLetter(const QString& letter) {
     if (state_.header.Record_Count == 0)
         return;
-    ops_.SettleCurrentRecord();
+    if (!ops_.SettleCurrentRecord())
+        return;
     if (window_.isListView()) {
         const int row = FindLetterLine(lines_, letter);
         if (row >= 0)

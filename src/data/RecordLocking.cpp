@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/Hourglass.h"
 #include "data/Card.h"
+#include "data/ReportError.h"
 #include "data/WriteTransaction.h"
 #include "data/engine/EngineError.h"
 #include "data/engine/Recordset.h"
@@ -26,10 +27,13 @@ QString skipKey(const QString& column) {
 
 } // namespace
 
+// Every field is compared before a key claims the record, First_Name too:
+// a change another user saved to any field since the card was shown is found
+// here, before this user's typing could overwrite it.
 bool RecordOperations::claimForKeyPress(int keyCode) {
     state_.ReplyFlag = QStringLiteral("0");
     if (!state_.RecordClaimed)
-        ClaimRecordLock(keyCode, QStringLiteral("Forename"));
+        ClaimRecordLock(keyCode, QString());
     return state_.ReplyFlag == One;
 }
 
@@ -119,6 +123,7 @@ void RecordOperations::ClaimRecordLock(int keyCode, const QString& skipName) {
         switch (claimRow(number, &nowHeldBy)) {
         case RowState::Free:
             state_.RecordClaimed = true;
+            claimedNumber_ = number;
             if (changed)
                 ShowCurrentRecord();
             return;
@@ -139,26 +144,43 @@ void RecordOperations::ClaimRecordLock(int keyCode, const QString& skipName) {
         reportError(e, QStringLiteral("Lock_Record"), false);
         state_.ReplyFlag = One;
         state_.RecordClaimed = false;
+        claimedNumber_ = 0;
     }
 }
 
-void RecordOperations::ReleaseRecordLock() {
-    const int number = shownNumber();
+bool RecordOperations::ReleaseRecordLock() {
+    QString reason;
+    return releaseClaim(&reason);
+}
+
+// Ends this user's claim on the record it was taken on. Only this user's own
+// claim is ended: a lock another user holds is never cleared from here. On
+// failure the transaction is rolled back, the claim stays held (in the file
+// and in RecordClaimed) and `reason` says why.
+bool RecordOperations::releaseClaim(QString* reason) {
+    const int number = claimedNumber_ ? claimedNumber_ : shownNumber();
     if (number == 0 || !state_.db) {
         state_.RecordClaimed = false;
-        return;
+        claimedNumber_ = 0;
+        return true;
     }
     try {
-        // Only this user's own claim is ended: a lock another user holds on
-        // the shown row is never cleared from here.
         WriteTransaction transaction(*state_.db);
         state_.db->Execute(QStringLiteral("UPDATE Records SET Locked_Flag = '' WHERE "
                                           "Record_Number = ? AND TRIM(Locked_Flag) = ?"),
                            {number, state_.UserLockName});
         transaction.commit();
         state_.RecordClaimed = false;
-    } catch (const EngineError&) {
-        // Rolled back by the transaction; the claim stays as it was.
+        claimedNumber_ = 0;
+        return true;
+    } catch (const EngineError& e) {
+        *reason =
+            e.number() == err::RecordLocked
+                ? QStringLiteral("Another user is writing to the database.")
+                : errorMessageText(e.number(), e.description(), QStringLiteral("Release_Record"));
+        state_.RecordClaimed = true;
+        claimedNumber_ = number;
+        return false;
     }
 }
 

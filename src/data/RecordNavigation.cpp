@@ -34,12 +34,64 @@ bool RecordOperations::hasRows() {
     return state_.header.Record_Count > 0 && state_.mainRs->RecordCount() > 0;
 }
 
+// Whether the current row of the main recordset is still in the file: the set
+// holds the keys it read last, and another user may have deleted a row since.
+bool RecordOperations::rowIsLive() {
+    try {
+        state_.mainRs->field(QStringLiteral("Record_Number"));
+        return true;
+    } catch (const EngineError& e) {
+        if (e.number() == err::RecordDeleted)
+            return false;
+        throw;
+    }
+}
+
+// Steps over rows that other users deleted, in the direction of the move.
+// Returns false when it ran past the end (start) of the set.
+bool RecordOperations::skipGoneRows(bool forward) {
+    Recordset& rs = *state_.mainRs;
+    for (int left = rs.RecordCount(); rs.hasCurrent() && left >= 0; --left) {
+        if (rowIsLive())
+            return true;
+        if (forward)
+            rs.MoveNext();
+        else
+            rs.MovePrevious();
+    }
+    return false;
+}
+
+// Stands on the first (or last) row still in the file. When every row the set
+// knows is gone, the set is read again once. Returns false when the database
+// has no records left.
+bool RecordOperations::showFirstLiveRow(bool fromStart) {
+    Recordset& rs = *state_.mainRs;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) {
+            rs.Requery();
+            refreshHeaderCounters();
+        }
+        if (rs.RecordCount() == 0)
+            continue;
+        if (fromStart)
+            rs.MoveFirst();
+        else
+            rs.MoveLast();
+        if (skipGoneRows(fromStart))
+            return true;
+    }
+    return false;
+}
+
 void RecordOperations::MoveToFirstRecord() {
     try {
-        SettleCurrentRecord();
-        if (hasRows()) {
+        if (!SettleCurrentRecord()) {
+            card_.hidePressedPicture(QStringLiteral("Image9"));
+            return;
+        }
+        if (hasRows() && showFirstLiveRow(true)) {
             Hourglass hourglass;
-            state_.mainRs->MoveFirst();
             ShowCurrentRecord();
             card_.focusFirstBox();
         } else {
@@ -53,14 +105,16 @@ void RecordOperations::MoveToFirstRecord() {
 
 void RecordOperations::MoveToLastRecord() {
     try {
-        SettleCurrentRecord();
-        if (!hasRows()) {
+        if (!SettleCurrentRecord()) {
+            card_.hidePressedPicture(QStringLiteral("Image12"));
+            return;
+        }
+        if (!hasRows() || !showFirstLiveRow(false)) {
             state_.prompter->notify(NoRecordsWithin);
             card_.hidePressedPicture(QStringLiteral("Image12"));
             return;
         }
         Hourglass hourglass;
-        state_.mainRs->MoveLast();
         ShowCurrentRecord();
         card_.focusFirstBox();
     } catch (const EngineError& e) {
@@ -77,13 +131,18 @@ void RecordOperations::MoveToPreviousRecord() {
 }
 
 // Next and previous are mirrors: past the end (start) of the set the card
-// stays on the last (first) row, and a new-record card stays empty.
+// stays on the last (first) row, and a new-record card stays empty. Rows that
+// other users deleted since the set was read are stepped over, so the card
+// never shows an empty record that looks like a new one.
 void RecordOperations::moveOne(bool forward) {
     const QString message = forward ? QStringLiteral("There Are No More Records")
                                     : QStringLiteral("There Are No Previous Records");
     const QString button = forward ? QStringLiteral("Image10") : QStringLiteral("Image11");
     try {
-        SettleCurrentRecord();
+        if (!SettleCurrentRecord()) {
+            card_.hidePressedPicture(button);
+            return;
+        }
         const bool wasEmpty = !state_.mainRs || state_.mainRs->RecordCount() == 0;
         if (!hasRows()) {
             state_.prompter->notify(message);
@@ -101,17 +160,18 @@ void RecordOperations::moveOne(bool forward) {
             else
                 rs.MovePrevious();
         }
+        if (!pastEnd())
+            skipGoneRows(forward);
         if (pastEnd()) {
             state_.prompter->notify(message);
             card_.hidePressedPicture(button);
             if (remembered.isEmpty()) {
                 StartNewRecord();
-            } else {
-                if (forward)
-                    rs.MoveLast();
-                else
-                    rs.MoveFirst();
+            } else if (showFirstLiveRow(!forward)) {
                 ShowCurrentRecord();
+            } else {
+                // Every record is gone: the card becomes a new record.
+                clearCard();
             }
         } else {
             ShowCurrentRecord();
@@ -126,7 +186,8 @@ void RecordOperations::moveOne(bool forward) {
 }
 
 void RecordOperations::FindRecordCommand() {
-    SettleCurrentRecord();
+    if (!SettleCurrentRecord())
+        return;
     bool none = true;
     try {
         none = !hasRows();

@@ -67,6 +67,18 @@ void RecordOperations::ShowCurrentRecord() {
         clearCard();
         return;
     }
+    // The claim belongs to the record it was taken on: it ends before another
+    // record is shown, so it never carries over.
+    const int newNumber = number.toInt();
+    if (state_.RecordClaimed && (claimedNumber_ ? claimedNumber_ : shownNumber()) != newNumber) {
+        QString reason;
+        if (!releaseClaim(&reason))
+            state_.prompter->notify(QStringLiteral("Unable to release the record shown before.\n") +
+                                    reason);
+        state_.RecordClaimed = false;
+        claimedNumber_ = 0;
+    }
+    rememberDisplayed(newNumber, texts);
     card_.setLabel22(number);
     // The table order of the card: Company_Telephone before Company_Name,
     // then Comments, then the extra fields.
@@ -127,16 +139,30 @@ void RecordOperations::showLockedBy(const QString& holder) {
 }
 
 void RecordOperations::recordGone() {
+    // The claim went with the deleted row.
     state_.RecordClaimed = false;
+    claimedNumber_ = 0;
     state_.prompter->notify(RecordDeletedByOther);
     ShowCurrentRecord();
 }
 
 void RecordOperations::clearCard() {
-    if (state_.RecordClaimed)
-        ReleaseRecordLock();
+    if (state_.RecordClaimed) {
+        QString reason;
+        if (!releaseClaim(&reason))
+            state_.prompter->notify(QStringLiteral("Unable to release the record shown before.\n") +
+                                    reason);
+    }
     state_.RecordClaimed = false;
+    claimedNumber_ = 0;
+    displayedNumber_ = 0;
     card_.clear();
+}
+
+void RecordOperations::rememberDisplayed(int number,
+                                         const std::array<QString, CardFieldCount>& texts) {
+    displayed_ = texts;
+    displayedNumber_ = number;
 }
 
 void RecordOperations::reportError(const EngineError& e, const QString& routine, bool endProgram) {

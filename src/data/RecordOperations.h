@@ -1,7 +1,10 @@
 #pragma once
 
+#include "data/Card.h"
+
 #include <QString>
 #include <QVariant>
+#include <array>
 #include <functional>
 
 namespace qb {
@@ -34,14 +37,29 @@ public:
     // the key must be swallowed.
     bool claimForKeyPress(int keyCode);
 
-    // Claims and change detection.
+    // Claims and change detection. A claim belongs to the one record it was
+    // taken on: showing another record never carries it over.
     void ClaimRecordLock(int keyCode, const QString& skipName);
-    void ReleaseRecordLock();
+    // Ends this user's claim. Returns false when it could not be written (the
+    // database busy past the wait, a disk or permission error); the claim
+    // then stays held and RecordClaimed set.
+    bool ReleaseRecordLock();
     bool FormDiffersFromRecord(const QString& skipName) const;
 
     // Saving, adding, deleting.
-    void SettleCurrentRecord();
-    void SaveRecord();
+    // Offers to save a changed claimed record or a typed new one and ends the
+    // claim. Returns false when the record must not be left: the save failed
+    // or was not made and the card keeps the text as typed (unsavedCardKept()),
+    // or the claim could not be ended (the user has been told). Callers that
+    // leave the record stop then.
+    bool SettleCurrentRecord();
+    // Returns false when the card was not written and still holds the text as
+    // typed: an error (reported; the program goes on and the claim stays this
+    // user's), a record another user holds, or a conflict with another user's
+    // change that the user chose not to refresh.
+    bool SaveRecord();
+    // Whether the last save or settle left typed text unsaved on the card.
+    bool unsavedCardKept() const { return unsavedCardKept_; }
     // Takes the next record number from the Header row in the file (and, for
     // a number of 0, counts one record more) in one write transaction, or in
     // the caller's open transaction. Throws EngineError.
@@ -81,16 +99,22 @@ public:
 
 private:
     enum class RowState { Free, LockedByOther, Gone };
+    enum class SaveOutcome { Saved, Declined, Kept, Gone };
 
     int shownNumber() const;
     QString storedText(const QString& column) const;
     bool isOtherHolder(const QString& holder) const;
     RowState claimRow(int number, QString* holder);
     RowState rowState(int number, QString* holder);
-    void writeStoredRecord(int number);
+    SaveOutcome saveStoredRecord(int number);
+    SaveOutcome saveCard();
     int insertNewRecord();
+    void rememberDisplayed(int number, const std::array<QString, CardFieldCount>& texts);
+    bool releaseClaim(QString* reason);
+    bool rowIsLive();
+    bool skipGoneRows(bool forward);
+    bool showFirstLiveRow(bool fromStart);
     QVariantList cardValues() const;
-    bool cardChangesStoredRecord() const;
     void showLockedBy(const QString& holder);
     void recordGone();
     void clearCard();
@@ -102,6 +126,14 @@ private:
     AppState& state_;
     Card& card_;
     DialogHost* dialogs_;
+    // The stored texts of the record as it was last shown (or written) on the
+    // card, and its number: what this user saw, so that a save can tell the
+    // fields another user changed meanwhile from the ones typed here.
+    std::array<QString, CardFieldCount> displayed_;
+    int displayedNumber_ = 0;
+    // The record this program's claim is on (0: none).
+    int claimedNumber_ = 0;
+    bool unsavedCardKept_ = false;
 };
 
 // The notice for a record that another user deleted while it was shown.

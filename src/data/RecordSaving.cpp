@@ -9,6 +9,7 @@
 #include "data/engine/Recordset.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 // Settling the shown record before it is left, saving the card, numbering new
@@ -39,14 +40,6 @@ QVariantList RecordOperations::cardValues() const {
     return values;
 }
 
-// Whether saving the card would change the stored row of the current position.
-bool RecordOperations::cardChangesStoredRecord() const {
-    for (int i = 0; i < CardFieldCount; ++i)
-        if (StripApostrophes(card_.text(i)) != storedText(QLatin1String(cardFields()[i].column)))
-            return true;
-    return false;
-}
-
 bool RecordOperations::RequeryAndRefind() {
     if (!state_.mainRs)
         return shownNumber() == 0;
@@ -66,16 +59,17 @@ bool RecordOperations::RequeryAndRefind() {
     return false;
 }
 
-void RecordOperations::SettleCurrentRecord() {
+bool RecordOperations::SettleCurrentRecord() {
+    unsavedCardKept_ = false;
     if (card_.Label22().trimmed().isEmpty()) {
         if (FormHasData() &&
             state_.prompter->ask(QStringLiteral("Do You Wish To Save This New Record"),
                                  Buttons::YesNo, Icon::Question) == Answer::Yes)
-            SaveRecord();
-        return;
+            return SaveRecord();
+        return true;
     }
     if (!state_.RecordClaimed)
-        return;
+        return true;
     bool differs = true;
     try {
         // A record that vanished while claimed counts as changed: the save
@@ -85,11 +79,27 @@ void RecordOperations::SettleCurrentRecord() {
         differs = true;
     }
     if (differs && state_.prompter->ask(QStringLiteral("Do You Wish To Update Your Changes"),
-                                        Buttons::YesNo, Icon::Question) == Answer::Yes)
-        SaveRecord();
-    ReleaseRecordLock();
+                                        Buttons::YesNo, Icon::Question) == Answer::Yes) {
+        // A save that failed keeps the card as typed and the claim: the user
+        // stays on the record and may save again once the cause is mended.
+        if (!SaveRecord())
+            return false;
+    }
+    if (!state_.RecordClaimed)
+        return true;
+    QString reason;
+    if (releaseClaim(&reason))
+        return true;
+    // Never a silent half-state: the user is told and stays on the record,
+    // which is still claimed.
+    state_.prompter->notify(QStringLiteral("Unable to release the current record.\n") + reason +
+                            QStringLiteral("\nThe record stays claimed by you; please try "
+                                           "again in a moment."));
+    return false;
 }
 
+// Takes the next record number in the file (RecordNumberAllocator repairs
+// damaged counters first, inside the same transaction).
 int RecordOperations::AllocateRecordNumber(int number) {
     Database& db = *state_.db;
     WriteTransaction transaction(db);
@@ -101,7 +111,8 @@ int RecordOperations::AllocateRecordNumber(int number) {
 
 // Adds the card as a new row with a new number, all in one transaction: the
 // Header counters and the row are written together or not at all. A number
-// already in use (another program's row) moves on to the next one.
+// already in use (another program's row) moves on to the next one, a bounded
+// number of times.
 int RecordOperations::insertNewRecord() {
     Database& db = *state_.db;
     QStringList marks;
@@ -113,36 +124,116 @@ int RecordOperations::insertNewRecord() {
     const QVariantList values = cardValues();
     WriteTransaction transaction(db);
     int number = AllocateRecordNumber(0);
-    for (;;) {
+    for (int attempt = 1;; ++attempt) {
         try {
             db.Execute(sql, QVariantList{number} + values);
             break;
         } catch (const EngineError& e) {
-            if (e.number() != err::DuplicateKey)
+            if (e.number() != err::DuplicateKey || attempt >= 100)
                 throw;
             number = AllocateRecordNumber(1);
         }
     }
     transaction.commit();
+    std::array<QString, CardFieldCount> written;
+    for (int i = 0; i < CardFieldCount; ++i)
+        written[i] = values[i].toString();
+    rememberDisplayed(number, written);
     return number;
 }
 
-void RecordOperations::writeStoredRecord(int number) {
-    state_.db->Execute(QStringLiteral("UPDATE Records SET ") + cardColumns(QStringLiteral(" = ?")) +
-                           QStringLiteral(", Locked_Flag = '' WHERE Record_Number = ?"),
-                       cardValues() + QVariantList{number});
-}
-
-void RecordOperations::SaveRecord() {
-    std::optional<Hourglass> hourglass(std::in_place);
-    if (!FormHasData() || !state_.db || !state_.mainRs)
-        return;
-
-    const auto refused = [&](const QString& holder) {
-        hourglass.reset();
+// Saves the card over stored record `number` in one write transaction that
+// also checks the row: it is written only where Locked_Flag is this user's
+// name (or empty: a claim another user cleared; the compare below then
+// stands in for the claim). A field another user changed since the card
+// showed the record is never overwritten: when this user left it alone it
+// keeps the other user's value (and the card shows it); when this user
+// changed it too, nothing is written and the refresh question is asked.
+RecordOperations::SaveOutcome RecordOperations::saveStoredRecord(int number) {
+    Database& db = *state_.db;
+    WriteTransaction transaction(db);
+    auto row =
+        db.OpenRecordset(QStringLiteral("SELECT * FROM Records WHERE Record_Number = ?"), {number});
+    if (!row->hasCurrent())
+        return SaveOutcome::Gone; // the caller offers to keep the card as new
+    const QVariant flag = row->field(QStringLiteral("Locked_Flag"));
+    const QString holder = flag.isNull() ? QString() : trimBlanks(flag.toString());
+    if (isOtherHolder(holder)) {
+        row.reset();
+        transaction.rollback();
         showLockedBy(holder);
         card_.hidePressedPicture(SaveButton);
-    };
+        return SaveOutcome::Kept;
+    }
+
+    const bool knowShown = displayedNumber_ == number;
+    QStringList assignments;
+    QVariantList values;
+    std::array<QString, CardFieldCount> nowStored;
+    QList<int> keptFromOther;
+    bool conflict = false;
+    for (int i = 0; i < CardFieldCount; ++i) {
+        const QString column = QLatin1String(cardFields()[i].column);
+        const QVariant v = row->field(column);
+        nowStored[i] = v.isNull() ? QStringLiteral("") : trimBlanks(v.toString());
+        const bool changedHere = knowShown ? card_.text(i) != displayed_[i]
+                                           : StripApostrophes(card_.text(i)) != nowStored[i];
+        const bool changedThere =
+            knowShown ? nowStored[i] != displayed_[i] : !state_.RecordClaimed && changedHere;
+        if (changedThere && changedHere &&
+            StripApostrophes(card_.text(i)) != nowStored[i]) // both typed the same: no conflict
+            conflict = true;
+        else if (changedThere)
+            keptFromOther << i;
+        else {
+            assignments << column + QStringLiteral(" = ?");
+            values << StripApostrophes(card_.text(i));
+        }
+    }
+    row.reset();
+    if (conflict) {
+        transaction.rollback();
+        if (askToRefresh()) {
+            ShowCurrentRecord();
+            card_.hidePressedPicture(SaveButton);
+            return SaveOutcome::Declined;
+        }
+        card_.hidePressedPicture(SaveButton);
+        return SaveOutcome::Kept;
+    }
+    assignments << QStringLiteral("Locked_Flag = ''");
+    values << number << state_.UserLockName;
+    const int changed =
+        db.Execute(QStringLiteral("UPDATE Records SET ") + assignments.join(QStringLiteral(", ")) +
+                       QStringLiteral(" WHERE Record_Number = ? AND (Locked_Flag IS NULL OR "
+                                      "TRIM(Locked_Flag) = '' OR TRIM(Locked_Flag) = ?)"),
+                   values);
+    if (changed != 1)
+        throw EngineError(err::ChangedByOther,
+                          QStringLiteral("The record changed while it was being saved"));
+    transaction.commit();
+
+    state_.RecordClaimed = false;
+    claimedNumber_ = 0;
+    for (int i = 0; i < CardFieldCount; ++i)
+        if (!keptFromOther.contains(i))
+            nowStored[i] = StripApostrophes(card_.text(i));
+    rememberDisplayed(number, nowStored);
+    for (int i : keptFromOther)
+        card_.setText(i, nowStored[i]);
+    return SaveOutcome::Saved;
+}
+
+bool RecordOperations::SaveRecord() {
+    const SaveOutcome outcome = saveCard();
+    unsavedCardKept_ = outcome == SaveOutcome::Kept;
+    return outcome != SaveOutcome::Kept;
+}
+
+RecordOperations::SaveOutcome RecordOperations::saveCard() {
+    std::optional<Hourglass> hourglass(std::in_place);
+    if (!FormHasData() || !state_.db || !state_.mainRs)
+        return SaveOutcome::Declined;
 
     try {
         int number = shownNumber();
@@ -152,32 +243,16 @@ void RecordOperations::SaveRecord() {
                 gone = true;
             } else {
                 const QString holder = storedText(QStringLiteral("Locked_Flag"));
-                if (isOtherHolder(holder))
-                    return refused(holder);
-                // A card this program never claimed holds nothing typed here;
-                // when it no longer equals the stored row, another user saved
-                // the record since it was shown, and writing the card back
-                // would undo that user's changes.
-                if (!state_.RecordClaimed && cardChangesStoredRecord()) {
+                if (isOtherHolder(holder)) {
                     hourglass.reset();
-                    if (askToRefresh())
-                        ShowCurrentRecord();
+                    showLockedBy(holder);
                     card_.hidePressedPicture(SaveButton);
-                    return;
+                    return SaveOutcome::Kept;
                 }
-                WriteTransaction transaction(*state_.db);
-                QString nowHeldBy;
-                const RowState row = rowState(number, &nowHeldBy);
-                if (row == RowState::LockedByOther) {
-                    transaction.rollback();
-                    return refused(nowHeldBy);
-                }
-                if (row == RowState::Free) {
-                    writeStoredRecord(number);
-                    transaction.commit();
-                    state_.RecordClaimed = false;
-                    return;
-                }
+                hourglass.reset();
+                const SaveOutcome outcome = saveStoredRecord(number);
+                if (outcome != SaveOutcome::Gone)
+                    return outcome;
                 gone = true;
             }
         }
@@ -186,12 +261,13 @@ void RecordOperations::SaveRecord() {
             // another row; the user may keep the card as a new record.
             hourglass.reset();
             state_.RecordClaimed = false;
+            claimedNumber_ = 0;
             const Answer keep = state_.prompter->ask(
                 RecordDeletedByOther + QStringLiteral("\nDo you wish to save it as a new record?"),
                 Buttons::YesNo, Icon::Question);
             if (keep != Answer::Yes) {
                 card_.hidePressedPicture(SaveButton);
-                return;
+                return SaveOutcome::Declined;
             }
             hourglass.emplace();
             card_.setLabel22(QString());
@@ -200,25 +276,34 @@ void RecordOperations::SaveRecord() {
         number = insertNewRecord();
         card_.setLabel22(QString::number(number));
         state_.RecordClaimed = false;
+        claimedNumber_ = 0;
         Recordset& rs = *state_.mainRs;
         rs.Requery();
         rs.FindFirst(QStringLiteral("Record_Number = ?"), {number});
         refreshHeaderCounters();
+        return SaveOutcome::Saved;
     } catch (const EngineError& e) {
         // Every transaction of the save has been rolled back on the way here.
+        // The program goes on with the card as typed and the claim (if any)
+        // still this user's, so the save can be made again once the cause
+        // (a full disk, a folder made read-only, a busy database) is mended.
         hourglass.reset();
         try {
             refreshHeaderCounters();
         } catch (const EngineError&) {
         }
         card_.hidePressedPicture(SaveButton);
-        reportError(e, QStringLiteral("Save_Record"), true);
+        reportError(e, QStringLiteral("Save_Record"), false);
+        return SaveOutcome::Kept;
     }
 }
 
 void RecordOperations::StartNewRecord() {
-    SettleCurrentRecord();
+    if (!SettleCurrentRecord())
+        return; // the card keeps what could not be saved or released
     state_.RecordClaimed = false;
+    claimedNumber_ = 0;
+    displayedNumber_ = 0;
     card_.clear();
 }
 
@@ -266,6 +351,7 @@ void RecordOperations::DeleteRecord() {
         }
         card_.recordDeleted();
         state_.RecordClaimed = false;
+        claimedNumber_ = 0;
         rs.Requery();
         refreshHeaderCounters();
         if (state_.header.Record_Count == 0 || rs.RecordCount() == 0) {

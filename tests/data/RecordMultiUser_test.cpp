@@ -56,8 +56,9 @@ TEST_F(RecordMultiUserTest, AnotherUsersSaveSinceTheCardWasShownIsDetected) {
         bool claimed;
         bool cardRefreshed;
     } cases[] = {
-        // The key claim skips First_Name ("Forename").
-        {"First_Name", Answer::Yes, false, false, true, false},
+        // Every field is compared, First_Name too.
+        {"First_Name", Answer::Yes, true, true, true, true},
+        {"First_Name", Answer::No, true, true, false, false},
         {"Surname", Answer::No, true, true, false, false},
         {"Surname", Answer::Yes, true, true, true, true},
     };

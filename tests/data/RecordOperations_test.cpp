@@ -371,7 +371,9 @@ TEST_F(RecordTest, FindCommandReturnsToTheRecordShownBeforeUnlessOneWasChosen) {
     EXPECT_TRUE(prompter.messages.isEmpty());
 }
 
-TEST_F(RecordTest, AFailedSaveIsRolledBackReportedAndEndsTheProgram) {
+// A failed save never ends the program: the card keeps what was typed, so the
+// user can save again once the cause is mended.
+TEST_F(RecordTest, AFailedSaveIsRolledBackReportedAndTheProgramGoesOn) {
     addRecord(QStringLiteral("Adams"));
     // A trigger stands in for a disk that fails in the middle of the save.
     otherConnection()->Execute(QStringLiteral(
@@ -379,12 +381,15 @@ TEST_F(RecordTest, AFailedSaveIsRolledBackReportedAndEndsTheProgram) {
         "'disk failed'); END"));
     ops->StartNewRecord();
     type(QStringLiteral("Surname"), QStringLiteral("Brown"));
-    ops->SaveRecord();
+    EXPECT_FALSE(ops->SaveRecord());
 
     ASSERT_EQ(prompter.messages.size(), 1);
     EXPECT_TRUE(prompter.lastText().contains(QStringLiteral("\nRoutine : Save_Record\n")))
         << prompter.lastText().toStdString();
-    EXPECT_EQ(endedWith, 1);
+    EXPECT_EQ(endedWith, -1);
+    EXPECT_TRUE(ops->unsavedCardKept());
+    EXPECT_EQ(shown(QStringLiteral("Surname")), QStringLiteral("Brown"));
+    EXPECT_TRUE(card.Label22().isEmpty());
     EXPECT_EQ(card.hiddenPictures, QStringList{QStringLiteral("Image6")});
     // Nothing of the save stayed: not the row, not the counters.
     EXPECT_EQ(rowCount(), 1);

@@ -5,8 +5,7 @@
 using namespace qb::peer;
 
 // Holds the one-instance lock of this user until a line arrives.
-QB_PEER_COMMAND("hold-instance")
-{
+QB_PEER_COMMAND("hold-instance") {
     qb::SingleInstance instance;
     if (!instance.acquire()) {
         say("busy");

@@ -9,21 +9,18 @@
 
 namespace qb::peer {
 
-std::map<std::string, Command>& commands()
-{
+std::map<std::string, Command>& commands() {
     static std::map<std::string, Command> all;
     return all;
 }
 
-void say(const QString& line)
-{
+void say(const QString& line) {
     std::fputs(line.toUtf8().constData(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
 
-QString waitForLine()
-{
+QString waitForLine() {
     std::string line;
     std::getline(std::cin, line);
     return QString::fromStdString(line);
@@ -31,8 +28,7 @@ QString waitForLine()
 
 } // namespace qb::peer
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty() || !qb::peer::commands().count(args.first().toStdString())) {

@@ -2,67 +2,11 @@
 // adding and deleting records through the same record operations the program
 // uses. Every message box the operations show is printed as a line
 // "message: TEXT" (line breaks as "\n") and answered with its first button.
-#include "app/AppState.h"
-#include "data/Card.h"
-#include "data/OpenAddressDatabase.h"
-#include "data/RecordOperations.h"
-#include "data/engine/Database.h"
-#include "data/engine/Recordset.h"
-#include "peer/PeerCommands.h"
-#include "support/ScriptedDialogHost.h"
-
-#include <QFileInfo>
+#include "peer/PeerSession.h"
 
 using namespace qb::peer;
 
 namespace {
-
-class PrintingPrompter : public qb::Prompter {
-public:
-    qb::Answer ask(const QString& text, qb::Buttons buttons, qb::Icon) override {
-        say(QStringLiteral("message: ") + QString(text).replace(QLatin1Char('\n'), "\\n"));
-        switch (buttons) {
-        case qb::Buttons::YesNo:
-        case qb::Buttons::YesNoCancel:
-            return qb::Answer::Yes;
-        case qb::Buttons::RetryCancel:
-            return qb::Answer::Retry;
-        default:
-            return qb::Answer::Ok;
-        }
-    }
-};
-
-// One user of the database at PATH, named NAME, with a card in memory.
-struct Session {
-    PrintingPrompter prompter;
-    qb::AppState state{prompter};
-    qb::MemoryCard card;
-    qb::test::ScriptedDialogHost dialogs;
-    qb::RecordOperations ops{state, card, &dialogs};
-
-    bool open(const QString& path, const QString& name) {
-        state.DatabaseFolder = QFileInfo(path).absolutePath() + QLatin1Char('/');
-        state.UserLockName = name.left(10);
-        state.settings.SortSequence = QStringLiteral("Surname");
-        qb::OpenAddressDatabase(state, dialogs);
-        if (state.ReplyFlag != QLatin1String("0")) {
-            say(QStringLiteral("cannot open"));
-            return false;
-        }
-        return true;
-    }
-    // Shows record `number` on the card.
-    bool show(const QString& number) {
-        state.mainRs->FindFirst(QStringLiteral("Record_Number = ?"), {number.toInt()});
-        if (state.mainRs->NoMatch()) {
-            say(QStringLiteral("no record ") + number);
-            return false;
-        }
-        ops.ShowCurrentRecord();
-        return true;
-    }
-};
 
 QString claimOutcome(const Session& s) {
     return s.state.RecordClaimed ? QStringLiteral("claimed") : QStringLiteral("refused");
@@ -160,5 +104,32 @@ QB_PEER_COMMAND("hold-write") {
     say(QStringLiteral("holding"));
     waitForLine();
     db->Rollback();
+    return 0;
+}
+
+// save-twice PATH NUMBER NAME COLUMN VALUE: as NAME, claims record NUMBER and
+// prints "claimed" (or "refused"), waits for a line, types VALUE into the box
+// of COLUMN and saves; prints the messages, then "saved" or "kept", "card
+// TEXT" (the box as it stands) and "claimed yes|no". Then waits for another
+// line and saves once more, printing the same.
+QB_PEER_COMMAND("save-twice") {
+    if (args.size() < 5)
+        return 2;
+    Session s;
+    if (!s.open(args[0], args[2]) || !s.show(args[1]))
+        return 1;
+    if (s.ops.claimForKeyPress('x')) {
+        say(QStringLiteral("refused"));
+        return 1;
+    }
+    say(QStringLiteral("claimed"));
+    const int box = qb::cardIndexOfColumn(args[3]);
+    for (int round = 0; round < 2; ++round) {
+        waitForLine();
+        s.card.setText(box, args[4]);
+        say(s.ops.SaveRecord() ? QStringLiteral("saved") : QStringLiteral("kept"));
+        say(QStringLiteral("card ") + s.card.text(box));
+        say(s.state.RecordClaimed ? QStringLiteral("claimed yes") : QStringLiteral("claimed no"));
+    }
     return 0;
 }

@@ -3,6 +3,8 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <grp.h>
+#include <unistd.h>
 
 namespace qb::test {
 
@@ -11,7 +13,16 @@ namespace qb::test {
 // from hanging a test.
 class PeerProcess {
 public:
-    PeerProcess(const QString& program, const QStringList& args) {
+    // With a uid other than -1 the peer runs under that account (the test
+    // must be root to start it so).
+    PeerProcess(const QString& program, const QStringList& args, int uid = -1, int gid = -1) {
+        if (uid >= 0) {
+            process_.setChildProcessModifier([uid, gid] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(gid_t(gid)) != 0 ||
+                    ::setuid(uid_t(uid)) != 0)
+                    ::_exit(126);
+            });
+        }
         process_.setProgram(program);
         process_.setArguments(args);
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);

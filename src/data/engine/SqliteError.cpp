@@ -83,6 +83,18 @@ EngineError sqliteError(int rc, sqlite3* db, const QString& context) {
         cause = QStringLiteral("Database engine error");
         break;
     }
+    // A journal or file that cannot be written for want of permission (a
+    // folder made read-only, a read-only mount) is a write-protected disk,
+    // not a database that cannot be created.
+    const bool refused = sysErrno == EACCES || sysErrno == EPERM || sysErrno == EROFS;
+    if (primary == SQLITE_READONLY ||
+        (refused &&
+         (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR || primary == SQLITE_PERM))) {
+        number = err::OsPermissionDenied;
+        cause = QStringLiteral("The database folder or file cannot be written");
+        if (refused)
+            message += QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(sysErrno));
+    }
     QString description = cause + QStringLiteral(" (") + message + QLatin1Char(')');
     if (!context.isEmpty())
         description += QStringLiteral(" - ") + context;

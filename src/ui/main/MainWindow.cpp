@@ -640,6 +640,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
             onCloseRequested();
         else
             ops_->SettleCurrentRecord();
+        if (ops_->unsavedCardKept()) {
+            // The typed record could not be saved: the window stays open.
+            event->ignore();
+            return;
+        }
     }
     if (help_)
         help_->close();

@@ -155,19 +155,22 @@ void MainWindow::filemenu_Click(int index) {
     case 2: // "&Import Data"
         if (!commands.showImport)
             return;
-        ops_->SettleCurrentRecord();
+        if (!ops_->SettleCurrentRecord())
+            return;
         commands.showImport();
         ops_->MoveToFirstRecord();
         break;
     case 3: // "&Export Data"
         if (!guardRecord(QStringLiteral("There Are No Records To Export")))
             return;
-        ops_->SettleCurrentRecord();
+        if (!ops_->SettleCurrentRecord())
+            return;
         if (commands.showExport)
             commands.showExport();
         break;
     case 5: // "&Enhance Data"
-        ops_->SettleCurrentRecord();
+        if (!ops_->SettleCurrentRecord())
+            return;
         if (state_.listBuildState == 2) {
             // The start-up list build runs the enhancement when it stops.
             state_.listBuildState = 99;
@@ -180,10 +183,11 @@ void MainWindow::filemenu_Click(int index) {
         exiting_ = true;
         if (onExit) {
             onExit();
-        } else {
-            ops_->SettleCurrentRecord();
+        } else if (ops_->SettleCurrentRecord() || !ops_->unsavedCardKept()) {
             QCoreApplication::quit();
         }
+        if (ops_->unsavedCardKept())
+            exiting_ = false; // the typed record could not be saved: the program stays
         return;
     default:
         return;
@@ -213,7 +217,8 @@ void MainWindow::modifyExtraFieldsCommand() {
         return;
     // The database is closed and reopened below, which refills the card:
     // the shown record is settled first so that typed changes are not lost.
-    ops_->SettleCurrentRecord();
+    if (!ops_->SettleCurrentRecord())
+        return;
     const QString number = card_->Label22();
     if (commands.ReserveDatabase(QString())) {
         state_.ReplyFlag = QStringLiteral("1");
@@ -307,7 +312,8 @@ void MainWindow::Specialmenu_Click(int index) {
 void MainWindow::clearLocksCommand() {
     if (!commands.showLocksClear)
         return;
-    ops_->SettleCurrentRecord();
+    if (!ops_->SettleCurrentRecord())
+        return;
 
     // 1. The record to come back to.
     const QString number = card_->Label22();

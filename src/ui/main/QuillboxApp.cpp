@@ -218,7 +218,13 @@ void QuillboxApp::shutdown() {
     if (shutdownRun_ || ended_)
         return;
     shutdownRun_ = true;
-    main_->recordOperations().SettleCurrentRecord();
+    // A typed record whose save failed keeps the program open, so the user
+    // can save it once the cause is mended (or leave it by answering No).
+    RecordOperations& ops = main_->recordOperations();
+    if (!ops.SettleCurrentRecord() && ops.unsavedCardKept()) {
+        shutdownRun_ = false;
+        return;
+    }
     if (state_.settings.AutoBackup == 1) {
         const Answer a =
             state_.prompter->ask(QStringLiteral("Do you wish to back up the Quillbox database?"),
@@ -235,7 +241,9 @@ void QuillboxApp::shutdown() {
 void QuillboxApp::exitCommand() {
     if (ended_)
         return;
-    main_->recordOperations().SettleCurrentRecord();
+    RecordOperations& ops = main_->recordOperations();
+    if (!ops.SettleCurrentRecord() && ops.unsavedCardKept())
+        return; // the typed record could not be saved: the program stays
     storePositions();
     shutdownRun_ = true;
     endProgram(0);
