@@ -277,10 +277,15 @@ RecordOperations::SaveOutcome RecordOperations::saveCard() {
         card_.setLabel22(QString::number(number));
         state_.RecordClaimed = false;
         claimedNumber_ = 0;
-        Recordset& rs = *state_.mainRs;
-        rs.Requery();
-        rs.FindFirst(QStringLiteral("Record_Number = ?"), {number});
-        refreshHeaderCounters();
+        try {
+            // The record is saved; reading the set again may meet another
+            // program's commit, which only delays what the next read shows.
+            Recordset& rs = *state_.mainRs;
+            rs.Requery();
+            rs.FindFirst(QStringLiteral("Record_Number = ?"), {number});
+            refreshHeaderCounters();
+        } catch (const EngineError&) {
+        }
         return SaveOutcome::Saved;
     } catch (const EngineError& e) {
         // Every transaction of the save has been rolled back on the way here.
@@ -352,16 +357,25 @@ void RecordOperations::DeleteRecord() {
         card_.recordDeleted();
         state_.RecordClaimed = false;
         claimedNumber_ = 0;
-        rs.Requery();
-        refreshHeaderCounters();
-        if (state_.header.Record_Count == 0 || rs.RecordCount() == 0) {
-            StartNewRecord();
-            return;
+        displayedNumber_ = 0;
+        try {
+            rs.Requery();
+            refreshHeaderCounters();
+            // The row before the deleted one, or the one that followed it when
+            // the first row was deleted; rows other users deleted meanwhile
+            // are stepped over.
+            if (state_.header.Record_Count > 0 && rs.RecordCount() > 0) {
+                rs.setAbsolutePosition(std::clamp(position - 1, 0, rs.RecordCount() - 1));
+                if (skipGoneRows(false) || showFirstLiveRow(true)) {
+                    ShowCurrentRecord();
+                    return;
+                }
+            }
+        } catch (const EngineError&) {
+            // The record is deleted all the same; the set is read again at
+            // the next move.
         }
-        // The row before the deleted one, or the one that followed it when
-        // the first row was deleted.
-        rs.setAbsolutePosition(std::clamp(position - 1, 0, rs.RecordCount() - 1));
-        ShowCurrentRecord();
+        StartNewRecord();
     } catch (const EngineError& e) {
         card_.hidePressedPicture(DeleteButton);
         reportError(e, QStringLiteral("Delete_Record"), false);

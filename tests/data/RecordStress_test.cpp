@@ -9,6 +9,7 @@
 #include "support/PeerProcess.h"
 
 #include <QFile>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <sys/stat.h>
@@ -25,7 +26,7 @@ struct Mark {
 class RecordStressTest : public RecordTest {};
 
 TEST_F(RecordStressTest, BusyUsersNeverOverwriteEachOthersChanges) {
-    constexpr int Initial = 30;
+    constexpr int Initial = 16;
     for (int i = 0; i < Initial; ++i)
         addRecord(QStringLiteral("Start-%1").arg(i));
     ops->StartNewRecord();
@@ -72,6 +73,8 @@ TEST_F(RecordStressTest, BusyUsersNeverOverwriteEachOthersChanges) {
         }
         EXPECT_EQ(p->finish(), 0);
     }
+    std::cout << "stress run: " << added << " added, " << deleted << " deleted, " << marks.size()
+              << " marks saved\n";
     // The run did real work of every kind.
     EXPECT_GT(added, 10);
     EXPECT_GT(deleted, 5);

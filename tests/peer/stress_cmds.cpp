@@ -23,10 +23,23 @@ public:
 
     int pick(int n) { return int(rng_() % unsigned(n)); }
 
+    // A query of this peer's own bookkeeping; it waits out other programs'
+    // commits (a reader may meet one longer than the short busy wait).
+    QVariant query(const QString& sql, const QVariantList& params = {}) {
+        for (int attempt = 0;; ++attempt) {
+            try {
+                return s_.state.db->scalar(sql, params);
+            } catch (const qb::EngineError& e) {
+                if (e.number() != qb::err::RecordLocked || attempt >= 500)
+                    throw;
+                QThread::msleep(10);
+            }
+        }
+    }
+
     // The stored text of one field of record `number` ("" when it is gone).
     QString stored(int number, const QString& column) {
-        return s_.state.db
-            ->scalar(QStringLiteral("SELECT ") + column +
+        return query(QStringLiteral("SELECT ") + column +
                          QStringLiteral(" FROM Records WHERE Record_Number = ?"),
                      {number})
             .toString();
@@ -40,11 +53,11 @@ public:
 
     // Leaves the shown record; a card that cannot be left now is tried again
     // on a later turn.
-    // A save of a record another user deleted meanwhile may keep the card as
-    // a new record: that counts as an addition.
+    // A typed new card saved on leaving, or a record another user deleted
+    // meanwhile kept as a new one: an addition.
     void noteKeptAsNew(const QString& before) {
         const QString after = s_.card.Label22();
-        if (!before.isEmpty() && !after.isEmpty() && after != before)
+        if (!after.isEmpty() && after != before)
             say(QStringLiteral("added ") + after);
     }
 
@@ -61,13 +74,23 @@ public:
         return true;
     }
 
+    // Most turns go to the first few records, so users meet on them often.
     bool showRandomRecord() {
-        const QVariant number = s_.state.db->scalar(
-            QStringLiteral("SELECT Record_Number FROM Records ORDER BY random() LIMIT 1"));
+        const QVariant number =
+            pick(10) < 7 ? query(QStringLiteral("SELECT Record_Number FROM Records ORDER BY "
+                                                "Record_Number LIMIT 1 OFFSET ?"),
+                                 {pick(3)})
+                         : query(QStringLiteral(
+                               "SELECT Record_Number FROM Records ORDER BY random() LIMIT 1"));
         if (number.isNull())
             return false;
-        s_.state.mainRs->Requery();
-        s_.state.mainRs->FindFirst(QStringLiteral("Record_Number = ?"), {number});
+        try {
+            // As the record list or the Find dialog would find it.
+            s_.state.mainRs->Requery();
+            s_.state.mainRs->FindFirst(QStringLiteral("Record_Number = ?"), {number});
+        } catch (const qb::EngineError&) {
+            return false; // busy: another turn
+        }
         if (s_.state.mainRs->NoMatch())
             return false;
         s_.ops.ShowCurrentRecord();
@@ -109,6 +132,9 @@ public:
     void edit() {
         if (!leave() || !showRandomRecord())
             return;
+        // The user reads the card a moment before typing; meanwhile other
+        // users may save the same record.
+        QThread::msleep(pick(150));
         // A refused key (changed since shown: refreshed; locked; busy) is
         // simply typed again once, as a user would.
         if (s_.ops.claimForKeyPress('x') && s_.ops.claimForKeyPress('x'))
@@ -117,6 +143,7 @@ public:
         const int box = qb::cardIndexOfColumn(column);
         const QString mark = nextMark();
         s_.card.setText(box, s_.card.text(box) + QLatin1Char(' ') + mark);
+        QThread::msleep(pick(20));
         if (pick(3) == 0) {
             // Left unsaved: the next move asks "Do You Wish To Update Your
             // Changes" and saves then.
