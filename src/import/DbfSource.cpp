@@ -1,9 +1,9 @@
 #include "import/DbfSource.h"
 
 #include "import/ReaderErrors.h"
+#include "import/SiblingFile.h"
 
 #include <QDate>
-#include <QDir>
 #include <QFileInfo>
 #include <QTime>
 #include <QtEndian>
@@ -173,24 +173,19 @@ void DbfSource::openMemoFile() {
         hasMemo = hasMemo || f.type == 'M' || (f.type == 'B' && !isVisualFoxPro(version_));
     if (!hasMemo)
         return;
-    const bool fox = isFoxPro(version_);
-    const QFileInfo info(path_);
-    const QString base =
-        info.fileName().section(QLatin1Char('.'), 0, -2, QString::SectionSkipEmpty);
-    const QString wanted = (base.isEmpty() ? info.fileName() : base) +
-                           (fox ? QStringLiteral(".fpt") : QStringLiteral(".dbt"));
-    // The memo file's letter case need not match the table's (CONTACTS.FPT
-    // beside contacts.dbf): look for it without regard to case.
-    QString memoPath;
-    const QStringList entries = info.dir().entryList(QDir::Files);
-    for (const QString& entry : entries) {
-        if (entry.compare(wanted, Qt::CaseInsensitive) == 0) {
-            memoPath = info.dir().filePath(entry);
-            break;
-        }
+    // FoxPro keeps memos in .FPT files, dBASE in .DBT ones; a table whose
+    // version byte says neither (0x03 with memo columns) takes what is there.
+    bool fox = isFoxPro(version_);
+    QString memoPath =
+        findSiblingFile(path_, fox ? QStringLiteral(".fpt") : QStringLiteral(".dbt"));
+    if (memoPath.isEmpty() && version_ == 0x03) {
+        memoPath = findSiblingFile(path_, QStringLiteral(".fpt"));
+        fox = !memoPath.isEmpty();
     }
     if (memoPath.isEmpty())
-        throw readerCannotOpen(path_, QStringLiteral("its memo file %1 is missing").arg(wanted));
+        throw readerCannotOpen(path_,
+                               QStringLiteral("its memo file (%1) is missing")
+                                   .arg(fox ? QStringLiteral(".FPT") : QStringLiteral(".DBT")));
     DbfMemoFile::Kind kind = DbfMemoFile::Kind::DBase3;
     if (fox)
         kind = DbfMemoFile::Kind::FoxPro;

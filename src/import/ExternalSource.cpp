@@ -2,6 +2,7 @@
 
 #include "import/AccessSource.h"
 #include "import/DbfSource.h"
+#include "import/ParadoxSource.h"
 #include "import/ReaderErrors.h"
 
 namespace qb {
@@ -19,9 +20,9 @@ std::unique_ptr<ExternalSource> OpenExternalSource(ExternalFormat format, const 
     case ExternalFormat::Access:
         return std::make_unique<AccessSource>(path);
     case ExternalFormat::Paradox:
-        break;
+        return std::make_unique<ParadoxSource>(path);
     }
-    throw readerCannotOpen(path, QStringLiteral("this format cannot be read yet"));
+    throw readerCannotOpen(path, QStringLiteral("the format is unknown"));
 }
 
 } // namespace qb

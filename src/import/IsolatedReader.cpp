@@ -87,6 +87,9 @@ IsolatedReader::IsolatedReader(const QString& path, Work work, int silenceLimitM
     if (pid_ == 0) {
         ::close(fds[0]);
         std::signal(SIGPIPE, SIG_DFL);
+        // A library that dies on a damaged file leaves no core file behind.
+        rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
 #if !defined(__SANITIZE_ADDRESS__)
         // A damaged file must not make the child eat the machine's memory.
         rlimit limit{rlim_t(4) << 30, rlim_t(4) << 30};
