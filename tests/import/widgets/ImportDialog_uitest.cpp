@@ -130,7 +130,7 @@ TEST_F(ImportDialogTest, BrowseAsksTheFileChooserAndTakesItsAnswer) {
 }
 
 TEST_F(ImportDialogTest, TextFormatsHandOverAndCloseTogether) {
-    const QString path = writeFile("people.txt", "Smith,John\r\nJones,Mary\r\n");
+    const QString path = writeFile("people.txt", "John,Smith\r\nMary,Jones\r\n");
     ImportDialog d(*ops, dialogs);
     d.show();
     text1(d)->setText(path);

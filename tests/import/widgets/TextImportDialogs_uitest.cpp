@@ -75,14 +75,15 @@ TEST_F(TextImportDialogTest, DelimitedLayoutAddRemoveAndRenumber) {
     addTargets(d, {"Surname", "{Discard Field}"});
     addTargets(d, {"Surname"});
     addTargets(d, {"{Discard Field}", "Suburb"});
+    // Selected targets are added in list order.
     EXPECT_EQ(items(list2), (QStringList{"Field 01 - Surname", "Field 02 - {Discard Field}",
-                                         "Field 03 - {Discard Field}", "Field 04 - Suburb"}));
+                                         "Field 03 - Suburb", "Field 04 - {Discard Field}"}));
     EXPECT_TRUE(child<QListWidget>(d, "List1")->selectedItems().isEmpty());
 
     list2->setCurrentRow(1);
     click(d, "Command2");
-    EXPECT_EQ(items(list2), (QStringList{"Field 01 - Surname", "Field 02 - {Discard Field}",
-                                         "Field 03 - Suburb"}));
+    EXPECT_EQ(items(list2), (QStringList{"Field 01 - Surname", "Field 02 - Suburb",
+                                         "Field 03 - {Discard Field}"}));
     d.grab().save("/tmp/quillbox-import-delimited.png");
     click(d, "Command3");
     EXPECT_EQ(list2->count(), 0);
@@ -139,8 +140,9 @@ TEST_F(TextImportDialogTest, FieldLenRefusesEmptyAndZeroAndTakesTheTextAsTyped) 
         EXPECT_EQ(prompter.lastText(), c.message) << c.typed;
         EXPECT_EQ(state.ReplyFlag, c.reply) << c.typed;
         EXPECT_EQ(d.isVisible(), QString(c.reply).isEmpty()) << c.typed;
-        if (QString(c.message) == "Enter A Numeric Value Only")
+        if (QString(c.message) == "Enter A Numeric Value Only") {
             EXPECT_EQ(child<QLineEdit>(d, "Text1")->text(), "");
+        }
     }
     state.ReplyFlag = "{Discard}";
     FieldLenDialog skip(state);
