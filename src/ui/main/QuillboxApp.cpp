@@ -9,6 +9,7 @@
 #include "data/OpenAddressDatabase.h"
 #include "data/RecordOperations.h"
 #include "export/widgets/ExportDialog.h"
+#include "import/widgets/ImportDialog.h"
 #include "print/widgets/MMergeDialog.h"
 #include "search/widgets/LookupService.h"
 #include "ui/WidgetDialogHost.h"
@@ -72,6 +73,9 @@ bool QuillboxApp::start() {
 
     dialogs_ = std::make_unique<WidgetDialogHost>();
     main_ = std::make_unique<MainWindow>(state_, *dialogs_);
+    main_->commands.showImport = [this] {
+        ImportDialog::run(main_->recordOperations(), *dialogs_, main_.get());
+    };
     qtPrompter_.setParent(main_.get());
     main_->onExit = [this] { exitCommand(); };
     main_->onCloseRequested = [this] { shutdown(); };

@@ -1,0 +1,138 @@
+#include "import/ExternalImport.h"
+
+#include "app/AppState.h"
+#include "data/RecordOperations.h"
+#include "data/engine/EngineError.h"
+#include "import/ExternalSource.h"
+#include "import/ImportedRecord.h"
+#include "import/ImportedRecordStore.h"
+#include "import/SplitFullName.h"
+
+#include <QRegularExpression>
+
+namespace qb {
+
+namespace {
+
+QString cut(const QString& value, int width) {
+    return RecordOperations::trimBlanks(value.left(width));
+}
+
+// The lines of a multi-line value: split at each line break (carriage return
+// and line feed, or either alone).
+QStringList valueLines(const QString& value) {
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
+    return value.split(breaks);
+}
+
+} // namespace
+
+const std::array<ExternalTarget, ExternalTargetCount>& externalTargets() {
+    static const std::array<ExternalTarget, ExternalTargetCount> targets{{
+        {"Combo2", "Title", "Title", 10},
+        {"Combo3", "First Name", "First_Name", 20},
+        {"Combo4", "Surname", "Surname", 30},
+        {"Combo5", "Initials", "Initials", 3},
+        {"Combo6", "Full Name", "Fullname", 0},
+        {"Combo7", "Address Line 1", "Address_Line_1", 30},
+        {"Combo8", "Address Line 2", "Address_Line_2", 30},
+        {"Combo9", "Address Line 3", "Address_Line_3", 30},
+        {"Combo10", "Suburb", "Suburb", 20},
+        {"Combo11", "State", "State", 20},
+        {"Combo12", "Postcode", "Postcode", 20},
+        {"Combo13", "Country", "Country", 20},
+        {"Combo14", "Telephone", "Telephone", 20},
+        {"Combo15", "Facsimile", "Fax", 20},
+        {"Combo16", "Mobile Telephone", "Mobile_Telephone", 20},
+        {"Combo17", "Company Name", "Company_Name", 50},
+        {"Combo18", "Company Telephone", "Company_Telephone", 20},
+        {"Combo19", "Comments", "Comments", 5000},
+    }};
+    return targets;
+}
+
+QString MissingExternalColumn(const ExternalSource& source, const ExternalMapping& mapping) {
+    const QStringList columns = source.columnNames();
+    for (const QString& name : mapping)
+        if (!name.isEmpty() && !columns.contains(name, Qt::CaseInsensitive))
+            return name;
+    return QString();
+}
+
+qint64 ImportExternalRows(AppState& state, ExternalSource& source, const ExternalMapping& mapping,
+                          const std::function<void(qint64 count)>& showCount, qint64* committed) {
+    const auto& targets = externalTargets();
+    const QStringList columns = source.columnNames();
+    std::array<int, ExternalTargetCount> index{};
+    bool anyMapped = false;
+    for (int t = 0; t < ExternalTargetCount; ++t) {
+        index[t] = mapping[t].isEmpty()
+                       ? -1
+                       : int(columns.indexOf(QRegularExpression(
+                             QStringLiteral("^") + QRegularExpression::escape(mapping[t]) +
+                                 QStringLiteral("$"),
+                             QRegularExpression::CaseInsensitiveOption)));
+        if (!mapping[t].isEmpty() && index[t] < 0)
+            throw EngineError(err::ItemNotFound, QStringLiteral("The table has no column named ") +
+                                                     mapping[t] + QLatin1Char('.'));
+        anyMapped = anyMapped || index[t] >= 0;
+    }
+
+    ImportedRecordStore store(state, ImportedRecordStore::Initials::AsGiven);
+    auto report = [&] {
+        if (committed)
+            *committed = store.committed();
+    };
+    try {
+        source.rewind();
+        ImportedRecord record;
+        QStringList row;
+        while (source.nextRow(row)) {
+            if (!anyMapped)
+                continue;
+            for (int t = 0; t < ExternalTargetCount; ++t) {
+                if (index[t] < 0)
+                    continue;
+                const QString raw = index[t] < row.size() ? row[index[t]] : QString();
+                const QString value = StripApostrophes(raw + QLatin1Char(' '));
+                const ExternalTarget& target = targets[t];
+                const QString column = QLatin1String(target.column);
+                if (column == QLatin1String("Fullname")) {
+                    const FullNameParts parts = SplitFullName(value);
+                    if (!parts.title.isEmpty())
+                        record.set(QStringLiteral("Title"), cut(parts.title, 10));
+                    if (!parts.firstName.isEmpty())
+                        record.set(QStringLiteral("First_Name"), cut(parts.firstName, 20));
+                    if (!parts.surname.isEmpty())
+                        record.set(QStringLiteral("Surname"), cut(parts.surname, 30));
+                } else if (column == QLatin1String("Address_Line_1") &&
+                           (value.contains(QLatin1Char('\n')) ||
+                            value.contains(QLatin1Char('\r')))) {
+                    const QStringList lines = valueLines(value);
+                    for (int l = 0; l < 3 && l < lines.size(); ++l) {
+                        const QString line = cut(RecordOperations::trimBlanks(lines[l]), 30);
+                        if (l > 0 && line.isEmpty() && lines.size() == l + 1)
+                            break; // empty trailing text adds nothing
+                        record.set(QStringLiteral("Address_Line_%1").arg(l + 1), line);
+                    }
+                } else {
+                    record.set(column, cut(value, target.width));
+                }
+            }
+            store.StoreImportedRecord(record);
+            record.clear();
+            if (store.stored() % 10 == 0 && showCount)
+                showCount(store.stored());
+        }
+        store.finish();
+    } catch (const EngineError&) {
+        report();
+        throw;
+    }
+    report();
+    if (showCount)
+        showCount(store.stored());
+    return store.stored();
+}
+
+} // namespace qb

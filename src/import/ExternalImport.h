@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+
+namespace qb {
+
+class AppState;
+class ExternalSource;
+
+// The import of one table of an external database (Access, dBASE, FoxPro,
+// Paradox) into Records, without a screen: the window (Import_External) only
+// collects the source column chosen for each of the eighteen targets.
+
+// One mapping target: its combo box, its caption label, the column it fills
+// ("Fullname" splits the name) and the width the value is cut to.
+struct ExternalTarget {
+    const char* combo;
+    const char* caption;
+    const char* column;
+    int width;
+};
+constexpr int ExternalTargetCount = 18;
+// In the order the import handles them: Combo2 "Title" ... Combo19 "Comments".
+const std::array<ExternalTarget, ExternalTargetCount>& externalTargets();
+
+// The source column chosen for each target, in externalTargets() order; ""
+// leaves the target out.
+using ExternalMapping = std::array<QString, ExternalTargetCount>;
+
+// The first mapped column name that the source's open table lacks (compared
+// ignoring letter case), "" when every one is there.
+QString MissingExternalColumn(const ExternalSource& source, const ExternalMapping& mapping);
+
+// Copies every row of the source's open table into Records from its first
+// row on. A row becomes a record as soon as one target is mapped, even when
+// all its mapped values are empty. Each value loses its apostrophes and outer
+// blanks and is cut to its width; "Full Name" goes through SplitFullName and
+// its non-empty title, first name and surname replace those mapped directly;
+// an "Address Line 1" value of several lines fills Address_Line_1 to 3 (lines
+// after the third are dropped), unless Address Line 2 or 3 are mapped
+// themselves. Records are committed in batches of 100 (ImportedRecordStore).
+//
+// showCount is called with the running count every 10 records and once with
+// the final count. Returns the number of records imported. Throws EngineError
+// (a damaged source row, a database failure) after rolling back the open
+// batch; committed then holds the number of records that stay in the file.
+qint64 ImportExternalRows(AppState& state, ExternalSource& source, const ExternalMapping& mapping,
+                          const std::function<void(qint64 count)>& showCount,
+                          qint64* committed = nullptr);
+
+} // namespace qb

@@ -1,0 +1,120 @@
+#include "import/ImportedRecordStore.h"
+
+#include "app/AppState.h"
+#include "data/Card.h"
+#include "data/FieldCaptions.h"
+#include "data/RecordOperations.h"
+#include "data/WriteTransaction.h"
+#include "data/engine/Database.h"
+#include "data/engine/EngineError.h"
+#include "import/ImportedRecord.h"
+
+#include <QStringList>
+#include <thread>
+
+namespace qb {
+
+namespace {
+
+Database& openDatabase(AppState& state) {
+    if (!state.db)
+        throw EngineError(err::ObjectClosed, QStringLiteral("No database is open."));
+    return *state.db;
+}
+
+QString insertSql() {
+    QStringList columns;
+    QStringList marks;
+    for (const CardField& field : cardFields()) {
+        columns << QLatin1String(field.column);
+        marks << QStringLiteral("?");
+    }
+    return QStringLiteral("INSERT INTO Records (Record_Number, ") +
+           columns.join(QStringLiteral(", ")) + QStringLiteral(", Locked_Flag) VALUES (?, ") +
+           marks.join(QStringLiteral(", ")) + QStringLiteral(", '')");
+}
+
+} // namespace
+
+ImportedRecordStore::ImportedRecordStore(AppState& state, Initials initials)
+    : state_(state), db_(openDatabase(state)), initials_(initials), numbers_(db_),
+      insert_(db_, insertSql()) {
+    for (const CardField& field : cardFields())
+        widths_ << ImportedColumnWidth(QLatin1String(field.column), state_.header);
+}
+
+ImportedRecordStore::~ImportedRecordStore() {
+    rollbackBatch();
+}
+
+int ImportedRecordStore::StoreImportedRecord(const ImportedRecord& record) {
+    static const int initials = cardIndexOfColumn(QStringLiteral("Initials"));
+    static const int firstName = cardIndexOfColumn(QStringLiteral("First_Name"));
+
+    QVariantList values;
+    values.reserve(CardFieldCount + 1);
+    values << 0;
+    for (int i = 0; i < CardFieldCount; ++i) {
+        QString value = record.at(i);
+        if (i == initials && initials_ == Initials::FromFirstName && value.isEmpty())
+            value = record.at(firstName).left(1);
+        values << RecordOperations::trimBlanks(value.left(widths_[i]));
+    }
+
+    try {
+        if (!batchOpen_) {
+            db_.BeginTrans();
+            batchOpen_ = true;
+        }
+        int number = numbers_.allocate(true);
+        for (;;) {
+            values[0] = number;
+            try {
+                insert_.bind(values);
+                insert_.run();
+                break;
+            } catch (const EngineError& e) {
+                if (e.number() != err::DuplicateKey)
+                    throw;
+                number = numbers_.allocate(false);
+            }
+        }
+        ++stored_;
+        if (++inBatch_ >= RowsPerBatch)
+            commitBatch();
+        return number;
+    } catch (const EngineError&) {
+        rollbackBatch();
+        throw;
+    }
+}
+
+void ImportedRecordStore::finish() {
+    try {
+        commitBatch();
+    } catch (const EngineError&) {
+        rollbackBatch();
+        throw;
+    }
+}
+
+void ImportedRecordStore::commitBatch() {
+    if (!batchOpen_)
+        return;
+    db_.CommitTrans();
+    batchOpen_ = false;
+    committed_ = stored_;
+    inBatch_ = 0;
+    std::this_thread::sleep_for(WriteLockHandOverPause);
+}
+
+void ImportedRecordStore::rollbackBatch() {
+    if (!batchOpen_)
+        return;
+    db_.Rollback();
+    batchOpen_ = false;
+    stored_ = committed_;
+    inBatch_ = 0;
+}
+
+} // namespace qb

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace qb {
+
+class RecordOperations;
+
+// The delimited and the fixed-length import of a text file into the open
+// database, driven by their windows through these functions, so the whole
+// run works without a screen.
+
+// What a run tells its window.
+struct ImportProgress {
+    // A record was stored; count is the running count (count label).
+    std::function<void(qint64 count)> recordStored;
+    // Lets pending window events run (between lines and records).
+    std::function<void()> processEvents;
+};
+
+struct DelimitedLayout {
+    QStringList captions; // one per field of a line, in file order
+    QString fieldDelimiter;
+    QString textDelimiter;
+};
+
+struct FixedField {
+    QString caption;
+    int width = 0;
+};
+
+struct FixedLayout {
+    int recordLength = 0;
+    QList<FixedField> fields;
+};
+
+// How a text import ended.
+enum class TextImportEnd {
+    Finished,   // every record stored; "N Records Imported" was shown
+    Unreadable, // the file could not be read; "Unable To Open ..." was shown
+    DiskFull,   // "There Is Insufficient Disk Space ..." was shown
+    Failed,     // another engine error; its message was shown and the program ends
+};
+
+struct TextImportResult {
+    TextImportEnd end = TextImportEnd::Finished;
+    qint64 imported = 0; // records in the file when the run ended
+};
+
+// Runs the import of the file at `path` and ends it as the text imports do.
+// Every line (delimited) or block of recordLength characters (fixed length)
+// that yields data becomes a new record through ImportedRecordStore; batches
+// of 100 are committed. Then:
+// - at the end of the file: RequeryAndRefind, and "<count> Records Imported"
+//   (information icon);
+// - disk full (engine error 3026 or the system's 61): the open batch is rolled
+//   back and "There Is Insufficient Disk Space\nTo Perform This Operation" is
+//   shown; the batches committed before stay;
+// - any other engine error: the open batch is rolled back, "Database Error No.
+//   <number>\nUnable To Continue Processing" is shown (critical icon) and the
+//   program ends (state.endProgram);
+// - a file that cannot be read: "Unable To Open <path>\nPlease Re-Enter
+//   Filename".
+// The file is text in UTF-8 when it is valid UTF-8 (with or without a byte
+// order mark) and Windows-1252 otherwise.
+TextImportResult RunDelimitedImport(RecordOperations& ops, const QString& path,
+                                    const DelimitedLayout& layout, const ImportProgress& progress);
+TextImportResult RunFixedImport(RecordOperations& ops, const QString& path,
+                                const FixedLayout& layout, const ImportProgress& progress);
+
+// The text of an import file, decoded as described above; false when the file
+// cannot be read.
+bool ReadImportText(const QString& path, QString& text);
+
+} // namespace qb

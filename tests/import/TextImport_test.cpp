@@ -1,0 +1,288 @@
+// The delimited and fixed-length imports run without a screen against a real
+// database file: what each line or block becomes, the messages, the batches.
+#include "data/FieldCaptions.h"
+#include "data/RecordTestFixture.h"
+#include "import/ImportedRecord.h"
+#include "import/ImportedRecordStore.h"
+#include "import/TextImport.h"
+
+#include <QFile>
+
+namespace qb::test {
+namespace {
+
+class TextImportTest : public RecordTest {
+protected:
+    QString writeFile(const QByteArray& bytes, const QString& name = "import.txt") {
+        const QString path = root() + QLatin1Char('/') + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    TextImportResult delimited(const QByteArray& bytes, const QStringList& captions,
+                               const QString& field = ",", const QString& text = "\"") {
+        return RunDelimitedImport(*ops, writeFile(bytes), {captions, field, text}, progress());
+    }
+
+    TextImportResult fixed(const QByteArray& bytes, int length, const QList<FixedField>& fields) {
+        return RunFixedImport(*ops, writeFile(bytes), {length, fields}, progress());
+    }
+
+    ImportProgress progress() {
+        ImportProgress p;
+        p.recordStored = [this](qint64 count) { counts << count; };
+        p.processEvents = [this] { ++eventRuns; };
+        return p;
+    }
+
+    // Column values of all rows in record number order, joined by "|".
+    QStringList rows(const QStringList& columns) {
+        auto rs = state.db->OpenRecordset(QStringLiteral("SELECT * FROM Records ORDER BY "
+                                                         "Record_Number"));
+        QStringList out;
+        for (; !rs->isEOF(); rs->MoveNext()) {
+            QStringList values;
+            for (const QString& c : columns)
+                values << rs->text(c);
+            out << values.join('|');
+        }
+        return out;
+    }
+
+    QString lastMessage() const { return prompter.lastText(); }
+
+    QList<qint64> counts;
+    int eventRuns = 0;
+};
+
+const QStringList NameColumns{"Title", "First_Name", "Surname", "Initials"};
+
+TEST_F(TextImportTest, FiveFieldLineWithQuotedAddress) {
+    const auto r =
+        delimited("Smith,John,\"12 High St\",,London\r\n",
+                  {"Surname", "First Name", "Address Line 1", "{Discard Field}", "Suburb"});
+    EXPECT_EQ(r.end, TextImportEnd::Finished);
+    EXPECT_EQ(r.imported, 1);
+    EXPECT_EQ(rows({"Surname", "First_Name", "Address_Line_1", "Suburb", "Initials"}),
+              QStringList{"Smith|John|12 High St|London|"});
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_EQ(lastMessage(), "1 Records Imported");
+    EXPECT_EQ(prompter.messages[0].icon, Icon::Information);
+}
+
+TEST_F(TextImportTest, DelimitedCasesLineByLine) {
+    const struct {
+        const char* line;
+        QStringList layout;
+        const char* stored; // Title|First_Name|Surname|Initials, "-" when nothing is stored
+    } cases[] = {
+        // A quoted name with a comma is cut at the comma; the blank goes when cleaned.
+        {"\"Smith, John\"", {"Surname", "First Name"}, "|John|Smith|"},
+        {"O'Brien,Pat'", {"Surname", "First Name"}, "|Pat|OBrien|"},
+        // Only apostrophes and blanks: stored, as an empty value.
+        {"' ' '", {"Surname"}, "|||"},
+        {",,", {"Surname", "First Name", "Title"}, "-"},
+        {"Smith", {}, "-"},
+        // Title first, then Fullname: the split empties the title.
+        {"Prof,Jane Doe", {"Title", "Fullname"}, "|JANE|Doe|"},
+        {"Jane Doe,Prof", {"Fullname", "Title"}, "Prof|JANE|Doe|"},
+        {"Mr John Smith,JS", {"Fullname", "Initials"}, "Mr|John|Smith|JS"},
+        // Too long: cut to the widths.
+        {"ABCDEFG,Mister Sir Title", {"Initials", "Title"}, "Mister Sir|||ABC"},
+        {"a,b,c", {"{Discard Field}", "{Discard Field}", "Surname"}, "||c|"},
+        // Fields beyond the layout are ignored.
+        {"Smith,John,Extra", {"Surname"}, "||Smith|"},
+    };
+    int expectedRows = 0;
+    for (const auto& c : cases) {
+        state.db->Execute("DELETE FROM Records");
+        prompter.messages.clear();
+        const auto r = delimited(QByteArray(c.line) + "\r\n", c.layout);
+        const bool stores = QString(c.stored) != "-";
+        EXPECT_EQ(r.imported, stores ? 1 : 0) << c.line;
+        EXPECT_EQ(lastMessage(), stores ? "1 Records Imported" : "0 Records Imported") << c.line;
+        if (stores) {
+            EXPECT_EQ(rows(NameColumns), QStringList{QString::fromUtf8(c.stored)}) << c.line;
+        }
+        expectedRows += stores;
+    }
+    // Numbers and count go on across the runs.
+    EXPECT_EQ(header("Record_Count"), expectedRows);
+}
+
+TEST_F(TextImportTest, BlankLinesAreSkippedAndEveryLineEndCounts) {
+    const auto r = delimited("A\r\n\r\n   \r\nB\rC\nD", {"Surname"});
+    EXPECT_EQ(r.imported, 4);
+    EXPECT_EQ(rows({"Record_Number", "Surname"}), (QStringList{"1|A", "2|B", "3|C", "4|D"}));
+    EXPECT_EQ(counts, (QList<qint64>{1, 2, 3, 4}));
+    EXPECT_GE(eventRuns, 4);
+    EXPECT_EQ(lastMessage(), "4 Records Imported");
+    EXPECT_EQ(header("Record_Count"), 4);
+    EXPECT_EQ(header("Next_Record_Number"), 5);
+}
+
+TEST_F(TextImportTest, CountryCaptionsUnderUsa) {
+    state.settings.Country = "USA";
+    delimited("Springfield,12345,IL\r\n", {"City", "Zipcode", "State"});
+    EXPECT_EQ(rows({"Suburb", "Postcode", "State"}), QStringList{"Springfield|12345|IL"});
+    state.db->Execute("DELETE FROM Records");
+    // The fixed-length import translates all four captions whatever the country.
+    state.settings.Country = "Australia";
+    fixed("Leeds     Yorks     ", 20, {{"Town", 10}, {"County", 10}});
+    EXPECT_EQ(rows({"Suburb", "State"}), QStringList{"Leeds|Yorks"});
+}
+
+TEST_F(TextImportTest, ExtraFieldsByCaptionFirstOfTwoEqual) {
+    state.header.XF[1] = "Birthday";
+    state.header.XFL[1] = 6;
+    state.header.XF[4] = "Birthday";
+    state.header.XFL[4] = 20;
+    delimited("Smith,1 May 1970\r\n", {"Surname", "Birthday"});
+    EXPECT_EQ(rows({"Surname", "Extra_Field_2", "Extra_Field_5"}), QStringList{"Smith|1 May|"});
+}
+
+TEST_F(TextImportTest, TextIsUtf8WhenValidAndWindows1252Otherwise) {
+    delimited("\xEF\xBB\xBFM\xC3\xBCller,\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD\r\n",
+              {"Surname", "First Name"});
+    delimited("M\xFCller,Ren\xE9\x80\r\n", {"Surname", "First Name"});
+    EXPECT_EQ(rows({"Surname", "First_Name"}),
+              (QStringList{QString::fromUtf8("Müller|Иван"), QString::fromUtf8("Müller|René€")}));
+}
+
+TEST_F(TextImportTest, FixedRecordsWithInitialsFromFirstName) {
+    const QByteArray smith = "SMITH          JOHN      ";
+    const QByteArray jones = "JONES          MARY      ";
+    ASSERT_EQ(smith.size(), 25);
+    const auto r = fixed(smith + jones, 25, {{"Surname", 15}, {"First Name", 10}});
+    EXPECT_EQ(r.imported, 2);
+    EXPECT_EQ(rows(NameColumns), (QStringList{"|JOHN|SMITH|J", "|MARY|JONES|M"}));
+    EXPECT_EQ(lastMessage(), "2 Records Imported");
+}
+
+TEST_F(TextImportTest, FixedRecordsEndingInCarriageReturnLineFeed) {
+    QByteArray file;
+    for (int i = 0; i < 7; ++i)
+        file += QByteArray("NAME") + QByteArray::number(i) + "     X\r\n";
+    // 10 + 1 + 2 = 13 per record; blocks past the end read as code 0 and are skipped.
+    const auto r = fixed(file, 13, {{"Surname", 10}, {"Initials", 1}, {"{Discard}", 2}});
+    EXPECT_EQ(r.imported, 7);
+    EXPECT_EQ(rows({"Surname", "Initials"}).first(), "NAME0|X");
+    EXPECT_EQ(rowCount(), 7);
+}
+
+TEST_F(TextImportTest, FixedBlankAndZeroBlocksAreSkipped) {
+    QByteArray file = QByteArray(10, ' ') + "ADAMS     " + QByteArray(10, '\0') + "LAST";
+    const auto r = fixed(file, 10, {{"Surname", 10}});
+    EXPECT_EQ(r.imported, 2);
+    EXPECT_EQ(rows({"Surname"}), (QStringList{"ADAMS", "LAST"}));
+}
+
+TEST_F(TextImportTest, FixedFullnameAndWidthsFromMultibyteText) {
+    const QByteArray file = QString::fromUtf8("Mr José Müller      Zürich    ").toUtf8();
+    const auto r = fixed(file, 30, {{"Fullname", 20}, {"Suburb", 10}});
+    EXPECT_EQ(r.imported, 1);
+    EXPECT_EQ(rows({"Title", "First_Name", "Surname", "Initials", "Suburb"}),
+              QStringList{QString::fromUtf8("Mr|José|Müller|J|Zürich")});
+}
+
+TEST_F(TextImportTest, BatchesOfAHundredAreCommitted) {
+    QByteArray file;
+    for (int i = 0; i < 250; ++i)
+        file += "Name" + QByteArray::number(i) + "\r\n";
+    // Another program sees whole batches while the import runs.
+    auto other = otherConnection();
+    QList<int> seen;
+    ImportProgress p = progress();
+    p.recordStored = [&](qint64 count) {
+        if (count % 50 == 0)
+            seen << other->scalar("SELECT COUNT(*) FROM Records").toInt();
+    };
+    const auto r = RunDelimitedImport(*ops, writeFile(file), {{"Surname"}, ",", "\""}, p);
+    EXPECT_EQ(r.imported, 250);
+    EXPECT_EQ(seen, (QList<int>{0, 100, 100, 200, 200}));
+    EXPECT_FALSE(state.db->inTransaction());
+    EXPECT_EQ(other->scalar("SELECT COUNT(*) FROM Records").toInt(), 250);
+    EXPECT_EQ(header("Record_Count"), 250);
+    // The main window's copy of the counters is refreshed at the end.
+    EXPECT_EQ(state.header.Record_Count, 250);
+}
+
+TEST_F(TextImportTest, ATakenNumberMovesOnWithoutCountingTwice) {
+    // A row already holds the number the Header hands out next.
+    state.db->Execute("INSERT INTO Records (Record_Number, Surname) VALUES (2, 'Taken')");
+    const auto r = delimited("A\r\nB\r\nC\r\n", {"Surname"});
+    EXPECT_EQ(r.imported, 3);
+    EXPECT_EQ(rows({"Record_Number", "Surname"}), (QStringList{"1|A", "2|Taken", "3|B", "4|C"}));
+    EXPECT_EQ(header("Record_Count"), 3);
+    EXPECT_EQ(header("Next_Record_Number"), 5);
+}
+
+TEST_F(TextImportTest, AnUnreadableFileIsReported) {
+    const QString path = root() + "/missing.txt";
+    const auto r = RunDelimitedImport(*ops, path, {{"Surname"}, ",", "\""}, progress());
+    EXPECT_EQ(r.end, TextImportEnd::Unreadable);
+    EXPECT_EQ(lastMessage(), "Unable To Open " + path + "\nPlease Re-Enter Filename");
+}
+
+TEST_F(TextImportTest, AnEngineErrorRollsBackTheOpenBatchAndEndsTheProgram) {
+    QByteArray file;
+    for (int i = 0; i < 150; ++i)
+        file += "Name" + QByteArray::number(i) + "\r\n";
+    // The Header row goes missing under the run: the 101st number cannot be read.
+    ImportProgress p = progress();
+    auto other = otherConnection();
+    p.recordStored = [&](qint64 count) {
+        if (count == 100)
+            state.db->Execute("DROP TABLE Header");
+    };
+    const auto r = RunDelimitedImport(*ops, writeFile(file), {{"Surname"}, ",", "\""}, p);
+    EXPECT_EQ(r.end, TextImportEnd::Failed);
+    EXPECT_EQ(r.imported, 100);
+    EXPECT_FALSE(state.db->inTransaction());
+    EXPECT_EQ(other->scalar("SELECT COUNT(*) FROM Records").toInt(), 100);
+    ASSERT_FALSE(prompter.messages.isEmpty());
+    EXPECT_TRUE(lastMessage().startsWith("Database Error No. ")) << lastMessage().toStdString();
+    EXPECT_TRUE(lastMessage().endsWith("\nUnable To Continue Processing"));
+    EXPECT_EQ(prompter.messages.last().icon, Icon::Critical);
+    EXPECT_EQ(endedWith, 1);
+}
+
+TEST_F(TextImportTest, StoreWritesIntoADatabaseWithoutCollations) {
+    // A file whose tables another tool created from the plain column list.
+    ops.reset();
+    state.mainRs.reset();
+    state.db.reset();
+    QFile::remove(dbPath());
+    {
+        auto db = Database::create(dbPath());
+        db->Execute("CREATE TABLE Records(Record_Number INTEGER, Title TEXT (10), First_Name TEXT "
+                    "(20), Surname TEXT (30), Initials TEXT (5), Address_Line_1 TEXT (30), "
+                    "Address_Line_2 TEXT (30), Address_Line_3 TEXT (30), Suburb TEXT (20), State "
+                    "TEXT (20), Postcode TEXT (20), Country TEXT (20), Telephone TEXT (20), Fax "
+                    "TEXT (20), Mobile_Telephone TEXT (20), Company_Name TEXT (50), "
+                    "Company_Telephone TEXT (20), Comments LONGTEXT, Locked_Flag TEXT (10), "
+                    "Extra_Field_1 TEXT (0), Extra_Field_2 TEXT (0), Extra_Field_3 TEXT (0), "
+                    "Extra_Field_4 TEXT (0), Extra_Field_5 TEXT (0), Extra_Field_6 TEXT (0), "
+                    "Extra_Field_7 TEXT (0), Extra_Field_8 TEXT (0), Extra_Field_9 TEXT (0), "
+                    "Extra_Field_10 TEXT (0))");
+        db->Execute("CREATE UNIQUE INDEX Record_Number ON Records (Record_Number)");
+        db->Execute("CREATE TABLE Header(Record_Count LONG, Next_Record_Number LONG)");
+        db->Execute("INSERT INTO Header VALUES (0, 1)");
+    }
+    state.db = Database::open(dbPath());
+    ops = std::make_unique<RecordOperations>(state, card, &dialogs);
+    ImportedRecordStore store(state, ImportedRecordStore::Initials::AsGiven);
+    ImportedRecord record;
+    record.set("Surname", "müller");
+    record.set("Comments", QString(6000, 'c'));
+    EXPECT_EQ(store.StoreImportedRecord(record), 1);
+    store.finish();
+    EXPECT_EQ(stored(1, "Surname").toString(), QString::fromUtf8("müller"));
+    EXPECT_EQ(stored(1, "Comments").toString().size(), 5000);
+    EXPECT_EQ(header("Record_Count"), 1);
+}
+
+} // namespace
+} // namespace qb::test
