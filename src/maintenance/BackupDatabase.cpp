@@ -82,6 +82,10 @@ void backUp(AppState& state, DialogHost& dialogs) {
 
 void BackupDatabase(RecordOperations& ops, DialogHost& dialogs, const QString& number) {
     AppState& state = ops.state();
+    // The database is closed below: a changed record is offered for saving
+    // and this program's claim released first, so no typing is lost and no
+    // claim is left behind in the file.
+    ops.SettleCurrentRecord();
     {
         QString code = QStringLiteral("1");
         ReserveDatabase(state, code);

@@ -108,6 +108,10 @@ QString replaceDatabaseWith(AppState& state, const QString& source, bool* refuse
 
 void RestoreDatabase(RecordOperations& ops, DialogHost& dialogs, const QString& number) {
     AppState& state = ops.state();
+    // The database is closed below: a changed record is offered for saving
+    // and this program's claim released first, so no typing is lost and no
+    // claim is left behind in the file.
+    ops.SettleCurrentRecord();
     bool restored = false;
     {
         QString code = QStringLiteral("2");

@@ -90,10 +90,13 @@ TEST_F(KillDuringReplaceTest, RestructureKilledTenTimes) {
     // One whole run shows how long the work lasts on this machine.
     const qint64 window = std::max<qint64>(20, runPeer(wide, -1) * 6 / 5);
     expectWhole({4000}, -1);
+    int interrupted = 0; // rounds that ended in the middle of the copy
     for (int round = 0; round < 10; ++round) {
         runPeer(round % 2 ? wide : narrow,
                 int(QRandomGenerator::global()->bounded(quint32(window))));
         expectWhole({4000}, round);
+        if (QFile::exists(dbFolder() + QStringLiteral("QBCOPY.MDB")))
+            ++interrupted;
         auto db = Database::open(dbPath());
         const int length = db->scalar(QStringLiteral("SELECT XFL1 FROM Header")).toInt();
         EXPECT_TRUE(length == 20 || length == 8) << length;
@@ -102,6 +105,7 @@ TEST_F(KillDuringReplaceTest, RestructureKilledTenTimes) {
                       .toString(),
                   QStringLiteral("Name4000"));
     }
+    RecordProperty("interrupted_mid_copy", interrupted);
     // A run after all that still goes through and clears what was left.
     runPeer(narrow, -1);
     expectWhole({4000}, 10);
@@ -120,11 +124,17 @@ TEST_F(KillDuringReplaceTest, RestoreKilledTenTimes) {
     };
     const qint64 window = std::max<qint64>(20, runPeer(restoreFrom(a), -1) * 6 / 5);
     expectWhole({6000}, -1);
+    int interrupted = 0; // rounds that ended in the middle of the copy
     for (int round = 0; round < 10; ++round) {
         runPeer(restoreFrom(round % 2 ? a : b),
                 int(QRandomGenerator::global()->bounded(quint32(window))));
         expectWhole({6000, 3000}, round);
+        if (!QDir(dbFolder())
+                 .entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden)
+                 .isEmpty())
+            ++interrupted;
     }
+    RecordProperty("interrupted_mid_copy", interrupted);
     runPeer(restoreFrom(b), -1);
     expectWhole({3000}, 10);
     // Nothing of the interrupted copies is left once a restore went through.

@@ -81,10 +81,11 @@ TEST_F(MaintenanceWindowTest, ClearLocksDialogCancelAndOk) {
 }
 
 TEST_F(MaintenanceWindowTest, ModifyExtraFieldsThroughTheCreateDialog) {
-    const int a = addRecord(QStringLiteral("O'Neil"));
+    const int a = addRecord(QStringLiteral("Neil"));
+    // Stored by another tool, with an apostrophe the card would have removed.
     state.db->Execute(
-        QStringLiteral("UPDATE Records SET Extra_Field_1 = ? WHERE Record_Number = ?"),
-        {QStringLiteral("12 March 1960"), a});
+        QStringLiteral("UPDATE Records SET Surname = ?, Extra_Field_1 = ? WHERE Record_Number = ?"),
+        {QStringLiteral("O'Neil"), QStringLiteral("12 March 1960"), a});
     show(a);
     dialogs.createDialog = [this](AppState& s) { CreateDialog::run(s, window.get()); };
     bool loaded = false;
