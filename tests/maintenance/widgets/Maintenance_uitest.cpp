@@ -126,8 +126,8 @@ TEST_F(MaintenanceWindowTest, ModifyRefusesALengthAndStaysOpen) {
         d->lengthBox(8)->setText(QStringLiteral("12a"));
         click(d, "Command1");
         enabledAgain = d->isEnabled() && d->isVisible();
-        if (QApplication::focusWidget())
-            focusedBox = QApplication::focusWidget()->objectName();
+        if (d->focusWidget())
+            focusedBox = d->focusWidget()->objectName();
         click(d, "Command2");
     });
     trigger("fileprefmenu_1");
