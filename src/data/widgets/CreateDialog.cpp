@@ -3,8 +3,11 @@
 #include "app/AppState.h"
 #include "app/Hourglass.h"
 #include "app/VbText.h"
+#include "data/ModifyDatabaseStructure.h"
+#include "ui/widgets/ProgressStrip.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -105,16 +108,9 @@ CreateDialog::CreateDialog(AppState& state, QWidget* parent)
     connect(command1_, &QPushButton::clicked, this, &CreateDialog::command1Clicked);
     connect(command2_, &QPushButton::clicked, this, &QDialog::reject);
 
-    picture1_ = new QLabel(this);
+    // Grey, fore colour &H00000080&, drawn in not-xor mode.
+    picture1_ = new ProgressStrip(this);
     picture1_->setObjectName(QStringLiteral("Picture1"));
-    picture1_->setFrameShape(QFrame::Panel);
-    picture1_->setFrameShadow(QFrame::Sunken);
-    picture1_->setAutoFillBackground(true);
-    QPalette pal = picture1_->palette();
-    pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-    pal.setColor(QPalette::WindowText, QColor(0x80, 0x00, 0x00)); // fore colour &H00000080&
-    picture1_->setPalette(pal);
-    picture1_->setAlignment(Qt::AlignCenter);
     picture1_->setGeometry(0, FullHeight - StripHeight, FullWidth, StripHeight);
 
     // Tab order along the rows.
@@ -193,13 +189,37 @@ void CreateDialog::command1Clicked() {
         createModeFinish();
         return;
     }
+    focusAfterModify_ = nullptr;
     {
         Hourglass hourglass;
         if (modifyDatabaseStructure())
             modifyDatabaseStructure()(*this);
+        else
+            runModifyDatabaseStructure();
     }
-    if (isVisible() && result() == 0)
+    if (isVisible() && result() == 0) {
         setEnabled(true);
+        if (focusAfterModify_)
+            focusAfterModify_->setFocus();
+    }
+}
+
+void CreateDialog::runModifyDatabaseStructure() {
+    StructureForm form;
+    for (int i = 0; i < 10; ++i) {
+        form.captions[i] = captions_[i]->text();
+        form.lengths[i] = lengths_[i]->text();
+        form.clearData[i] = clearData_[i]->isChecked();
+    }
+    form.focusLength = [this](int n) { focusAfterModify_ = lengths_.at(n - 1); };
+    form.drawProgress = [this](const QString& caption, qint64 done, qint64 total) {
+        DrawProgressStrip(*picture1_, caption, done, total);
+    };
+    form.processEvents = [] { QCoreApplication::processEvents(); };
+    const ModifyOutcome outcome = ModifyDatabaseStructure(state_, form);
+    picture1_->clear();
+    if (outcome == ModifyOutcome::Replaced || outcome == ModifyOutcome::Kept)
+        accept();
 }
 
 void CreateDialog::createModeFinish() {

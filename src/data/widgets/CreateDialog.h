@@ -5,13 +5,13 @@
 #include <functional>
 
 class QCheckBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace qb {
 
 class AppState;
+class ProgressStrip;
 
 // The extra-field definitions dialog "Create": ten rows of caption box
 // (Text1..Text10, at most 15 characters), length box (Text11..Text20, at most
@@ -26,7 +26,10 @@ class AppState;
 //   row without a caption), then closes the dialog. The dialog cannot be
 //   closed any other way.
 // - Modify mode ("Modify Database", Cancel shown): the boxes show the
-//   definitions of state.header; the button runs modifyDatabaseStructure().
+//   definitions of state.header; the button changes the extra fields of the
+//   database reserved for this program (ModifyDatabaseStructure) and closes
+//   the dialog when the database was replaced or kept; a refused length or a
+//   failed copy leaves it open and enabled.
 class CreateDialog : public QDialog {
     Q_OBJECT
 public:
@@ -40,13 +43,13 @@ public:
     QLineEdit* captionBox(int n) const { return captions_.at(n - 1); }
     QLineEdit* lengthBox(int n) const { return lengths_.at(n - 1); }
     QCheckBox* clearDataBox(int n) const { return clearData_.at(n - 1); }
-    QLabel* progressStrip() const { return picture1_; }
+    ProgressStrip* progressStrip() const { return picture1_; }
     AppState& state() const { return state_; }
 
-    // The restructuring the main button runs in modify mode, with the dialog
-    // disabled and the wait pointer shown; it closes the dialog when done (or
-    // enables it again to let the user correct the boxes). Unset, the button
-    // only enables the dialog again.
+    // Replaces the restructuring the main button runs in modify mode, with
+    // the dialog disabled and the wait pointer shown; it closes the dialog when
+    // done (or leaves it open, and the dialog is enabled again). Unset, the
+    // button runs ModifyDatabaseStructure.
     static std::function<void(CreateDialog&)>& modifyDatabaseStructure();
 
 public slots:
@@ -56,6 +59,7 @@ private:
     void command1Clicked();
     void createModeFinish();
     void loadModifyMode();
+    void runModifyDatabaseStructure();
 
     AppState& state_;
     bool modifyMode_;
@@ -64,7 +68,8 @@ private:
     std::array<QCheckBox*, 10> clearData_{};
     QPushButton* command1_ = nullptr;
     QPushButton* command2_ = nullptr;
-    QLabel* picture1_ = nullptr;
+    ProgressStrip* picture1_ = nullptr;
+    QLineEdit* focusAfterModify_ = nullptr;
 };
 
 } // namespace qb

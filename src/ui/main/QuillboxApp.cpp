@@ -10,6 +10,7 @@
 #include "data/RecordOperations.h"
 #include "export/widgets/ExportDialog.h"
 #include "import/widgets/ImportDialog.h"
+#include "maintenance/widgets/MaintenanceCommands.h"
 #include "print/widgets/MMergeDialog.h"
 #include "search/widgets/LookupService.h"
 #include "ui/WidgetDialogHost.h"
@@ -83,6 +84,7 @@ bool QuillboxApp::start() {
     main_->commands.showPreferences = [this] {
         PrefDialog::run(state_, *dialogs_, *main_, printerTextHeight);
     };
+    installMaintenanceCommands(*main_, *dialogs_);
     mini_ = std::make_unique<MiniWindow>(state_);
     mini_->onRestore = [this] {
         main_->show();

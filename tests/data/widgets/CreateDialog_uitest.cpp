@@ -1,6 +1,7 @@
 #include "app/AppState.h"
 #include "data/widgets/CreateDialog.h"
 #include "support/TestEnv.h"
+#include "ui/widgets/ProgressStrip.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -60,7 +61,7 @@ TEST_F(CreateDialogTest, CreateModeLayout) {
         // The "Clear Data" column lies beyond the cut-down dialog.
         EXPECT_GE(child<QCheckBox>(d, QStringLiteral("Check%1").arg(n))->x(), d.width());
     }
-    EXPECT_NE(child<QLabel>(d, "Picture1"), nullptr);
+    EXPECT_NE(child<ProgressStrip>(d, "Picture1"), nullptr);
 
     // Escape does not close it: create mode has no way back.
     QTest::keyClick(d.captionBox(1), Qt::Key_Escape);

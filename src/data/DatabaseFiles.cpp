@@ -1,0 +1,258 @@
+#include "data/DatabaseFiles.h"
+
+#include "data/engine/Database.h"
+#include "data/engine/SqliteError.h"
+#include "data/engine/TextCollation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qb {
+
+namespace {
+
+QByteArray nativeName(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+bool pathExists(const QString& path) {
+    struct stat st;
+    return ::lstat(nativeName(path).constData(), &st) == 0;
+}
+
+// Flushes a file or folder to disk; false with errno set on failure.
+bool syncPath(const QString& path, bool folder) {
+    const int fd = ::open(nativeName(path).constData(),
+                          (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    const int e = errno;
+    ::close(fd);
+    errno = e;
+    return ok;
+}
+
+EngineError fileError(int e, const QString& what) {
+    if (e == ENOSPC || e == EDQUOT)
+        return osError(e, err::DiskFull, what);
+    if (e == ENOENT)
+        return osError(e, err::PathNotValid, what);
+    return osError(e, err::CannotOpen, what);
+}
+
+// The columns every Quillbox Records table has.
+const QStringList& recordsColumns() {
+    static const QStringList columns = [] {
+        QStringList c = {"Record_Number",
+                         "Title",
+                         "First_Name",
+                         "Surname",
+                         "Initials",
+                         "Address_Line_1",
+                         "Address_Line_2",
+                         "Address_Line_3",
+                         "Suburb",
+                         "State",
+                         "Postcode",
+                         "Country",
+                         "Telephone",
+                         "Fax",
+                         "Mobile_Telephone",
+                         "Company_Name",
+                         "Company_Telephone",
+                         "Comments",
+                         "Locked_Flag"};
+        for (int n = 1; n <= 10; ++n)
+            c << QStringLiteral("Extra_Field_%1").arg(n);
+        return c;
+    }();
+    return columns;
+}
+
+// Runs a query with one text argument and returns its first column per row.
+QStringList column(sqlite3* db, const char* sql, const QString& arg = {}) {
+    sqlite3_stmt* st = nullptr;
+    const int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    if (rc != SQLITE_OK)
+        throw sqliteError(rc, db);
+    if (sqlite3_bind_parameter_count(st) > 0) {
+        const QByteArray a = arg.toUtf8();
+        sqlite3_bind_text(st, 1, a.constData(), int(a.size()), SQLITE_TRANSIENT);
+    }
+    QStringList values;
+    int step;
+    while ((step = sqlite3_step(st)) == SQLITE_ROW)
+        values << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    if (step != SQLITE_DONE)
+        throw sqliteError(step, db);
+    return values;
+}
+
+} // namespace
+
+QString temporaryPathFor(const QString& folder, const QString& finalName) {
+    for (;;) {
+        const QString path = folder + QLatin1Char('.') + finalName +
+                             QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(),
+                                                           8, 16, QLatin1Char('0'));
+        if (!pathExists(path))
+            return path;
+    }
+}
+
+bool isTemporaryPathFor(const QString& fileName, const QString& finalName) {
+    static const QRegularExpression tail(QStringLiteral("^\\.[0-9a-f]{8}\\.tmp$"));
+    const QString start = QLatin1Char('.') + finalName;
+    return fileName.startsWith(start) && tail.match(fileName.mid(start.size())).hasMatch();
+}
+
+void removeDatabaseFileSet(const QString& path) {
+    for (const QString& p : {path, path + QStringLiteral("-journal"), Database::lockFilePath(path)})
+        ::unlink(nativeName(p).constData());
+}
+
+void removeLeftoverCopies(const QString& folder, const QString& finalName) {
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        if (isTemporaryPathFor(name, finalName))
+            removeDatabaseFileSet(folder + name);
+    }
+}
+
+void snapshotDatabase(sqlite3* source, const QString& target) {
+    const QByteArray name = nativeName(target);
+    // The empty file is made here, so an existing file is never written into.
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw fileError(errno, QStringLiteral("Cannot create ") + target);
+    ::close(fd);
+
+    sqlite3* dest = nullptr;
+    try {
+        int rc = sqlite3_open_v2(name.constData(), &dest,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
+        if (rc != SQLITE_OK)
+            throw sqliteError(rc, dest, target);
+        sqlite3_backup* backup = sqlite3_backup_init(dest, "main", source, "main");
+        if (!backup)
+            throw sqliteError(sqlite3_extended_errcode(dest), dest, target);
+        do {
+            rc = sqlite3_backup_step(backup, -1);
+            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+                sqlite3_sleep(5);
+        } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+        sqlite3_backup_finish(backup);
+        if (rc != SQLITE_DONE)
+            throw sqliteError(rc, dest, target);
+        rc = sqlite3_close(dest);
+        dest = nullptr;
+        if (rc != SQLITE_OK)
+            throw sqliteError(rc, nullptr, target);
+        if (pathExists(target + QStringLiteral("-journal")))
+            throw EngineError(err::DiskOrNetwork, QStringLiteral("The copy ") + target +
+                                                      QStringLiteral(" is not whole"));
+        shareWithFolder(target);
+        if (!syncPath(target, false))
+            throw fileError(errno, QStringLiteral("Cannot write ") + target);
+    } catch (...) {
+        if (dest)
+            sqlite3_close_v2(dest);
+        removeDatabaseFileSet(target);
+        throw;
+    }
+}
+
+sqlite3* openReadOnly(const QString& path) {
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(nativeName(path).constData(), &db,
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_EXRESCODE, nullptr);
+    if (rc != SQLITE_OK) {
+        const EngineError e = sqliteError(rc, db, path);
+        sqlite3_close_v2(db);
+        throw e;
+    }
+    textrules::registerCollation(db);
+    return db;
+}
+
+QString quillboxDatabaseProblem(const QString& path, bool checkPages) {
+    struct stat st;
+    if (::stat(nativeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return QStringLiteral("It is not a file.");
+    if (st.st_size == 0)
+        return QStringLiteral("The file is empty.");
+    sqlite3* db = nullptr;
+    try {
+        db = openReadOnly(path);
+        const QStringList tables =
+            column(db, "SELECT lower(name) FROM sqlite_master WHERE type = 'table'");
+        if (!tables.contains(QStringLiteral("records")) ||
+            !tables.contains(QStringLiteral("header"))) {
+            sqlite3_close_v2(db);
+            return QStringLiteral("It has no Records and Header tables.");
+        }
+        const QStringList columns =
+            column(db, "SELECT lower(name) FROM pragma_table_info('Records')");
+        for (const QString& c : recordsColumns()) {
+            if (!columns.contains(c.toLower())) {
+                sqlite3_close_v2(db);
+                return QStringLiteral("Its Records table has no column ") + c + QStringLiteral(".");
+            }
+        }
+        if (column(db, "SELECT count(*) FROM Header").value(0) != QLatin1String("1")) {
+            sqlite3_close_v2(db);
+            return QStringLiteral("Its Header table does not hold exactly one row.");
+        }
+        if (checkPages) {
+            const QStringList result = column(db, "PRAGMA quick_check");
+            if (result != QStringList{QStringLiteral("ok")}) {
+                sqlite3_close_v2(db);
+                return QStringLiteral("The file is damaged: ") + result.value(0);
+            }
+        }
+        sqlite3_close_v2(db);
+        return QString();
+    } catch (const EngineError& e) {
+        if (db)
+            sqlite3_close_v2(db);
+        if (e.number() == err::UnrecognizedFormat)
+            return QStringLiteral("It is not a database file.");
+        return e.description();
+    }
+}
+
+void replaceFile(const QString& from, const QString& to) {
+    const QString folder = QFileInfo(to).absolutePath();
+    if (!syncPath(from, false))
+        throw fileError(errno, QStringLiteral("Cannot write ") + from);
+    if (::rename(nativeName(from).constData(), nativeName(to).constData()) != 0)
+        throw fileError(errno,
+                        QStringLiteral("Cannot rename ") + from + QStringLiteral(" to ") + to);
+    syncPath(folder, true); // the name is in place; a failed flush changes nothing now
+}
+
+void shareWithFolder(const QString& path) {
+    // Readable by everyone; writable by the folder's group and others where
+    // they may write the folder, as a shared repository does.
+    struct stat folder;
+    const QString folderPath = QFileInfo(path).absolutePath();
+    mode_t mode = 0644;
+    if (::stat(nativeName(folderPath).constData(), &folder) == 0)
+        mode |= folder.st_mode & (S_IWGRP | S_IWOTH);
+    ::chmod(nativeName(path).constData(), mode);
+}
+
+} // namespace qb

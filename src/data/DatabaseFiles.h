@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+
+struct sqlite3;
+
+namespace qb {
+
+// Whole database files: copies, checks and replacements in the shared folder.
+// Every file is written under a temporary name in its final folder and takes
+// its final name by one rename, so other programs (and a crash at any moment)
+// only ever find the old file or the whole new one.
+
+// A name in `folder` (ending in "/") that no file has yet, for a file that
+// will become `finalName`: "." + finalName + "." + 8 hex digits + ".tmp".
+QString temporaryPathFor(const QString& folder, const QString& finalName);
+
+// True for the temporary names temporaryPathFor gives for `finalName`.
+bool isTemporaryPathFor(const QString& fileName, const QString& finalName);
+
+// Removes a database file and what the engine may have left beside it (its
+// rollback journal and its presence lock file). Missing files are no error.
+void removeDatabaseFileSet(const QString& path);
+
+// Removes what an interrupted copy left in `folder`: temporary files made for
+// `finalName`, with their journals. Only call it while holding the database
+// for this program alone, so no copy of another program can be in progress.
+void removeLeftoverCopies(const QString& folder, const QString& finalName);
+
+// Writes a consistent snapshot of the database open on `source` into the new
+// file `target` (which must not exist) with SQLite's online backup, and makes
+// it usable by everyone who may write its folder. On failure removes what was
+// written and throws EngineError (3026 disk full, 3051 cannot create, ...).
+void snapshotDatabase(sqlite3* source, const QString& target);
+
+// Why the file at `path` is not a Quillbox database, or "" when it is one: an
+// SQLite file with the tables Records (with every column of the program) and
+// Header holding exactly one row. With `checkPages` the whole file is also
+// read through (SQLite's quick_check). The file is only read.
+QString quillboxDatabaseProblem(const QString& path, bool checkPages);
+
+// Gives the complete file `from` the name `to`, replacing a file of that name
+// in one step; the file and then its folder are flushed to disk first and
+// after. Throws EngineError (with the operating system's error) on failure;
+// `to` is then unchanged.
+void replaceFile(const QString& from, const QString& to);
+
+// Opens the file at `path` read-only with SQLite (the program's text rules
+// registered). Throws EngineError; the caller closes with sqlite3_close_v2.
+sqlite3* openReadOnly(const QString& path);
+
+// The permission rule for files the program makes in a shared folder: readable
+// by all, and writable by the folder's group and others where they may write
+// the folder. Applied to every backup, restored and restructured file.
+void shareWithFolder(const QString& path);
+
+} // namespace qb

@@ -1,0 +1,275 @@
+#include "data/ModifyDatabaseStructure.h"
+
+#include "app/AppState.h"
+#include "data/DatabaseFiles.h"
+#include "data/ReportError.h"
+#include "data/Schema.h"
+#include "data/engine/Database.h"
+#include "data/engine/Recordset.h"
+#include "data/engine/Statement.h"
+
+#include <QFile>
+#include <memory>
+#include <unistd.h>
+
+namespace qb {
+
+namespace {
+
+const QString RoutineName = QStringLiteral("Modify_Database");
+const QString CopyName = QStringLiteral("QBCOPY.MDB");
+constexpr int BatchSize = 100;
+
+// The columns copied, in this order; the extra fields are the last ten.
+const QString ColumnList = QStringLiteral(
+    "Record_Number, Title, First_Name, Surname, Initials, Address_Line_1, Address_Line_2, "
+    "Address_Line_3, Suburb, State, Postcode, Country, Telephone, Fax, Mobile_Telephone, "
+    "Company_Name, Company_Telephone, Comments, Locked_Flag, Extra_Field_1, Extra_Field_2, "
+    "Extra_Field_3, Extra_Field_4, Extra_Field_5, Extra_Field_6, Extra_Field_7, Extra_Field_8, "
+    "Extra_Field_9, Extra_Field_10");
+constexpr int ColumnCount = 29;
+constexpr int LockedFlagColumn = 18;
+constexpr int FirstExtraColumn = 19;
+
+// A whole number as typed: digits only, nothing else.
+bool isWholeNumber(const QString& text) {
+    if (text.isEmpty())
+        return false;
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
+// The first `length` characters of text, never half of a character.
+QString cut(const QString& text, int length) {
+    if (text.size() <= length)
+        return text;
+    if (length > 0 && text.at(length - 1).isHighSurrogate())
+        --length;
+    return text.left(length);
+}
+
+// Failures of one record's insert that leave the copy sound: the record is
+// counted and the walk goes on. Anything else ends the restructuring.
+bool isRecordFailure(int number) {
+    return number == err::DuplicateKey || number == err::NullNotAllowed ||
+           number == err::TypeMismatch;
+}
+
+bool pathExists(const QString& path) {
+    return ::access(QFile::encodeName(path).constData(), F_OK) == 0;
+}
+
+// Progress in whole percent, drawn only when it changes.
+class Progress {
+public:
+    Progress(StructureForm& form, qint64 total) : form_(form), total_(total) {}
+    void step(qint64 done) {
+        const qint64 percent = total_ > 0 ? done * 100 / total_ : 100;
+        if (percent != shown_ && form_.drawProgress) {
+            shown_ = percent;
+            form_.drawProgress(QStringLiteral("Modifying Database ("), done, total_);
+        }
+        if (form_.processEvents && (done % 50 == 0 || percent != events_)) {
+            events_ = percent;
+            form_.processEvents();
+        }
+    }
+    void finish() {
+        if (form_.drawProgress)
+            form_.drawProgress(QStringLiteral("Modifying Database ("), total_, total_);
+    }
+
+private:
+    StructureForm& form_;
+    qint64 total_;
+    qint64 shown_ = -1;
+    qint64 events_ = -1;
+};
+
+// Copies every record of `from` into `to` (in batches of 100 committed
+// transactions) and returns how many could not be copied; counts the copied
+// ones into *copied. Throws EngineError for anything but a single record's
+// failure.
+int copyRecords(Database& from, Database& to, const std::array<ExtraFieldDefinition, 10>& defs,
+                const std::array<bool, 10>& clearData, StructureForm& form, qint64* copied) {
+    const qint64 total = from.scalar(QStringLiteral("SELECT count(*) FROM Records")).toLongLong();
+    *copied = 0;
+    if (total <= 0)
+        return 0;
+
+    QString placeholders = QStringLiteral("?");
+    for (int i = 1; i < ColumnCount; ++i)
+        placeholders += QStringLiteral(",?");
+    Statement read(from, QStringLiteral("SELECT ") + ColumnList +
+                             QStringLiteral(" FROM Records ORDER BY rowid"));
+    Statement insert(to, QStringLiteral("INSERT INTO Records (") + ColumnList +
+                             QStringLiteral(") VALUES (") + placeholders + QStringLiteral(")"));
+
+    Progress progress(form, total);
+    int failed = 0;
+    qint64 done = 0;
+    int inBatch = 0;
+    to.BeginTrans();
+    try {
+        while (read.step()) {
+            QVariantList values;
+            values.reserve(ColumnCount);
+            for (int i = 0; i < ColumnCount; ++i) {
+                QVariant v = read.value(i);
+                if (i > 0 && v.isNull())
+                    v = QString(); // a text never written counts as empty
+                values << v;
+            }
+            values[LockedFlagColumn] = QString(); // locks are not carried over
+            for (int n = 0; n < 10; ++n) {
+                QVariant& v = values[FirstExtraColumn + n];
+                if (clearData[n] || defs[n].caption == NotUsed)
+                    v = QString();
+                else
+                    v = cut(v.toString(), extraFieldLength(defs[n].length));
+            }
+            try {
+                insert.bind(values);
+                insert.run();
+                ++*copied;
+            } catch (const EngineError& e) {
+                if (!isRecordFailure(e.number()))
+                    throw;
+                ++failed;
+            }
+            if (++inBatch == BatchSize) {
+                to.CommitTrans();
+                to.BeginTrans();
+                inBatch = 0;
+            }
+            progress.step(++done);
+        }
+        to.CommitTrans();
+    } catch (...) {
+        to.Rollback();
+        throw;
+    }
+    progress.finish();
+    return failed;
+}
+
+// Proves the finished copy whole before it may replace the database.
+void checkCopy(Database& copy, qint64 copied) {
+    Statement check(copy, QStringLiteral("PRAGMA integrity_check"));
+    const QString result = check.step() ? check.value(0).toString() : QString();
+    check.finalize();
+    if (result != QLatin1String("ok"))
+        throw EngineError(err::DiskOrNetwork,
+                          QStringLiteral("The new database failed its check: ") + result);
+    const qint64 rows = copy.scalar(QStringLiteral("SELECT count(*) FROM Records")).toLongLong();
+    const qint64 headers = copy.scalar(QStringLiteral("SELECT count(*) FROM Header")).toLongLong();
+    if (rows != copied || headers != 1)
+        throw EngineError(err::DiskOrNetwork,
+                          QStringLiteral("The new database does not hold every copied record"));
+}
+
+} // namespace
+
+ModifyOutcome ModifyDatabaseStructure(AppState& state, StructureForm& form) {
+    // 1-2. The new definitions.
+    std::array<ExtraFieldDefinition, 10> defs;
+    for (int n = 0; n < 10; ++n) {
+        if (form.captions[n].isEmpty() || form.captions[n] == NotUsed)
+            continue; // "#NOT USED#" / "0"
+        const QString& typed = form.lengths[n];
+        const int length =
+            n < 7 ? extraFieldLength(typed) : (isWholeNumber(typed) ? extraFieldLength(typed) : 0);
+        if (length <= 0) {
+            state.prompter->ask(
+                QStringLiteral("Field %1 length must be greater than zero").arg(n + 1), Buttons::Ok,
+                Icon::None);
+            if (form.focusLength)
+                form.focusLength(n + 1);
+            return ModifyOutcome::Invalid;
+        }
+        defs[n].caption = form.captions[n];
+        defs[n].length = QString::number(length);
+    }
+    if (!state.db) {
+        state.prompter->notify(QStringLiteral("This operation could not be completed"));
+        return ModifyOutcome::Failed;
+    }
+    Database& current = *state.db;
+
+    // 3. The copy, in place of one an interrupted run may have left.
+    const QString copyPath = state.DatabaseFolder + CopyName;
+    removeDatabaseFileSet(copyPath);
+    std::unique_ptr<Database> copy;
+    qint64 copied = 0;
+    int failed = 0;
+    try {
+        try {
+            copy = Database::create(copyPath);
+        } catch (const EngineError& e) {
+            if (e.number() != err::FileExists)
+                throw;
+        }
+        if (!copy) {
+            state.prompter->notify(QStringLiteral("This operation could not be completed"));
+            return ModifyOutcome::Failed;
+        }
+        // The copy is nobody's database until it is renamed: it is flushed
+        // to disk once, whole, before that.
+        Statement(*copy, QStringLiteral("PRAGMA synchronous=OFF")).run();
+
+        // 4-5. Tables, indexes and the Header row; the next record number
+        // carries over from the file.
+        createAddressSchema(*copy, defs);
+        const QVariant next =
+            current.scalar(QStringLiteral("SELECT Next_Record_Number FROM Header"));
+
+        // 6. The records.
+        failed = copyRecords(current, *copy, defs, form.clearData, form, &copied);
+        copy->Execute(QStringLiteral("UPDATE Header SET Record_Count = ?, Next_Record_Number = ?"),
+                      {copied, next.isNull() ? QVariant(1) : next});
+        checkCopy(*copy, copied);
+        // 7. The copy is complete.
+        copy.reset();
+        if (pathExists(copyPath + QStringLiteral("-journal")))
+            throw EngineError(err::DiskOrNetwork, QStringLiteral("The new database is not whole"));
+    } catch (const EngineError& e) {
+        copy.reset();
+        removeDatabaseFileSet(copyPath);
+        ReportError(state, e, RoutineName, false);
+        return ModifyOutcome::Failed;
+    }
+
+    // 8. Records that could not be copied: the user decides.
+    if (failed > 0) {
+        const Answer a = state.prompter->ask(
+            QString::number(failed) +
+                QStringLiteral(" record(s) could not be transfer to the new database. Are you "
+                               "sure you wish these changes to be made? If you select the YES "
+                               "then those records which could not be transfered will be lost."),
+            Buttons::YesNo, Icon::None);
+        if (a != Answer::Yes) {
+            removeDatabaseFileSet(copyPath);
+            state.mainRs.reset();
+            state.db.reset();
+            return ModifyOutcome::Kept;
+        }
+    }
+    try {
+        shareWithFolder(copyPath);
+        replaceFile(copyPath, state.databasePath());
+    } catch (const EngineError& e) {
+        removeDatabaseFileSet(copyPath);
+        ReportError(state, e, RoutineName, false);
+        return ModifyOutcome::Failed;
+    }
+    // 9. The old database is gone; what the copy's engine left beside it too.
+    state.mainRs.reset();
+    state.db.reset();
+    removeDatabaseFileSet(copyPath);
+    return ModifyOutcome::Replaced;
+}
+
+} // namespace qb

@@ -1,0 +1,101 @@
+#include "maintenance/BackupDatabase.h"
+
+#include "app/AppState.h"
+#include "app/DialogHost.h"
+#include "app/Hourglass.h"
+#include "data/DatabaseFiles.h"
+#include "data/RecordOperations.h"
+#include "data/engine/Database.h"
+#include "maintenance/ReserveDatabase.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <optional>
+#include <unistd.h>
+
+namespace qb {
+
+QString backupChooserRequest(const QString& databaseFolder) {
+    return QStringLiteral("Quillbox Backup Database(QBBACKUP.MDB)\t") + databaseFolder +
+           QStringLiteral("\tSet Quillbox Backup Database Location");
+}
+
+QString backupPathFromChoice(const QString& chosen) {
+    if (chosen.endsWith(QLatin1Char('/')))
+        return chosen + QStringLiteral("QBBACKUP.MDB");
+    return chosen;
+}
+
+namespace {
+
+// Writes the backup; false when it failed (the failure has been reported).
+bool writeBackup(AppState& state, const QString& target) {
+    const QFileInfo info(target);
+    const QString folder = info.absolutePath() + QLatin1Char('/');
+    const QString temporary = temporaryPathFor(folder, info.fileName());
+    try {
+        snapshotDatabase(state.db->handle(), temporary);
+        replaceFile(temporary, target);
+        return true;
+    } catch (const EngineError& e) {
+        removeDatabaseFileSet(temporary);
+        QString reason = e.description();
+        if (e.number() == err::DiskFull)
+            reason = QStringLiteral("There is not enough room on the disk of ") + folder;
+        state.prompter->notify(QStringLiteral("The database backup could not be completed.\n") +
+                               reason);
+        return false;
+    }
+}
+
+void backUp(AppState& state, DialogHost& dialogs) {
+    std::optional<Hourglass> hourglass(std::in_place);
+    state.ReplyFlag = backupChooserRequest(state.DatabaseFolder);
+    dialogs.showFileChooser(state);
+    QString path = state.ReplyFlag;
+    state.ReplyFlag.clear();
+    if (path.isEmpty())
+        return;
+    path = backupPathFromChoice(path);
+    if (QFileInfo(path).isDir())
+        path = backupPathFromChoice(path + QLatin1Char('/'));
+
+    if (::access(QFile::encodeName(path).constData(), R_OK) == 0) {
+        hourglass.reset();
+        const Answer a = state.prompter->ask(
+            QStringLiteral(
+                "A previous backup already exists. Do you wish to overwrite this backup?"),
+            Buttons::YesNoCancel, Icon::Exclamation);
+        if (a != Answer::Yes)
+            return;
+        hourglass.emplace();
+    }
+    if (writeBackup(state, path)) {
+        hourglass.reset();
+        state.prompter->notify(
+            QStringLiteral("A Backup of the Quillbox database was successfully made."));
+    }
+}
+
+} // namespace
+
+void BackupDatabase(RecordOperations& ops, DialogHost& dialogs, const QString& number) {
+    AppState& state = ops.state();
+    // The database is closed below: a changed record is offered for saving
+    // and this program's claim released first, so no typing is lost and no
+    // claim is left behind in the file.
+    ops.SettleCurrentRecord();
+    {
+        QString code = QStringLiteral("1");
+        ReserveDatabase(state, code);
+        // The exclusive open stays in force during the copy, so nobody opens
+        // the database meanwhile and the copy is one consistent state.
+        if (code.isEmpty() && state.db)
+            backUp(state, dialogs);
+    }
+    Hourglass hourglass;
+    ops.ReopenAndFind(number);
+}
+
+} // namespace qb

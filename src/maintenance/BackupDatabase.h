@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+namespace qb {
+
+class DialogHost;
+class RecordOperations;
+
+// "&Backup Database" (and the backup question at shutdown, with "0"): settles
+// the shown record (SettleCurrentRecord), reserves the database for this
+// program alone, asks the file chooser for the backup location (a folder gets
+// "QBBACKUP.MDB"), asks before replacing an older backup, and writes a
+// consistent snapshot of the database there. The copy is written under a
+// temporary name beside the target and renamed when whole, so an older backup
+// survives a failed copy; a failure (disk full, folder not writable) is
+// reported. Finally the database is opened shared again and record `number`
+// shown (a new record for "0" or "").
+void BackupDatabase(RecordOperations& ops, DialogHost& dialogs, const QString& number);
+
+// The file chooser request of backup and restore: type list, starting folder
+// (the database folder) and caption, separated by tabs.
+QString backupChooserRequest(const QString& databaseFolder);
+
+// The chosen path as backup and restore use it: a folder (ending in "/")
+// gets the file name "QBBACKUP.MDB".
+QString backupPathFromChoice(const QString& chosen);
+
+} // namespace qb

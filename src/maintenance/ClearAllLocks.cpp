@@ -1,0 +1,69 @@
+#include "maintenance/ClearAllLocks.h"
+
+#include "app/AppState.h"
+#include "app/Hourglass.h"
+#include "data/RecordOperations.h"
+#include "data/ReportError.h"
+#include "data/engine/Database.h"
+#include "data/engine/Recordset.h"
+
+namespace qb {
+
+namespace {
+
+const QString Claimed = QStringLiteral("Locked_Flag <> ''");
+constexpr int BatchSize = 100;
+
+} // namespace
+
+int ClearAllLocks(RecordOperations& ops) {
+    AppState& state = ops.state();
+    Hourglass hourglass;
+    int cleared = 0;
+    Recordset* rs = state.mainRs.get();
+    Database* db = state.db.get();
+    if (rs && db) {
+        try {
+            rs->FindFirst(Claimed);
+            if (!rs->NoMatch()) {
+                int inBatch = 0;
+                db->BeginTrans();
+                try {
+                    while (!rs->NoMatch()) {
+                        try {
+                            rs->Edit();
+                            rs->setField(QStringLiteral("Locked_Flag"), QString());
+                            rs->Update();
+                            ++cleared;
+                            ++inBatch;
+                        } catch (const EngineError&) {
+                            // This record keeps its lock.
+                            if (rs->editing())
+                                rs->CancelUpdate();
+                        }
+                        if (inBatch == BatchSize) {
+                            db->CommitTrans();
+                            db->BeginTrans();
+                            inBatch = 0;
+                        }
+                        rs->FindNext(Claimed);
+                    }
+                    db->CommitTrans();
+                } catch (...) {
+                    db->Rollback();
+                    throw;
+                }
+            }
+        } catch (const EngineError& e) {
+            ReportError(state, e, QStringLiteral("Clear_Locks"), false);
+        }
+    }
+    try {
+        ops.RequeryAndRefind();
+    } catch (const EngineError&) {
+        // The set stays as it was; the next command reads it again.
+    }
+    return cleared;
+}
+
+} // namespace qb

@@ -1,0 +1,132 @@
+#include "maintenance/RestoreDatabase.h"
+
+#include "app/AppState.h"
+#include "app/DialogHost.h"
+#include "app/Hourglass.h"
+#include "data/DatabaseFiles.h"
+#include "data/RecordOperations.h"
+#include "data/engine/Database.h"
+#include "maintenance/BackupDatabase.h"
+#include "maintenance/ReserveDatabase.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <optional>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qb {
+
+namespace {
+
+const QString DatabaseName = QStringLiteral("QUILLBOX.MDB");
+
+bool sameFile(const QString& a, const QString& b) {
+    struct stat sa, sb;
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// True when the database was restored.
+bool restore(AppState& state, DialogHost& dialogs) {
+    std::optional<Hourglass> hourglass(std::in_place);
+    state.ReplyFlag = backupChooserRequest(state.DatabaseFolder);
+    dialogs.showFileChooser(state);
+    QString path = state.ReplyFlag;
+    state.ReplyFlag.clear();
+    if (path.isEmpty())
+        return false;
+    path = backupPathFromChoice(path);
+
+    while (::access(QFile::encodeName(path).constData(), R_OK) != 0 || QFileInfo(path).isDir()) {
+        hourglass.reset();
+        const Answer a =
+            state.prompter->ask(QStringLiteral("A Valid Path/Filename was not specified."),
+                                Buttons::RetryCancel, Icon::Critical);
+        if (a != Answer::Retry)
+            return false;
+        hourglass.emplace();
+    }
+
+    bool refused = false;
+    const QString problem = replaceDatabaseWith(state, path, &refused);
+    hourglass.reset();
+    if (refused) {
+        state.prompter->notify(QStringLiteral("The file ") + path +
+                               QStringLiteral(" is not a Quillbox database and was not "
+                                              "restored.\n") +
+                               problem);
+        return false;
+    }
+    if (!problem.isEmpty()) {
+        state.prompter->notify(QStringLiteral("The database restore could not be completed"));
+        return false;
+    }
+    state.prompter->notify(QStringLiteral("The Quillbox database was successfully Restored."));
+    return true;
+}
+
+} // namespace
+
+QString replaceDatabaseWith(AppState& state, const QString& source, bool* refused) {
+    *refused = false;
+    const QString problem = quillboxDatabaseProblem(source, false);
+    if (!problem.isEmpty()) {
+        *refused = true;
+        return problem;
+    }
+    const QString target = state.databasePath();
+    if (sameFile(source, target))
+        return QString(); // the database is already this file
+
+    removeLeftoverCopies(state.DatabaseFolder, DatabaseName);
+    const QString temporary = temporaryPathFor(state.DatabaseFolder, DatabaseName);
+    sqlite3* from = nullptr;
+    try {
+        from = openReadOnly(source);
+        snapshotDatabase(from, temporary);
+        sqlite3_close_v2(from);
+        from = nullptr;
+        const QString copyProblem = quillboxDatabaseProblem(temporary, true);
+        if (!copyProblem.isEmpty()) {
+            removeDatabaseFileSet(temporary);
+            *refused = true;
+            return copyProblem;
+        }
+        replaceFile(temporary, target);
+        return QString();
+    } catch (const EngineError& e) {
+        if (from)
+            sqlite3_close_v2(from);
+        removeDatabaseFileSet(temporary);
+        return e.description().isEmpty() ? QStringLiteral("failed") : e.description();
+    }
+}
+
+void RestoreDatabase(RecordOperations& ops, DialogHost& dialogs, const QString& number) {
+    AppState& state = ops.state();
+    // The database is closed below: a changed record is offered for saving
+    // and this program's claim released first, so no typing is lost and no
+    // claim is left behind in the file.
+    ops.SettleCurrentRecord();
+    bool restored = false;
+    {
+        QString code = QStringLiteral("2");
+        ReserveDatabase(state, code);
+        // The exclusive open stays in force until the new file is in place.
+        if (code.isEmpty() && state.db)
+            restored = restore(state, dialogs);
+    }
+    Hourglass hourglass;
+    if (restored) {
+        ops.ReopenAndFind(QStringLiteral("0"));
+        ops.ShowCurrentRecord();
+    } else {
+        ops.ReopenAndFind(number);
+    }
+}
+
+} // namespace qb

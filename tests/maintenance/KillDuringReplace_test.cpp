@@ -1,0 +1,146 @@
+#include "app/AppState.h"
+#include "data/CreateAddressDatabase.h"
+#include "data/DatabaseFiles.h"
+#include "data/engine/Database.h"
+#include "support/PeerProcess.h"
+#include "support/ScriptedDialogHost.h"
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <memory>
+
+namespace qb::test {
+namespace {
+
+// A program restructuring or restoring the database is killed (SIGKILL) at
+// random moments: every time, QUILLBOX.MDB must be a whole database that opens
+// and holds one of the states it may be in, never a mix or a torn file.
+class KillDuringReplaceTest : public TestEnv {
+protected:
+    // A Quillbox database at `folder`/QUILLBOX.MDB with `count` records whose
+    // surnames start with `prefix`.
+    void makeDatabase(const QString& folder, int count, const QString& prefix) {
+        QDir().mkpath(folder);
+        AppState state(prompter);
+        ScriptedDialogHost dialogs;
+        state.DatabaseFolder = folder;
+        dialogs.createDialog = [](AppState& s) {
+            s.extraFields = {};
+            s.extraFields[0] = {QStringLiteral("First"), QStringLiteral("20")};
+        };
+        CreateAddressDatabase(state, dialogs);
+        ASSERT_EQ(state.ReplyFlag, QStringLiteral("0"));
+        auto db = Database::open(folder + QStringLiteral("QUILLBOX.MDB"));
+        db->BeginTrans();
+        for (int i = 1; i <= count; ++i)
+            db->Execute(QStringLiteral("INSERT INTO Records (Record_Number, Surname, Comments, "
+                                       "Extra_Field_1) VALUES (?, ?, ?, ?)"),
+                        {i, prefix + QString::number(i), QString(120, QLatin1Char('c')),
+                         QStringLiteral("extra value %1").arg(i)});
+        db->Execute(QStringLiteral("UPDATE Header SET Record_Count = ?, Next_Record_Number = ?"),
+                    {count, count + 1});
+        db->CommitTrans();
+    }
+
+    // Runs the peer with `args` and kills it `delayMs` after it has reserved
+    // the database (or lets it finish when delayMs < 0). Returns the time the
+    // run took after the reservation.
+    qint64 runPeer(const QStringList& args, int delayMs) {
+        auto peer = std::make_unique<PeerProcess>(QStringLiteral(QUILLBOX_PEER_PATH), args);
+        EXPECT_EQ(peer->line(), QStringLiteral("reserved"));
+        QElapsedTimer clock;
+        clock.start();
+        if (delayMs >= 0) {
+            QThread::msleep(delayMs);
+            peer.reset(); // SIGKILL, then waits for the end
+        } else {
+            const QStringList out = peer->untilOutcome();
+            EXPECT_TRUE(out.last() == QLatin1String("replaced") ||
+                        out.last() == QLatin1String("restored"))
+                << out.join('|').toStdString();
+            peer->finish();
+        }
+        return clock.elapsed();
+    }
+
+    // The database must open, pass its check, and hold one of `counts` records.
+    void expectWhole(const QList<int>& counts, int round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(quillboxDatabaseProblem(dbPath(), true), QString());
+        std::unique_ptr<Database> db;
+        ASSERT_NO_THROW(db = Database::open(dbPath()));
+        const int rows = db->scalar(QStringLiteral("SELECT count(*) FROM Records")).toInt();
+        EXPECT_TRUE(counts.contains(rows)) << rows;
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT Record_Count FROM Header")).toInt(), rows);
+    }
+};
+
+TEST_F(KillDuringReplaceTest, RestructureKilledTenTimes) {
+    makeDatabase(dbFolder(), 4000, QStringLiteral("Name"));
+    const QStringList wide = {QStringLiteral("restructure"), dbPath(),
+                              QStringLiteral("First"),       QStringLiteral("20"),
+                              QStringLiteral("Second"),      QStringLiteral("15")};
+    const QStringList narrow = {QStringLiteral("restructure"), dbPath(), QStringLiteral("First"),
+                                QStringLiteral("8")};
+    // One whole run shows how long the work lasts on this machine.
+    const qint64 window = std::max<qint64>(20, runPeer(wide, -1) * 6 / 5);
+    expectWhole({4000}, -1);
+    int interrupted = 0; // rounds that ended in the middle of the copy
+    for (int round = 0; round < 10; ++round) {
+        runPeer(round % 2 ? wide : narrow,
+                int(QRandomGenerator::global()->bounded(quint32(window))));
+        expectWhole({4000}, round);
+        if (QFile::exists(dbFolder() + QStringLiteral("QBCOPY.MDB")))
+            ++interrupted;
+        auto db = Database::open(dbPath());
+        const int length = db->scalar(QStringLiteral("SELECT XFL1 FROM Header")).toInt();
+        EXPECT_TRUE(length == 20 || length == 8) << length;
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT Surname FROM Records WHERE Record_Number = "
+                                            "4000"))
+                      .toString(),
+                  QStringLiteral("Name4000"));
+    }
+    RecordProperty("interrupted_mid_copy", interrupted);
+    // A run after all that still goes through and clears what was left.
+    runPeer(narrow, -1);
+    expectWhole({4000}, 10);
+    EXPECT_FALSE(QFile::exists(dbFolder() + QStringLiteral("QBCOPY.MDB")));
+}
+
+TEST_F(KillDuringReplaceTest, RestoreKilledTenTimes) {
+    makeDatabase(dbFolder(), 10, QStringLiteral("Current"));
+    const QString a = root() + QStringLiteral("/a/");
+    const QString b = root() + QStringLiteral("/b/");
+    makeDatabase(a, 6000, QStringLiteral("A"));
+    makeDatabase(b, 3000, QStringLiteral("B"));
+    auto restoreFrom = [&](const QString& folder) {
+        return QStringList{QStringLiteral("restore"), dbPath(),
+                           folder + QStringLiteral("QUILLBOX.MDB")};
+    };
+    const qint64 window = std::max<qint64>(20, runPeer(restoreFrom(a), -1) * 6 / 5);
+    expectWhole({6000}, -1);
+    int interrupted = 0; // rounds that ended in the middle of the copy
+    for (int round = 0; round < 10; ++round) {
+        runPeer(restoreFrom(round % 2 ? a : b),
+                int(QRandomGenerator::global()->bounded(quint32(window))));
+        expectWhole({6000, 3000}, round);
+        if (!QDir(dbFolder())
+                 .entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden)
+                 .isEmpty())
+            ++interrupted;
+    }
+    RecordProperty("interrupted_mid_copy", interrupted);
+    runPeer(restoreFrom(b), -1);
+    expectWhole({3000}, 10);
+    // Nothing of the interrupted copies is left once a restore went through.
+    EXPECT_EQ(QDir(dbFolder()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden),
+              QStringList());
+}
+
+} // namespace
+} // namespace qb::test
