@@ -182,6 +182,7 @@ void QtPrintSurface::endDocument() {
     if (mode_ == Mode::Preview) {
         QPrintPreviewDialog preview(printer_.get(),
                                     previewParent_ ? previewParent_ : QApplication::activeWindow());
+        preview.setObjectName(QStringLiteral("PrintPreview"));
         preview.setWindowTitle(QStringLiteral("Quillbox - Print Preview"));
         bool failed = false;
         QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,

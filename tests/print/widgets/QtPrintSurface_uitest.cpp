@@ -1,10 +1,14 @@
 #include "print/PagedPrinting.h"
 #include "print/widgets/QtPrintSurface.h"
+#include "support/ModalDriver.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -112,6 +116,28 @@ TEST_F(QtPrintSurfaceTest, MeasuresWithoutADocumentAndWritesNothing) {
         surface.endDocument();
         EXPECT_TRUE(surface.writtenFile().isEmpty());
     }
+    EXPECT_TRUE(QDir(documents).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(QtPrintSurfaceTest, PreviewShowsThePagesAndClosingItPrintsNothing) {
+    QtPrintSurface surface(QStringLiteral("Preview"));
+    PagedPrinter printer(surface, QStringLiteral("Courier,12,Landscape"));
+    printer.titleLine = QStringLiteral("Quillbox v1.4c  Preview");
+    printer.PrintPagedLine(QStringLiteral("Only line"));
+    int pages = -1;
+    whenModal(QStringLiteral("PrintPreview"), [&](QWidget* w) {
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(w);
+        ASSERT_NE(preview, nullptr);
+        QApplication::processEvents();
+        if (auto* widget = preview->findChild<QPrintPreviewWidget*>())
+            pages = widget->pageCount();
+        EXPECT_EQ(preview->printer()->pageLayout().orientation(), QPageLayout::Landscape);
+        preview->reject();
+    });
+    printer.EndDocument();
+    EXPECT_EQ(pages, 1);
+    EXPECT_FALSE(surface.printed());
+    EXPECT_TRUE(surface.writtenFile().isEmpty());
     EXPECT_TRUE(QDir(documents).entryList(QDir::Files).isEmpty());
 }
 
