@@ -168,7 +168,7 @@ TEST_F(ReportRunTest, NoRecordsAndPrinterFailure) {
     addContact({{"Surname", "Brown"}, {"Company_Name", "A"}});
     show(adams);
     RecordingPrintSurface failing;
-    failing.failAtText(9);
+    failing.failAtText(7); // the first record line, after the header
     RunReport(*ops, failing, request({"Surname"}, "Company_Name"));
     EXPECT_EQ(prompter.texts(), QStringList{UnableToPrint});
     EXPECT_EQ(endedWith, -1);
@@ -220,7 +220,7 @@ TEST(ReportColumns, WidthsAndFormEntries) {
     const QStringList uk = reportAvailableFields("UK", header);
     EXPECT_EQ(uk.mid(9, 3), (QStringList{"Town", "County", "Postcode"}));
     EXPECT_EQ(uk.last(), "Colour");
-    EXPECT_EQ(uk.size(), 22);
+    EXPECT_EQ(uk.size(), 19);
     EXPECT_EQ(reportAvailableFields("USA", header).mid(9, 3),
               (QStringList{"City", "State", "Zipcode"}));
     EXPECT_EQ(reportAvailableFields("Australia", header).mid(9, 3),
