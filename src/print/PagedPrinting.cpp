@@ -8,8 +8,8 @@
 
 namespace qb {
 
-PrinterCharacteristics parsePrinterCharacteristics(const QString& setting) {
-    PrinterCharacteristics c;
+PrinterSetting parsePrinterSetting(const QString& setting) {
+    PrinterSetting c;
     const int first = setting.indexOf(QLatin1Char(','));
     if (first < 0) {
         c.fontName = setting;
@@ -31,7 +31,7 @@ QString programVersionTitle(const AppState& state) {
 }
 
 PagedPrinter::PagedPrinter(PrintSurface& surface, const QString& printerCharacteristics)
-    : surface_(surface), characteristics_(parsePrinterCharacteristics(printerCharacteristics)) {}
+    : surface_(surface), characteristics_(parsePrinterSetting(printerCharacteristics)) {}
 
 void PagedPrinter::SetUpPrinterPage() {
     surface_.setScaleInches();

@@ -10,13 +10,13 @@ class AppState;
 
 // The setting "Printer Characteristics": font name, size and orientation
 // word separated by commas ("Courier,12,Portrait").
-struct PrinterCharacteristics {
+struct PrinterSetting {
     QString fontName;
     double fontSize = 0;
     QString orientationWord; // at most 99 characters
     bool landscape() const { return orientationWord == QLatin1String("Landscape"); }
 };
-PrinterCharacteristics parsePrinterCharacteristics(const QString& setting);
+PrinterSetting parsePrinterSetting(const QString& setting);
 
 // "Quillbox v1.4c": the start of every printout's title line.
 QString programVersionTitle(const AppState& state);
@@ -48,7 +48,7 @@ public:
 
 private:
     PrintSurface& surface_;
-    PrinterCharacteristics characteristics_;
+    PrinterSetting characteristics_;
     bool inHeader_ = false;
     int bodyLines_ = 0; // lines below the header on this page
 };

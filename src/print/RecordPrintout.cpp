@@ -12,7 +12,9 @@ namespace {
 
 const int LabelWidth = 20;
 
-QString rule() { return QString(200, QLatin1Char('-')); }
+QString rule() {
+    return QString(200, QLatin1Char('-'));
+}
 
 QString label(const QString& text) {
     // A caption as long as the column still keeps a space before its value.
@@ -21,7 +23,9 @@ QString label(const QString& text) {
     return text.leftJustified(LabelWidth, QLatin1Char(' '));
 }
 
-bool blank(const QString& text) { return text.trimmed().isEmpty(); }
+bool blank(const QString& text) {
+    return text.trimmed().isEmpty();
+}
 
 } // namespace
 
@@ -42,8 +46,8 @@ QStringList recordPrintoutLines(RecordOperations& ops) {
     addIf(field("Company_Name"),
           label(QStringLiteral("Company Name")) + field("Company_Name") + QLatin1Char(' '));
     addIf(field("Address_Line_1"), label(QStringLiteral("Address")) + field("Address_Line_1"));
-    for (const char* column : {"Address_Line_2", "Address_Line_3", "Suburb", "State", "Postcode",
-                               "Country"})
+    for (const char* column :
+         {"Address_Line_2", "Address_Line_3", "Suburb", "State", "Postcode", "Country"})
         addIf(field(column), label(QString()) + field(column));
     addIf(field("Telephone"), label(QStringLiteral("Telephone")) + field("Telephone"));
     addIf(field("Fax"), label(QStringLiteral("Fax")) + field("Fax"));
@@ -92,9 +96,10 @@ void PrintCurrentRecord(RecordOperations& ops, PrintSurface& surface) {
 void reportWrittenFile(AppState& state, const PrintSurface& surface) {
     if (!surface.printed() || surface.writtenFile().isEmpty())
         return;
-    state.prompter->ask(QStringLiteral("No printer is installed. The printout has been saved as:\n") +
-                            surface.writtenFile(),
-                        Buttons::Ok, Icon::Information);
+    state.prompter->ask(
+        QStringLiteral("No printer is installed. The printout has been saved as:\n") +
+            surface.writtenFile(),
+        Buttons::Ok, Icon::Information);
 }
 
 } // namespace qb

@@ -108,9 +108,13 @@ void RecordingPrintSurface::put(const QString& text, bool lineEnd) {
     }
 }
 
-void RecordingPrintSurface::printLine(const QString& text) { put(text, true); }
+void RecordingPrintSurface::printLine(const QString& text) {
+    put(text, true);
+}
 
-void RecordingPrintSurface::printText(const QString& text) { put(text, false); }
+void RecordingPrintSurface::printText(const QString& text) {
+    put(text, false);
+}
 
 void RecordingPrintSurface::newPage() {
     // Before anything was printed there is no sheet to finish.

@@ -54,7 +54,9 @@ int extraFieldWidth(const QString& caption, const HeaderRow& header) {
 
 } // namespace
 
-QString extraFieldColumnCaption(int n) { return QStringLiteral("Extra Field %1").arg(n); }
+QString extraFieldColumnCaption(int n) {
+    return QStringLiteral("Extra Field %1").arg(n);
+}
 
 int extraFieldNumberOfColumn(const QString& column) {
     static const QRegularExpression pattern(QStringLiteral("^Extra[ _]Field[ _]([1-9]|10)$"));
@@ -96,10 +98,15 @@ int extraFieldNumberOfCaption(const QString& caption, const HeaderRow& header) {
 } // namespace
 
 QStringList reportAvailableFields(const QString& country, const HeaderRow& header) {
-    QStringList fields{FullNameColumn,          FullAddressColumn,         QStringLiteral("Title"),
-                       QStringLiteral("First Name"), QStringLiteral("Surname"),
-                       QStringLiteral("Initials"), QStringLiteral("Address Line 1"),
-                       QStringLiteral("Address Line 2"), QStringLiteral("Address Line 3")};
+    QStringList fields{FullNameColumn,
+                       FullAddressColumn,
+                       QStringLiteral("Title"),
+                       QStringLiteral("First Name"),
+                       QStringLiteral("Surname"),
+                       QStringLiteral("Initials"),
+                       QStringLiteral("Address Line 1"),
+                       QStringLiteral("Address Line 2"),
+                       QStringLiteral("Address Line 3")};
     if (country == QLatin1String("UK"))
         fields << QStringLiteral("Town") << QStringLiteral("County") << QStringLiteral("Postcode");
     else if (country == QLatin1String("USA"))

@@ -79,9 +79,7 @@ void reopenMainRecordset(AppState& state, const QString& field, const QStringLis
 std::array<QString, 4> reportRecordLines(const Recordset& record, const QStringList& columns,
                                          const HeaderRow& header) {
     const QStringList names = record.fieldNames();
-    auto value = [&](const char* column) {
-        return valueOf(record, names, QLatin1String(column));
-    };
+    auto value = [&](const char* column) { return valueOf(record, names, QLatin1String(column)); };
     std::array<QString, 4> lines{QStringLiteral("*"), QStringLiteral("*"), QStringLiteral("*"),
                                  QStringLiteral("*")};
     for (const QString& column : columns) {

@@ -8,7 +8,7 @@
 namespace qb {
 namespace {
 
-TEST(PrinterCharacteristics, SplitsAtTheCommas) {
+TEST(PrinterSetting, SplitsAtTheCommas) {
     struct Case {
         const char* setting;
         const char* font;
@@ -26,13 +26,13 @@ TEST(PrinterCharacteristics, SplitsAtTheCommas) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting);
-        const PrinterCharacteristics p = parsePrinterCharacteristics(QString::fromLatin1(c.setting));
+        const PrinterSetting p = parsePrinterSetting(QString::fromLatin1(c.setting));
         EXPECT_EQ(p.fontName, QString::fromLatin1(c.font));
         EXPECT_DOUBLE_EQ(p.fontSize, c.size);
         EXPECT_EQ(p.orientationWord, QString::fromLatin1(c.word));
         EXPECT_EQ(p.landscape(), c.landscape);
     }
-    EXPECT_EQ(parsePrinterCharacteristics(QStringLiteral("C,1,") + QString(150, QLatin1Char('x')))
+    EXPECT_EQ(parsePrinterSetting(QStringLiteral("C,1,") + QString(150, QLatin1Char('x')))
                   .orientationWord.size(),
               99);
 }

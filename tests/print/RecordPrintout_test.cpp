@@ -14,9 +14,7 @@ protected:
         state.settings.PrinterCharacteristics = QStringLiteral("Courier New,12,Portrait");
     }
     // The lines of page `page` below its five header lines.
-    QStringList body(int page = 0) const {
-        return surface.pages().at(size_t(page)).lines().mid(5);
-    }
+    QStringList body(int page = 0) const { return surface.pages().at(size_t(page)).lines().mid(5); }
     static QString dashes(int n) { return QString(n, QLatin1Char('-')); }
     static QString pad(const char* label) {
         return QString::fromLatin1(label).leftJustified(20, QLatin1Char(' '));
@@ -100,20 +98,19 @@ TEST_F(RecordPrintoutTest, EmptyFirstAddressLineAndSecondExtraFieldAlone) {
     type(QStringLiteral("Extra_Field_2"), QStringLiteral("Gold"));
     state.header.XF[1] = QStringLiteral("Member Level");
     PrintCurrentRecord(*ops, surface);
-    EXPECT_EQ(body(), (QStringList{pad("Name") + QStringLiteral("  Jones"),
-                                   pad("") + QStringLiteral("Unit 4"),
-                                   pad("") + QStringLiteral("Bath"),
-                                   pad("Member Level") + QStringLiteral("Gold"), dashes(82)}));
+    EXPECT_EQ(body(),
+              (QStringList{pad("Name") + QStringLiteral("  Jones"),
+                           pad("") + QStringLiteral("Unit 4"), pad("") + QStringLiteral("Bath"),
+                           pad("Member Level") + QStringLiteral("Gold"), dashes(82)}));
 }
 
 TEST_F(RecordPrintoutTest, PageBreakAtTheWholeInchDepth) {
     // Four inches of paper (the 0.9 inch past them does not count): 21
     // lines of 0.1875 inch, 16 below the header.
     surface.setPaperTwips(11906, 4 * 1440 + 1300);
-    for (const char* column :
-         {"Surname", "Address_Line_1", "Address_Line_2", "Address_Line_3", "Suburb", "State",
-          "Postcode", "Country", "Telephone", "Fax", "Mobile_Telephone", "Company_Name",
-          "Company_Telephone"})
+    for (const char* column : {"Surname", "Address_Line_1", "Address_Line_2", "Address_Line_3",
+                               "Suburb", "State", "Postcode", "Country", "Telephone", "Fax",
+                               "Mobile_Telephone", "Company_Name", "Company_Telephone"})
         type(QString::fromLatin1(column), QStringLiteral("x"));
     type(QStringLiteral("Comments"), QStringLiteral("a\nb\nc"));
     PrintCurrentRecord(*ops, surface);

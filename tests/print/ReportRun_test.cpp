@@ -37,8 +37,8 @@ protected:
 };
 
 TEST_F(ReportRunTest, FullNameAndTelephoneLinesAndHeader) {
-    addContact({{"Title", "Dr"}, {"First_Name", "Ann"}, {"Surname", "Baker"},
-                {"Telephone", "555 0101"}});
+    addContact(
+        {{"Title", "Dr"}, {"First_Name", "Ann"}, {"Surname", "Baker"}, {"Telephone", "555 0101"}});
     addContact({{"Company_Name", "Acme Widgets"}, {"Telephone", "555 0199"}});
     RunReport(*ops, surface, request({"Full Name", "Telephone"}));
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.lastText().toStdString();
@@ -64,17 +64,26 @@ TEST_F(ReportRunTest, FullAddressLines) {
         QStringList lines;
     } cases[] = {
         {"second line",
-         {{"Surname", "A"}, {"Address_Line_1", "1 High St"}, {"Address_Line_2", "Flat 2"},
-          {"Address_Line_3", "Rear"}, {"Suburb", "Leeds"}, {"Postcode", "LS1"},
-          {"State", "Yorks"}, {"Country", "UK"}},
+         {{"Surname", "A"},
+          {"Address_Line_1", "1 High St"},
+          {"Address_Line_2", "Flat 2"},
+          {"Address_Line_3", "Rear"},
+          {"Suburb", "Leeds"},
+          {"Postcode", "LS1"},
+          {"State", "Yorks"},
+          {"Country", "UK"}},
          {"1 High St", "Flat 2", "Leeds LS1 Yorks", "UK"}},
         {"no second line",
-         {{"Surname", "A"}, {"Address_Line_1", "1 High St"}, {"Suburb", "Leeds"},
+         {{"Surname", "A"},
+          {"Address_Line_1", "1 High St"},
+          {"Suburb", "Leeds"},
           {"Country", "UK"}},
          {"1 High St", "Leeds", "UK", ""}},
         {"only a country", {{"Surname", "A"}, {"Country", "Fiji"}}, {"", "Fiji", "", ""}},
         {"second line, no town",
-         {{"Surname", "A"}, {"Address_Line_1", "1 High St"}, {"Address_Line_2", "Flat 2"},
+         {{"Surname", "A"},
+          {"Address_Line_1", "1 High St"},
+          {"Address_Line_2", "Flat 2"},
           {"Country", "UK"}},
          {"1 High St", "Flat 2", "UK", ""}},
     };
@@ -82,7 +91,8 @@ TEST_F(ReportRunTest, FullAddressLines) {
         SCOPED_TRACE(c.name);
         state.db->Execute("DELETE FROM Records");
         const int number = addContact(c.values);
-        auto rs = state.db->OpenRecordset("SELECT * FROM Records WHERE Record_Number = ?", {number});
+        auto rs =
+            state.db->OpenRecordset("SELECT * FROM Records WHERE Record_Number = ?", {number});
         const auto lines = reportRecordLines(*rs, {"Full Address"}, state.header);
         // A line with nothing in it is not printed at all.
         QStringList expected;
@@ -137,7 +147,8 @@ TEST_F(ReportRunTest, FullNameSortsBySurnameAndFullAddressByFirstLine) {
     EXPECT_EQ(body(), (QStringList{cell("Adams", 32), cell("Brown", 32)}));
     RecordingPrintSurface second;
     RunReport(*ops, second, request({"Surname"}, "Full_Address"));
-    EXPECT_EQ(second.pages().at(0).lines().mid(5), (QStringList{cell("Brown", 32), cell("Adams", 32)}));
+    EXPECT_EQ(second.pages().at(0).lines().mid(5),
+              (QStringList{cell("Brown", 32), cell("Adams", 32)}));
     EXPECT_TRUE(prompter.messages.isEmpty());
 }
 
@@ -205,7 +216,8 @@ TEST(ReportColumns, WidthsAndFormEntries) {
     header.XF[0] = "Colour";
     header.XFL[0] = 10;
     header.XF[1] = NotUsed;
-    EXPECT_EQ(reportDisplayWidth("Full Name", header) + reportDisplayWidth("Telephone", header), 54);
+    EXPECT_EQ(reportDisplayWidth("Full Name", header) + reportDisplayWidth("Telephone", header),
+              54);
     EXPECT_EQ(reportPrintedWidth("Full Name", header), 47);
     EXPECT_EQ(reportPrintedWidth("Company Name", header), 47);
     EXPECT_EQ(reportDisplayWidth("Company Name", header), 32);

@@ -62,7 +62,9 @@ QtPrintSurface::QtPrintSurface(const QString& documentName, Mode mode, QWidget* 
 
 QtPrintSurface::~QtPrintSurface() = default;
 
-QString QtPrintSurface::pdfFileName() const { return pdf_ ? printer_->outputFileName() : QString(); }
+QString QtPrintSurface::pdfFileName() const {
+    return pdf_ ? printer_->outputFileName() : QString();
+}
 
 // The printable part of the paper: positions start at its corner, and a line
 // cut to the whole paper width would lose its end in the printer's margin.
@@ -74,7 +76,9 @@ double QtPrintSurface::pageHeight() const {
     return printer_->pageLayout().paintRectPoints().height() * 20.0;
 }
 
-void QtPrintSurface::setFontName(const QString& name) { font_.setFamily(name); }
+void QtPrintSurface::setFontName(const QString& name) {
+    font_.setFamily(name);
+}
 
 void QtPrintSurface::setFontSize(double points) {
     if (points > 0)
@@ -96,7 +100,9 @@ PrintOrientation QtPrintSurface::orientation() const {
                : PrintOrientation::Portrait;
 }
 
-double QtPrintSurface::twipsPerPixel() const { return 1440.0 / double(printer_->resolution()); }
+double QtPrintSurface::twipsPerPixel() const {
+    return 1440.0 / double(printer_->resolution());
+}
 
 double QtPrintSurface::lineHeightTwips() const {
     return QFontMetricsF(font_, printer_.get()).height() * twipsPerPixel();
@@ -132,15 +138,19 @@ void QtPrintSurface::put(const QString& text, bool lineEnd) {
         x_ = 0;
         y_ += height * double(lines.size());
     } else {
-        x_ += QFontMetricsF(font_, printer_.get()).horizontalAdvance(lines.last()) *
-              twipsPerPixel();
+        x_ +=
+            QFontMetricsF(font_, printer_.get()).horizontalAdvance(lines.last()) * twipsPerPixel();
         y_ += height * double(lines.size() - 1);
     }
 }
 
-void QtPrintSurface::printLine(const QString& text) { put(text, true); }
+void QtPrintSurface::printLine(const QString& text) {
+    put(text, true);
+}
 
-void QtPrintSurface::printText(const QString& text) { put(text, false); }
+void QtPrintSurface::printText(const QString& text) {
+    put(text, false);
+}
 
 void QtPrintSurface::newPage() {
     // Before anything was printed there is no sheet to finish.

@@ -108,8 +108,7 @@ ReportDialog::ReportDialog(RecordOperations& ops, QWidget* parent) : QDialog(par
     combo1_->addItems(reportSortChoices(state.header));
     combo1_->setCurrentText(QStringLiteral("Surname"));
 
-    const PrinterCharacteristics pc =
-        parsePrinterCharacteristics(state.settings.PrinterCharacteristics);
+    const PrinterSetting pc = parsePrinterSetting(state.settings.PrinterCharacteristics);
     label4_->setText(QStringLiteral("Output Format : %1 (%2 point) %3")
                          .arg(pc.fontName, QString::number(pc.fontSize), pc.orientationWord));
     text2_->setFocus();
@@ -157,7 +156,9 @@ int ReportDialog::reportWidth() const {
     return width;
 }
 
-void ReportDialog::refreshWidth() { text3_->setText(QString::number(reportWidth())); }
+void ReportDialog::refreshWidth() {
+    text3_->setText(QString::number(reportWidth()));
+}
 
 void ReportDialog::runReport() {
     AppState& state = ops_.state();

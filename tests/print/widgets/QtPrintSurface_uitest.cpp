@@ -37,7 +37,8 @@ protected:
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
             return QString();
         QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+        p.start(QStringLiteral("pdftotext"),
+                {QStringLiteral("-layout"), path, QStringLiteral("-")});
         p.waitForFinished(60000);
         return QString::fromUtf8(p.readAllStandardOutput());
     }
@@ -77,7 +78,9 @@ TEST_F(QtPrintSurfaceTest, ThreePagesIntoAPdfInTheDocumentsFolder) {
     ASSERT_EQ(pages.size(), 3);
     for (int p = 0; p < 3; ++p) {
         SCOPED_TRACE(p + 1);
-        EXPECT_TRUE(pages[p].contains(QStringLiteral("Quillbox v1.4c  Staff List")));
+        // pdftotext gives runs of blanks as it sees fit.
+        EXPECT_TRUE(pages[p].simplified().contains(QStringLiteral("Quillbox v1.4c Staff List")))
+            << pages[p].toStdString();
         EXPECT_TRUE(pages[p].contains(QStringLiteral("Page : %1").arg(p + 1)));
         EXPECT_TRUE(pages[p].contains(QStringLiteral("Surname")));
         EXPECT_TRUE(pages[p].contains(QStringLiteral("-----------------------------------------")));

@@ -15,17 +15,26 @@
 namespace qb::test {
 namespace {
 
+// A recording surface that hands its pages to the test when the printout
+// lets it go.
+class KeptSurface : public RecordingPrintSurface {
+public:
+    explicit KeptSurface(std::vector<Page>* keep) : keep_(keep) {}
+    ~KeptSurface() override { *keep_ = pages(); }
+
+private:
+    std::vector<Page>* keep_;
+};
+
 class ReportDialogTest : public ReportTest {
 protected:
     void SetUp() override {
         ReportTest::SetUp();
         state.settings.Country = QStringLiteral("UK");
         state.settings.PrinterCharacteristics = QStringLiteral("Courier,12,Portrait");
-        state.openPrintSurface = [this](const QString& name) {
+        state.openPrintSurface = [this](const QString& name) -> std::unique_ptr<PrintSurface> {
             names << name;
-            auto s = std::make_unique<RecordingPrintSurface>();
-            surface = s.get();
-            return s;
+            return std::make_unique<KeptSurface>(&printed);
         };
     }
     template <typename T> T* child(QWidget* w, const char* name) {
@@ -47,7 +56,7 @@ protected:
         return out;
     }
 
-    RecordingPrintSurface* surface = nullptr;
+    std::vector<RecordingPrintSurface::Page> printed;
     QStringList names;
 };
 
@@ -57,8 +66,7 @@ TEST_F(ReportDialogTest, LoadsItsListsAndOutputFormat) {
     ReportDialog dialog(*ops);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Report Generator"));
     auto* list1 = child<QListWidget>(&dialog, "List1");
-    EXPECT_EQ(entries(list1).mid(0, 3),
-              (QStringList{"Full Name", "Full Address", "Title"}));
+    EXPECT_EQ(entries(list1).mid(0, 3), (QStringList{"Full Name", "Full Address", "Title"}));
     EXPECT_EQ(entries(list1).mid(9, 3), (QStringList{"Town", "County", "Postcode"}));
     EXPECT_EQ(entries(list1).last(), QStringLiteral("Birthday"));
     auto* combo1 = child<QComboBox>(&dialog, "Combo1");
@@ -100,8 +108,8 @@ TEST_F(ReportDialogTest, RunReportPrintsWithTheChoicesAndCloses) {
     state.db->Execute("UPDATE Header SET XF1 = 'Team', XFL1 = 8");
     state.header.XF[0] = QStringLiteral("Team");
     state.header.XFL[0] = 8;
-    const int adams = addContact({{"Surname", "Adams"}, {"Company_Name", "Zeta"},
-                                  {"Extra_Field_1", "Red"}});
+    const int adams =
+        addContact({{"Surname", "Adams"}, {"Company_Name", "Zeta"}, {"Extra_Field_1", "Red"}});
     addContact({{"Surname", "Brown"}, {"Company_Name", "Alpha"}, {"Extra_Field_1", "Blue"}});
     show(adams);
     ReportDialog dialog(*ops);
@@ -115,8 +123,9 @@ TEST_F(ReportDialogTest, RunReportPrintsWithTheChoicesAndCloses) {
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.lastText().toStdString();
-    ASSERT_NE(surface, nullptr);
-    const QStringList lines = surface->pages().at(0).lines();
+    ASSERT_EQ(names, QStringList{"Report"});
+    ASSERT_EQ(printed.size(), 1u);
+    const QStringList lines = printed.at(0).lines();
     EXPECT_EQ(lines[0], QStringLiteral("Quillbox v1.4c  Teams"));
     EXPECT_EQ(lines[3], QStringLiteral("Surname").leftJustified(32) + "  " +
                             QStringLiteral("Team").leftJustified(10) + "  ");
@@ -138,7 +147,7 @@ TEST_F(ReportDialogTest, NoRecordsInTheDatabase) {
     child<QPushButton>(&dialog, "Command6")->click();
     child<QPushButton>(&dialog, "Command5")->click();
     EXPECT_EQ(prompter.texts(), QStringList{"There Are No Records Within The Database"});
-    EXPECT_EQ(surface, nullptr);
+    EXPECT_TRUE(names.isEmpty());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 

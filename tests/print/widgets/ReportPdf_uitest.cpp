@@ -83,16 +83,17 @@ TEST_F(ReportTest, ThreePageReportAsPdf) {
         QStringList lines;
         for (const QString& line : pages[i].split(QLatin1Char('\n')))
             if (!line.trimmed().isEmpty())
-                lines << line.trimmed();
+                lines << line.simplified(); // pdftotext sets the blanks its own way
         ASSERT_GE(lines.size(), 5);
-        EXPECT_EQ(lines[0], QStringLiteral("Quillbox v1.4c  Telephone List"));
+        EXPECT_EQ(lines[0], QStringLiteral("Quillbox v1.4c Telephone List"));
         EXPECT_EQ(lines[1], QStringLiteral("Page : %1").arg(i + 1));
         EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Full Name")));
         EXPECT_TRUE(lines[2].contains(QStringLiteral("Telephone")));
         EXPECT_EQ(lines[3], QString(47 + 2 + 22 + 2 - 2, QLatin1Char('-')));
     }
     EXPECT_TRUE(pages[0].contains(QStringLiteral("Person 0001")));
-    EXPECT_TRUE(pages[1].contains(QStringLiteral("Person %1").arg(perPage + 1, 4, 10, QLatin1Char('0'))));
+    EXPECT_TRUE(
+        pages[1].contains(QStringLiteral("Person %1").arg(perPage + 1, 4, 10, QLatin1Char('0'))));
     EXPECT_TRUE(pages[2].contains(QStringLiteral("Person %1").arg(count, 4, 10, QLatin1Char('0'))));
 }
 
