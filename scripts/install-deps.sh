@@ -10,6 +10,7 @@ packages=(
   mdbtools-dev pxlib-dev
   googletest libgtest-dev libbenchmark-dev
   dbus xvfb xauth
+  poppler-utils
 )
 
 missing=()

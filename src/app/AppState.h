@@ -4,6 +4,7 @@
 #include "app/Settings.h"
 #include "data/engine/Database.h"
 #include "data/engine/Recordset.h"
+#include "print/PrintSurface.h"
 
 #include <QString>
 #include <array>
@@ -79,6 +80,10 @@ public:
     // record again. Unset: the card counts as unchanged.
     std::function<bool(const QString& skipName)> formDiffersFromRecord;
     std::function<void()> showCurrentRecord;
+    // Opens a print surface for one printout: the window layer installs the
+    // printer (or PDF) form with its preview, tests a recording surface.
+    // Unset: nothing can be printed.
+    PrintSurfaceFactory openPrintSurface;
 
     QString databasePath() const { return DatabaseFolder + QStringLiteral("QUILLBOX.MDB"); }
 };

@@ -11,7 +11,11 @@
 #include "export/widgets/ExportDialog.h"
 #include "import/widgets/ImportDialog.h"
 #include "maintenance/widgets/MaintenanceCommands.h"
+#include "print/RecordPrintout.h"
+#include "print/ReportRun.h"
 #include "print/widgets/MMergeDialog.h"
+#include "print/widgets/QtPrintSurface.h"
+#include "print/widgets/ReportDialog.h"
 #include "search/widgets/LookupService.h"
 #include "ui/WidgetDialogHost.h"
 #include "ui/main/MainWindow.h"
@@ -173,6 +177,29 @@ void QuillboxApp::installCommands() {
     c.showExport = [this] { ExportDialog::run(main_->recordOperations(), *dialogs_, main_.get()); };
     c.showMailMerge = [this] {
         MMergeDialog::run(main_->recordOperations(), *dialogs_, main_.get());
+    };
+    // Printouts go through the print preview to the default printer, or to a
+    // PDF in the documents folder when there is none.
+    state_.openPrintSurface = [this](const QString& documentName) -> std::unique_ptr<PrintSurface> {
+        return std::make_unique<QtPrintSurface>(documentName, QtPrintSurface::Mode::Preview,
+                                                main_.get());
+    };
+    c.PrintCurrentRecord = [this] {
+        std::unique_ptr<PrintSurface> surface = state_.openPrintSurface(QStringLiteral("Record"));
+        PrintCurrentRecord(main_->recordOperations(), *surface);
+    };
+    // The report shows the record again from the file afterwards, so an edit
+    // on the card is settled first.
+    c.printRecordListing = [this] {
+        RecordOperations& ops = main_->recordOperations();
+        ops.SettleCurrentRecord();
+        std::unique_ptr<PrintSurface> surface =
+            state_.openPrintSurface(QStringLiteral("Record Listing"));
+        RunReport(ops, *surface, recordListingRequest(ops));
+    };
+    c.showReport = [this] {
+        main_->recordOperations().SettleCurrentRecord();
+        ReportDialog::run(main_->recordOperations(), main_.get());
     };
     main_->updateMenuStates();
 }

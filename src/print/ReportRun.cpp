@@ -1,0 +1,247 @@
+#include "print/ReportRun.h"
+
+#include "app/AppState.h"
+#include "app/Hourglass.h"
+#include "data/Card.h"
+#include "data/OpenAddressDatabase.h"
+#include "data/RecordOperations.h"
+#include "data/engine/Database.h"
+#include "data/engine/Recordset.h"
+#include "print/PagedPrinting.h"
+#include "print/RecordPrintout.h"
+#include "print/ReportColumns.h"
+
+#include <cmath>
+
+namespace qb {
+
+namespace {
+
+QString underscores(const QString& text) {
+    QString out = text.trimmed();
+    out.replace(QLatin1Char(' '), QLatin1Char('_'));
+    return out;
+}
+
+// The Records column a (non-composed) report column prints.
+QString columnOf(const QString& caption) {
+    if (caption == QLatin1String("City") || caption == QLatin1String("Town"))
+        return QStringLiteral("Suburb");
+    if (caption == QLatin1String("Zipcode"))
+        return QStringLiteral("Postcode");
+    if (caption == QLatin1String("County"))
+        return QStringLiteral("State");
+    return underscores(caption);
+}
+
+// The value of a column of the current row, trimmed; "" for a null or for a
+// name that is no column of the table.
+QString valueOf(const Recordset& record, const QStringList& fieldNames, const QString& column) {
+    for (const QString& name : fieldNames)
+        if (name.compare(column, Qt::CaseInsensitive) == 0)
+            return record.text(name);
+    return QString();
+}
+
+QString fit(const QString& text, int width) {
+    return text.left(width).leftJustified(width, QLatin1Char(' '));
+}
+
+QString joinedNonEmpty(const QStringList& parts) {
+    QStringList kept;
+    for (const QString& p : parts)
+        if (!p.isEmpty())
+            kept << p;
+    return kept.join(QLatin1Char(' '));
+}
+
+// The Records column to sort by, "" when the text names none.
+QString sortColumn(const QString& sortField, const QStringList& fieldNames) {
+    QString field = sortField.trimmed();
+    if (field.compare(QLatin1String("Full_Name"), Qt::CaseInsensitive) == 0)
+        field = QStringLiteral("Surname");
+    else if (field.compare(QLatin1String("Full_Address"), Qt::CaseInsensitive) == 0)
+        field = QStringLiteral("Address_Line_1");
+    for (const QString& name : fieldNames)
+        if (name.compare(field, Qt::CaseInsensitive) == 0)
+            return name;
+    return QString();
+}
+
+// Puts a new main recordset in place; the old one stays when opening fails.
+void reopenMainRecordset(AppState& state, const QString& field, const QStringList& fieldNames) {
+    auto rs = state.db->OpenRecordset(mainRecordsetSql(field, fieldNames));
+    state.mainRs = std::move(rs);
+}
+
+} // namespace
+
+std::array<QString, 4> reportRecordLines(const Recordset& record, const QStringList& columns,
+                                         const HeaderRow& header) {
+    const QStringList names = record.fieldNames();
+    auto value = [&](const char* column) { return valueOf(record, names, QLatin1String(column)); };
+    std::array<QString, 4> lines{QStringLiteral("*"), QStringLiteral("*"), QStringLiteral("*"),
+                                 QStringLiteral("*")};
+    for (const QString& column : columns) {
+        std::array<QString, 4> cells;
+        if (column == FullNameColumn) {
+            cells[0] = joinedNonEmpty({value("Title"), value("First_Name"), value("Surname")});
+            if (cells[0].isEmpty())
+                cells[0] = value("Company_Name");
+        } else if (column == FullAddressColumn) {
+            const QString town = value("Suburb") + QLatin1Char(' ') + value("Postcode") +
+                                 QLatin1Char(' ') + value("State");
+            const bool townBlank = town.trimmed().isEmpty();
+            cells[0] = value("Address_Line_1");
+            if (!value("Address_Line_2").isEmpty()) {
+                cells[1] = value("Address_Line_2");
+                cells[2] = town;
+                if (!townBlank)
+                    cells[3] = value("Country");
+                else
+                    cells[2] = value("Country");
+            } else {
+                cells[1] = town;
+                if (!townBlank)
+                    cells[2] = value("Country");
+                else
+                    cells[1] = value("Country");
+            }
+        } else {
+            cells[0] = valueOf(record, names, columnOf(column));
+        }
+        const int width = reportPrintedWidth(column, header);
+        for (size_t i = 0; i < 4; ++i)
+            lines[i] += fit(cells[i], width) + QStringLiteral("  ");
+    }
+    for (QString& line : lines)
+        line = line.trimmed() == QLatin1String("*") ? QString() : line.mid(1);
+    return lines;
+}
+
+QString reportColumnHeading(const QStringList& columns, const HeaderRow& header) {
+    QString heading;
+    for (const QString& column : columns) {
+        QString caption = column;
+        if (const int n = extraFieldNumberOfColumn(column))
+            caption = header.XF[n - 1];
+        heading += fit(caption, reportPrintedWidth(column, header)) + QStringLiteral("  ");
+    }
+    return heading;
+}
+
+ReportRequest recordListingRequest(RecordOperations& ops) {
+    const Settings& s = ops.state().settings;
+    ReportRequest r;
+    r.heading = QStringLiteral("Record Listing");
+    r.columns = QStringList{s.DisplayField1, s.DisplayField2, s.DisplayField3};
+    r.sortField = underscores(s.DisplayField1);
+    return r;
+}
+
+void RunReport(RecordOperations& ops, PrintSurface& surface, const ReportRequest& request) {
+    AppState& state = ops.state();
+    if (request.columns.isEmpty()) {
+        // Nothing to print: a page of headers only would waste paper.
+        state.prompter->notify(NoFieldsSelectedForReport);
+        return;
+    }
+    if (!state.db || !state.mainRs) {
+        state.prompter->notify(NoRecordsSelectedToPrint);
+        return;
+    }
+    Hourglass hourglass;
+    const int shownNumber = ops.card().Label22().toInt();
+    const int recordCount = state.header.Record_Count;
+
+    PagedPrinter printer(surface, state.settings.PrinterCharacteristics);
+    printer.titleLine = programVersionTitle(state) + QStringLiteral("  ") + request.heading;
+    printer.columnHeading = reportColumnHeading(request.columns, state.header);
+
+    bool reordered = false;
+    bool printed = false;
+    QStringList fieldNames;
+    try {
+        fieldNames = state.db->fieldNames(QStringLiteral("Records"));
+        const QString sortField = sortColumn(request.sortField, fieldNames);
+        if (sortField.isEmpty()) {
+            state.prompter->notify(
+                QStringLiteral("\"%1\" is not a field of the database. The report is printed in "
+                               "the current order.")
+                    .arg(request.sortField.trimmed()));
+        } else if (sortField.compare(state.settings.SortSequence.trimmed(), Qt::CaseInsensitive) !=
+                   0) {
+            reopenMainRecordset(state, sortField, fieldNames);
+            reordered = true;
+        }
+
+        Recordset& rs = *state.mainRs;
+        rs.MoveFirst();
+        if (!rs.hasCurrent()) {
+            state.prompter->notify(NoRecordsSelectedToPrint);
+        } else {
+            int done = 0;
+            auto showProgress = [&] {
+                if (request.progress)
+                    request.progress(done, recordCount);
+            };
+            while (!rs.isEOF()) {
+                std::array<QString, 4> lines;
+                try {
+                    if (rs.hasCurrent())
+                        lines = reportRecordLines(rs, request.columns, state.header);
+                } catch (const EngineError& e) {
+                    // A row another user deleted during the run is left out.
+                    if (e.number() != err::RecordDeleted)
+                        throw;
+                }
+                {
+                    bool any = false;
+                    for (const QString& line : lines) {
+                        if (line.isEmpty())
+                            continue;
+                        printer.PrintPagedLine(line);
+                        any = true;
+                    }
+                    if (any && request.doubleSpacing)
+                        printer.PrintPagedLine(QStringLiteral(" "));
+                }
+                showProgress();
+                rs.MoveNext();
+                ++done;
+            }
+            done = recordCount;
+            showProgress();
+            printer.EndDocument();
+            printed = true;
+        }
+    } catch (const PrintError&) {
+        state.prompter->notify(UnableToPrint);
+    } catch (const EngineError&) {
+        state.prompter->notify(UnableToPrint);
+    }
+
+    if (reordered) {
+        try {
+            reopenMainRecordset(state, state.settings.SortSequence, fieldNames);
+        } catch (const EngineError&) {
+            // The report's order stays; the record is still found below.
+        }
+    }
+
+    if (shownNumber > 0) {
+        try {
+            state.mainRs->FindFirst(QStringLiteral("Record_Number = ?"), {shownNumber});
+            if (state.mainRs->NoMatch())
+                state.mainRs->MoveFirst();
+        } catch (const EngineError&) {
+        }
+        ops.ShowCurrentRecord();
+    } else {
+        ops.StartNewRecord();
+    }
+    if (printed)
+        reportWrittenFile(state, surface);
+}
+
+} // namespace qb
