@@ -2,6 +2,7 @@
 
 #include "app/Prompter.h"
 #include "app/Settings.h"
+#include "data/DatabaseLocation.h"
 #include "data/engine/Database.h"
 #include "data/engine/Recordset.h"
 
@@ -80,7 +81,8 @@ public:
     std::function<bool(const QString& skipName)> formDiffersFromRecord;
     std::function<void()> showCurrentRecord;
 
-    QString databasePath() const { return DatabaseFolder + QStringLiteral("QUILLBOX.MDB"); }
+    // QUILLBOX.MDB in DatabaseFolder, its name matched without regard to case.
+    QString databasePath() const { return databaseFilePath(DatabaseFolder); }
 };
 
 } // namespace qb
