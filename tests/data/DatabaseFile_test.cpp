@@ -227,7 +227,8 @@ TEST_F(DatabaseFileTest, ALowerCaseFileNameIsFoundAndQuillboxMdbWins) {
     state.db.reset();
 
     // Where both exist, QUILLBOX.MDB is the database.
-    makeDatabase(dbFolder());
+    makeDatabase(root() + "/empty/");
+    ASSERT_TRUE(QFile::rename(root() + "/empty/QUILLBOX.MDB", dbPath()));
     OpenAddressDatabase(state, dialogs);
     ASSERT_EQ(state.ReplyFlag, "0");
     EXPECT_EQ(state.db->path(), dbPath());

@@ -123,35 +123,36 @@ QString ignoreCaseInStatement(const QString& sql, const QSet<QString>& textColum
     if (textColumns.isEmpty())
         return sql;
     std::vector<Token> tokens = tokenize(sql);
-    bool inCondition = false;
-    int depth = 0;
-    int conditionDepth = 0;
+    // Whether the tokens at each level of parentheses are part of a condition:
+    // a level begins as the one around it (a parenthesised condition) until a
+    // SELECT of its own starts a column list.
+    std::vector<bool> inCondition(1, false);
     for (size_t i = 0; i < tokens.size(); ++i) {
         const Token& t = tokens[i];
         if (isSymbol(t, u'(')) {
-            ++depth;
+            inCondition.push_back(inCondition.back());
             continue;
         }
         if (isSymbol(t, u')')) {
-            if (--depth < conditionDepth)
-                inCondition = false;
+            if (inCondition.size() > 1)
+                inCondition.pop_back();
             continue;
         }
         const QString w = upperWord(t);
         if (w == QLatin1String("WHERE") || w == QLatin1String("HAVING")) {
-            inCondition = true;
-            conditionDepth = depth;
+            inCondition.back() = true;
             continue;
         }
-        if (inCondition && depth == conditionDepth &&
-            (w == QLatin1String("ORDER") || w == QLatin1String("GROUP") ||
-             w == QLatin1String("LIMIT") || w == QLatin1String("UNION") ||
-             w == QLatin1String("EXCEPT") || w == QLatin1String("INTERSECT") ||
-             w == QLatin1String("WINDOW") || w == QLatin1String("RETURNING"))) {
-            inCondition = false;
+        if (w == QLatin1String("SELECT") || w == QLatin1String("SET") ||
+            w == QLatin1String("ORDER") || w == QLatin1String("GROUP") ||
+            w == QLatin1String("LIMIT") || w == QLatin1String("UNION") ||
+            w == QLatin1String("EXCEPT") || w == QLatin1String("INTERSECT") ||
+            w == QLatin1String("WINDOW") || w == QLatin1String("RETURNING") ||
+            w == QLatin1String("VALUES")) {
+            inCondition.back() = false;
             continue;
         }
-        if (inCondition && isTextColumnReference(tokens, i, textColumns))
+        if (inCondition.back() && isTextColumnReference(tokens, i, textColumns))
             tokens[i].text += foldingCollation();
     }
     return join(tokens, 0, tokens.size());

@@ -7,6 +7,7 @@
 #include "data/engine/LockFile.h"
 #include "data/engine/Recordset.h"
 #include "data/engine/SharedFileMode.h"
+#include "data/engine/SharedFolderVfs.h"
 #include "data/engine/SqliteError.h"
 #include "data/engine/Statement.h"
 #include "data/engine/TextCollation.h"
@@ -191,7 +192,7 @@ void Database::openConnection(bool create) {
 void Database::connect() {
     const int rc = sqlite3_open_v2(
         QFile::encodeName(path_).constData(), &db_,
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, sharedFolderVfsName());
     if (rc != SQLITE_OK) {
         const EngineError e = sqliteError(rc, db_, path_);
         throw EngineError(err::CannotOpen, e.description());

@@ -4,6 +4,7 @@
 #include "data/engine/JetPattern.h"
 #include "data/engine/JetSql.h"
 #include "data/engine/SharedFileMode.h"
+#include "data/engine/SharedFolderVfs.h"
 #include "data/engine/TextCollation.h"
 
 #include <QFile>
@@ -31,7 +32,7 @@ struct Connection {
     }
     bool open(const QString& path, int flags) {
         return sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                               flags | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK;
+                               flags | SQLITE_OPEN_NOMUTEX, sharedFolderVfsName()) == SQLITE_OK;
     }
     bool exec(const QString& sql) {
         return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;

@@ -16,7 +16,7 @@ TEST(SharedFileModeTest, FilesTakeTheWriteBitsOfTheirFolder) {
     const std::vector<std::tuple<mode_t, mode_t, mode_t>> cases = {
         // file as created, folder, file as shared
         {0644, 0755, 0644},  {0644, 01777, 0666}, {0644, 0777, 0666}, {0644, 02775, 0664},
-        {0600, 02770, 0660}, {0600, 0700, 0600},  {0666, 0755, 0666}, {0640, 0733, 0676},
+        {0600, 02770, 0660}, {0600, 0700, 0600},  {0666, 0755, 0666}, {0640, 0733, 0666},
     };
     for (const auto& [file, folder, expected] : cases)
         EXPECT_EQ(sharedfile::sharedMode(file, folder), expected)
