@@ -88,7 +88,8 @@ TEST_F(MMergeDialogTest, MissingNameKeepsTheDialogOpenWithThePathSelected) {
         text1->setText(root() + QLatin1Char('/'));
         childOf<QPushButton>(d, "Command1")->click();
         stillOpen = d->isVisible();
-        focus = QApplication::focusWidget();
+        // The dialog's own focus child: the window need not be the active one.
+        focus = d->focusWidget();
         EXPECT_EQ(text1->selectedText(), text1->text());
         childOf<QPushButton>(d, "Command2")->click();
     });
