@@ -19,12 +19,19 @@ QString formatWindowPosition(double top, double left) {
     return QString::number(float(top)) + QLatin1Char(',') + QString::number(float(left));
 }
 
-QString readSettingOrDefault(const QString& key, const QString& defaultValue) {
-    const QString value = ReadIniValue(key::Section, key);
+QString readSettingOrDefault(IniFile& ini, const QString& key, const QString& defaultValue) {
+    const QString value = ini.value(key::Section, key);
     if (!value.isEmpty())
         return value;
-    WriteIniValue(key::Section, key, defaultValue);
+    ini.setValue(key::Section, key, defaultValue);
     return defaultValue;
+}
+
+bool saveSettings(AppState& state, IniFile& ini) {
+    if (!ini.isModified() || ini.save())
+        return true;
+    state.prompter->ask(settingsNotSavedText(ini), Buttons::Ok, Icon::Exclamation);
+    return false;
 }
 
 QString helpFilePathFor(const QString& homePath) {
@@ -37,61 +44,66 @@ QString helpFilePathFor(const QString& homePath) {
 namespace {
 
 // A position key; a text without a comma counts as missing.
-QString readPosition(const QString& key, const QString& defaultValue) {
-    const QString value = ReadIniValue(key::Section, key);
+QString readPosition(IniFile& ini, const QString& key, const QString& defaultValue) {
+    const QString value = ini.value(key::Section, key);
     WindowPosition pos;
     if (!value.isEmpty() && parseWindowPosition(value, &pos))
         return value;
-    WriteIniValue(key::Section, key, defaultValue);
+    ini.setValue(key::Section, key, defaultValue);
     return defaultValue;
 }
 
-int readFlag(const QString& key) {
-    return int(numericValue(readSettingOrDefault(key, QStringLiteral("0"))));
+int readFlag(IniFile& ini, const QString& key) {
+    return int(numericValue(readSettingOrDefault(ini, key, QStringLiteral("0"))));
 }
 
 } // namespace
 
 void readStartupSettings(AppState& state, const QString& currentFolder, const StartupGeometry& g) {
+    IniFile ini(settingsFilePath());
+    ini.load();
     Settings& s = state.settings;
-    s.Country = readSettingOrDefault(key::Country, QStringLiteral("USA"));
-    s.HomePath32 = readSettingOrDefault(key::HomePath32, currentFolder);
-    s.ProgName32 = readSettingOrDefault(key::ProgName32, QStringLiteral("QB320104.EXE"));
-    s.NetworkPath32 = readSettingOrDefault(key::NetworkPath32, currentFolder);
+    s.Country = readSettingOrDefault(ini, key::Country, QStringLiteral("USA"));
+    s.HomePath32 = readSettingOrDefault(ini, key::HomePath32, currentFolder);
+    s.ProgName32 = readSettingOrDefault(ini, key::ProgName32, QStringLiteral("QB320104.EXE"));
+    s.NetworkPath32 = readSettingOrDefault(ini, key::NetworkPath32, currentFolder);
     state.DatabaseFolder = s.NetworkPath32;
     state.HelpFilePath = helpFilePathFor(s.HomePath32);
     if (!state.DatabaseFolder.endsWith(QLatin1Char('/')))
         state.DatabaseFolder += QLatin1Char('/');
 
-    s.AddressFormat = readSettingOrDefault(key::AddressFormat, QStringLiteral("1110"));
-    s.NameFormat = readSettingOrDefault(key::NameFormat, QStringLiteral("1111"));
-    s.SortSequence = readSettingOrDefault(key::SortSequence, QStringLiteral("Surname"));
-    s.SearchDisplay = int(numericValue(ReadIniValue(key::Section, key::SearchDisplay)));
+    s.AddressFormat = readSettingOrDefault(ini, key::AddressFormat, QStringLiteral("1110"));
+    s.NameFormat = readSettingOrDefault(ini, key::NameFormat, QStringLiteral("1111"));
+    s.SortSequence = readSettingOrDefault(ini, key::SortSequence, QStringLiteral("Surname"));
+    s.SearchDisplay = int(numericValue(ini.value(key::Section, key::SearchDisplay)));
     if (s.SearchDisplay == 0)
-        WriteIniValue(key::Section, key::SearchDisplay, QStringLiteral("0"));
-    s.DisplayField1 = readSettingOrDefault(key::DisplayField1, QStringLiteral("Full Name"));
-    s.DisplayField2 = readSettingOrDefault(key::DisplayField2, QStringLiteral("Company Name"));
-    s.DisplayField3 = readSettingOrDefault(key::DisplayField3, QStringLiteral("Telephone"));
-    s.PrinterCharacteristics =
-        readSettingOrDefault(key::PrinterCharacteristics, QStringLiteral("Courier,12,Portrait"));
+        ini.setValue(key::Section, key::SearchDisplay, QStringLiteral("0"));
+    s.DisplayField1 = readSettingOrDefault(ini, key::DisplayField1, QStringLiteral("Full Name"));
+    s.DisplayField2 = readSettingOrDefault(ini, key::DisplayField2, QStringLiteral("Company Name"));
+    s.DisplayField3 = readSettingOrDefault(ini, key::DisplayField3, QStringLiteral("Telephone"));
+    s.PrinterCharacteristics = readSettingOrDefault(ini, key::PrinterCharacteristics,
+                                                    QStringLiteral("Courier,12,Portrait"));
 
-    // The main window centred; the mini window where the main window stands
-    // (which, when the main window has just been centred, is the same place).
-    const double centredLeft = (g.screenWidth - g.windowWidth) / 2;
-    const double centredTop = (g.screenHeight - g.windowHeight) / 2;
+    // The main window centred on the screen's free area; the mini window
+    // where the main window stands (which, when the main window has just
+    // been centred, is the same place).
+    const double centredLeft = g.screenLeft + (g.screenWidth - g.windowWidth) / 2;
+    const double centredTop = g.screenTop + (g.screenHeight - g.windowHeight) / 2;
     double mainTop = g.windowTop, mainLeft = g.windowLeft;
-    const QString stored = ReadIniValue(key::Section, key::QuillboxPos);
+    const QString stored = ini.value(key::Section, key::QuillboxPos);
     WindowPosition probe;
     if (stored.isEmpty() || !parseWindowPosition(stored, &probe)) {
         mainTop = centredTop;
         mainLeft = centredLeft;
     }
-    s.QuillboxPos = readPosition(key::QuillboxPos, formatWindowPosition(mainTop, mainLeft));
-    s.AbookPos = readPosition(key::AbookPos, formatWindowPosition(mainTop, mainLeft));
+    s.QuillboxPos = readPosition(ini, key::QuillboxPos, formatWindowPosition(mainTop, mainLeft));
+    s.AbookPos = readPosition(ini, key::AbookPos, formatWindowPosition(mainTop, mainLeft));
 
-    s.AutoBackup = readFlag(key::AutoBackup);
-    s.StartMinimized = readFlag(key::StartMinimized);
-    s.AlwaysOnTop = readFlag(key::AlwaysOnTop);
+    s.AutoBackup = readFlag(ini, key::AutoBackup);
+    s.StartMinimized = readFlag(ini, key::StartMinimized);
+    s.AlwaysOnTop = readFlag(ini, key::AlwaysOnTop);
+
+    saveSettings(state, ini);
 }
 
 } // namespace qb

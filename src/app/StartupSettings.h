@@ -5,12 +5,14 @@
 namespace qb {
 
 class AppState;
+class IniFile;
 
 // The geometry start-up needs to fill in the position defaults, in twips.
 struct StartupGeometry {
     double screenWidth = 0, screenHeight = 0;
     double windowWidth = 0, windowHeight = 0;
     double windowTop = 0, windowLeft = 0; // where the main window stands now
+    double screenLeft = 0, screenTop = 0; // where the screen's free area starts
 };
 
 // A "top,left" position text split as the settings store it. A value counts
@@ -25,17 +27,23 @@ bool parseWindowPosition(const QString& text, WindowPosition* pos);
 // "top,left" as stored: decimal text of single-precision numbers.
 QString formatWindowPosition(double top, double left);
 
-// Reads one key of section Options; when it is missing (empty) writes the
-// default and returns it.
-QString readSettingOrDefault(const QString& key, const QString& defaultValue);
+// Reads one key of section Options; when it is missing (empty) sets the
+// default in ini and returns it.
+QString readSettingOrDefault(IniFile& ini, const QString& key, const QString& defaultValue);
 
 // Reads every key of the settings file into state.settings in the order of
-// the key table, writing each missing default (the current folder for
+// the key table, setting each missing default (the current folder for
 // HomePath32 and NetworkPath32, the centred window for QuillboxPos, the main
 // window's place for AbookPos). Sets DatabaseFolder (ending in "/") and
-// HelpFilePath. Returns the country captions' country in state.settings.
+// HelpFilePath. The file is read once and, when defaults were missing,
+// written once; a write that fails is told to the user in one message and
+// leaves the file as it was (start-up goes on with the values in memory).
 void readStartupSettings(AppState& state, const QString& currentFolder,
                          const StartupGeometry& geometry);
+
+// Saves ini when it changed; a failure is told to the user once, through
+// state.prompter. Returns false when the file could not be written.
+bool saveSettings(AppState& state, IniFile& ini);
 
 // The help manual's path for a help folder.
 QString helpFilePathFor(const QString& homePath);

@@ -7,8 +7,31 @@
 
 namespace qb {
 
+QWidget* QtPrompter::windowShown() const {
+    auto shown = [](QWidget* w) {
+        if (!w || !w->isVisible() || w->isMinimized())
+            return false;
+        const Qt::WindowType type = w->windowType();
+        return type == Qt::Window || type == Qt::Dialog || type == Qt::Tool;
+    };
+    if (QWidget* modal = QApplication::activeModalWidget(); shown(modal))
+        return modal;
+    if (parent_ && shown(parent_->window()))
+        return parent_->window();
+    if (QWidget* active = QApplication::activeWindow(); shown(active))
+        return active;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (shown(w))
+            return w;
+    }
+    return nullptr;
+}
+
 Answer QtPrompter::ask(const QString& text, Buttons buttons, Icon icon) {
-    QMessageBox box(parent_);
+    // Over the window the user sees: at start-up the main window is still
+    // hidden and the identification window is up; with none, the box stands
+    // in the middle of the screen.
+    QMessageBox box(windowShown());
     box.setWindowTitle(Prompter::title());
     box.setText(text);
     switch (icon) {

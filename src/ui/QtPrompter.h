@@ -7,7 +7,9 @@ class QWidget;
 namespace qb {
 
 // Shows each message in a QMessageBox titled "Quillbox", with the normal
-// pointer while the box is up.
+// pointer while the box is up, centred on the window the user sees: the
+// open dialog, else the parent's window when it is shown, else the active or
+// any shown window of the program, else the middle of the screen.
 class QtPrompter : public Prompter {
 public:
     explicit QtPrompter(QWidget* parent = nullptr) : parent_(parent) {}
@@ -17,6 +19,9 @@ public:
 
     // Routes the wait pointer of qb::Hourglass to the application's override cursor.
     static void installHourglass();
+
+    // The window the next message box is centred on (null: the screen).
+    QWidget* windowShown() const;
 
 private:
     QWidget* parent_;

@@ -1,4 +1,5 @@
 #include "app/IniFile.h"
+#include "support/SmallTmpfs.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -50,4 +51,81 @@ TEST_F(IniFileTest, UnreadableFileReadsAsMissing) {
     QDir().mkpath(iniPath());
     EXPECT_EQ(ReadIniValue("Options", "Country"), "");
     EXPECT_FALSE(WriteIniValue("Options", "Country", "USA"));
+}
+
+TEST_F(IniFileTest, QuotedValuesAreReadWithoutTheirQuotes) {
+    QDir().mkpath(configHome() + "/quillbox");
+    writeAll("[Options]\n"
+             "NetworkPath32=\"/srv/office book\"\n"
+             "HomePath32 = '/opt/quillbox' \n"
+             "Country=\"UK\n"
+             "Name Format=\"\"\n"
+             "Sort Sequence=a\"b\"\n");
+    struct Case {
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"NetworkPath32", "/srv/office book"},
+        {"HomePath32", "/opt/quillbox"},
+        {"Country", "\"UK"}, // one quote only: taken as it stands
+        {"Name Format", ""},
+        {"Sort Sequence", "a\"b\""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadIniValue("Options", c.key), c.value) << c.key;
+}
+
+TEST_F(IniFileTest, ValuesThatWouldNotReadBackAsWrittenAreWrittenQuoted) {
+    const QStringList values = {" /srv/lead blank", "/srv/trail blank ", "\"quoted\"", "'single'",
+                                "plain value"};
+    for (const QString& v : values) {
+        ASSERT_TRUE(WriteIniValue("Options", "NetworkPath32", v));
+        EXPECT_EQ(ReadIniValue("Options", "NetworkPath32"), v);
+    }
+    EXPECT_EQ(readAll(), "[Options]\nNetworkPath32=plain value\n");
+}
+
+TEST_F(IniFileTest, ALineBreakInAValueIsRefusedAndAddsNoKey) {
+    ASSERT_TRUE(WriteIniValue("Options", "Country", "UK"));
+    EXPECT_FALSE(WriteIniValue("Options", "NetworkPath32", "/srv\n[Options]\nCountry=USA"));
+    EXPECT_EQ(readAll(), "[Options]\nCountry=UK\n");
+}
+
+TEST_F(IniFileTest, ManyKeysAreReadFromOneReadAndWrittenInOneSave) {
+    IniFile ini(iniPath());
+    ASSERT_TRUE(ini.load());
+    for (int i = 0; i < 18; ++i)
+        ini.setValue("Options", QString("Key %1").arg(i), QString::number(i));
+    EXPECT_FALSE(QFile::exists(iniPath())); // nothing written before the save
+    ASSERT_TRUE(ini.save()) << ini.errorString().toStdString();
+    EXPECT_FALSE(ini.isModified());
+    IniFile again(iniPath());
+    ASSERT_TRUE(again.load());
+    EXPECT_EQ(again.value("options", "KEY 17"), "17");
+    // Setting a value to what it is changes nothing.
+    again.setValue("Options", "Key 3", "3");
+    EXPECT_FALSE(again.isModified());
+}
+
+TEST_F(IniFileTest, ASaveOnAFullDiskLeavesTheOldFileByteForByte) {
+    test::SmallTmpfs disk(configHome() + "/quillbox", 64);
+    if (!disk.mounted())
+        GTEST_SKIP() << "needs root to mount a small tmpfs";
+    for (int i = 0; i < 18; ++i)
+        ASSERT_TRUE(WriteIniValue("Options", QString("Key %1").arg(i), QString(20, 'v')));
+    const QString before = readAll();
+    ASSERT_TRUE(disk.fill());
+
+    IniFile ini(iniPath());
+    ASSERT_TRUE(ini.load());
+    ini.setValue("Options", "Country", "UK");
+    ini.setValue("Options", "NetworkPath32", "/srv/" + QString(8000, 'n'));
+    EXPECT_FALSE(ini.save());
+    EXPECT_EQ(ini.errorString(), qt_error_string(ENOSPC));
+    EXPECT_TRUE(ini.isModified());
+    EXPECT_FALSE(WriteIniValue("Options", "Country", "UK"));
+    EXPECT_EQ(readAll(), before);
+    // No temporary file is left behind.
+    EXPECT_EQ(QDir(configHome() + "/quillbox").entryList(QDir::Files | QDir::Hidden),
+              (QStringList{".filler", "Quillbox.ini"}));
 }

@@ -3,10 +3,14 @@
 #include "app/StartupSettings.h"
 #include "app/VbText.h"
 #include "data/FieldCaptions.h"
+#include "support/SmallTmpfs.h"
 #include "support/TestEnv.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <sys/stat.h>
 
 using namespace qb;
 
@@ -99,4 +103,45 @@ TEST(CountryCaptionsTest, ByCountry) {
     EXPECT_EQ(countryCaptions("USA").postcode, "Zipcode");
     const auto au = countryCaptions("Australia");
     EXPECT_EQ(au.suburb + au.state + au.postcode, "CityStatePostcode");
+}
+
+TEST_F(StartupSettingsTest, DefaultsThatCannotBeWrittenLeaveTheFileAsItWasAndSaySoOnce) {
+    test::SmallTmpfs disk(configHome() + "/quillbox", 64);
+    if (!disk.mounted())
+        GTEST_SKIP() << "needs root to mount a small tmpfs";
+    // A file with the database folder only: every other key is missing.
+    ASSERT_TRUE(WriteIniValue("Options", "NetworkPath32", "/srv/office book/"));
+    const QString before = iniText();
+    ASSERT_TRUE(disk.fill());
+
+    readStartupSettings(state, "/cwd", geometry);
+    EXPECT_EQ(iniText(), before);
+    ASSERT_EQ(prompter.messages.size(), 1) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(prompter.messages[0].text,
+              QString("Unable To Save The Quillbox Settings In\n%1\n(%2).\n"
+                      "The Settings File Has Been Left As It Was.")
+                  .arg(iniPath(), qt_error_string(ENOSPC)));
+    EXPECT_EQ(prompter.messages[0].icon, Icon::Exclamation);
+    // Start-up goes on with the stored folder and the defaults in memory.
+    EXPECT_EQ(state.DatabaseFolder, "/srv/office book/");
+    EXPECT_EQ(state.settings.Country, "USA");
+    EXPECT_EQ(state.settings.SortSequence, "Surname");
+}
+
+TEST_F(StartupSettingsTest, AFileWithEveryKeyIsNotWrittenAtAll) {
+    readStartupSettings(state, "/home/ann/work", geometry);
+    const QDateTime written = QFileInfo(iniPath()).lastModified();
+    const QString before = iniText();
+    auto inode = [&] {
+        struct stat st {};
+        ::stat(QFile::encodeName(iniPath()).constData(), &st);
+        return st.st_ino;
+    };
+    const auto firstInode = inode();
+    AppState again{prompter};
+    readStartupSettings(again, "/elsewhere", geometry);
+    EXPECT_EQ(iniText(), before);
+    EXPECT_EQ(QFileInfo(iniPath()).lastModified(), written);
+    EXPECT_EQ(inode(), firstInode); // not replaced by a new file
+    EXPECT_TRUE(prompter.messages.isEmpty());
 }

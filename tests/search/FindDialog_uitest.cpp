@@ -358,6 +358,58 @@ TEST_F(FindDialogTest, ListModePicksByTypeAhead) {
 
 // Pictures of both windows for looking at them by eye. Runs only when
 // QUILLBOX_SCREENSHOTS names a folder to write them into.
+TEST_F(FindDialogTest, EachOptionPairIsOneChoiceThatAClickNeverEmpties) {
+    FindDialog dialog(state, nullptr, nullptr);
+    dialog.show();
+    auto* containing = child<QRadioButton>(&dialog, "Option2");
+    auto* matching = child<QRadioButton>(&dialog, "Option1");
+    auto* address = child<QRadioButton>(&dialog, "Option3");
+    auto* telephone = child<QRadioButton>(&dialog, "Option4");
+    struct Step {
+        QRadioButton* click;
+        bool containing, matching, address, telephone;
+    } steps[] = {
+        {containing, true, false, true, false}, // the chosen one clicked again
+        {matching, false, true, true, false},   {matching, false, true, true, false},
+        {address, false, true, true, false},    {telephone, false, true, false, true},
+        {telephone, false, true, false, true},  {containing, true, false, false, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.click->objectName().toStdString());
+        QTest::mouseClick(step.click, Qt::LeftButton);
+        EXPECT_EQ(containing->isChecked(), step.containing);
+        EXPECT_EQ(matching->isChecked(), step.matching);
+        EXPECT_EQ(address->isChecked(), step.address);
+        EXPECT_EQ(telephone->isChecked(), step.telephone);
+    }
+}
+
+TEST_F(FindDialogTest, EnterOnAnOptionRunsTheSearch) {
+    // Ok is the default button; Enter on Cancel cancels.
+    whenModal("Findrec", [](QWidget* findrec) {
+        EXPECT_TRUE(child<QPushButton>(findrec, "Command1")->isDefault());
+        child<QLineEdit>(findrec, "Text1")->setText("green");
+        auto* matching = child<QRadioButton>(findrec, "Option1");
+        matching->click();
+        matching->setFocus();
+        QTest::keyClick(matching, Qt::Key_Return);
+    });
+    ops->FindRecordCommand();
+    EXPECT_EQ(shownSurname(), "Green");
+    EXPECT_EQ(state.ReplyFlag, "");
+
+    whenModal("Findrec", [](QWidget* findrec) {
+        child<QLineEdit>(findrec, "Text1")->setText("brown");
+        auto* cancel = child<QPushButton>(findrec, "Command2");
+        cancel->setFocus();
+        QTest::keyClick(cancel, Qt::Key_Return);
+    });
+    ops->FindRecordCommand();
+    EXPECT_EQ(state.ReplyFlag, "1");
+    EXPECT_EQ(shownSurname(), "Green");
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.texts().join("|").toStdString();
+}
+
 TEST_F(FindDialogTest, Screenshots) {
     const QString dir = qEnvironmentVariable("QUILLBOX_SCREENSHOTS");
     if (dir.isEmpty())

@@ -10,7 +10,8 @@ void TestEnv::SetUp() {
     QDir().mkpath(configHome());
     oldConfigHome_ = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", configHome().toLocal8Bit());
-    // The one-instance lock lives in the runtime folder: each test its own.
+    // A runtime folder of its own. (The one-instance lock does not depend on
+    // it: the lock is named after the settings file, which is the test's own.)
     oldRuntimeDir_ = qgetenv("XDG_RUNTIME_DIR");
     QDir().mkpath(runtimeDir());
     qputenv("XDG_RUNTIME_DIR", runtimeDir().toLocal8Bit());

@@ -74,7 +74,7 @@ CreateDialog::CreateDialog(AppState& state, QWidget* parent)
     };
     heading("Label2", QStringLiteral("Description"), CaptionLeft, CaptionWidth);
     heading("Label3", QStringLiteral("Length"), LengthLeft, LengthWidth + 10);
-    heading("Label4", QStringLiteral("Clear Data"), ClearLeft, ClearWidth);
+    QLabel* label4 = heading("Label4", QStringLiteral("Clear Data"), ClearLeft, ClearWidth);
 
     for (int i = 0; i < 10; ++i) {
         const int top = RowTop + i * RowStep;
@@ -140,6 +140,11 @@ CreateDialog::CreateDialog(AppState& state, QWidget* parent)
         place(command2_, command1_->x() - Margin - ButtonWidth, FullWidth);
         setFixedSize(FullWidth, FullHeight);
     } else {
+        // The "Clear Data" column lies beyond the dialog's edge: hidden, so
+        // that Tab never takes the focus where nobody can see it.
+        label4->hide();
+        for (QCheckBox* check : clearData_)
+            check->hide();
         command2_->hide();
         place(command1_, twipsToPixels(2715), CreateWidth);
         setFixedSize(CreateWidth, CreateHeight);
@@ -226,7 +231,9 @@ void CreateDialog::createModeFinish() {
     std::optional<Hourglass> hourglass(std::in_place);
     std::array<ExtraFieldDefinition, 10> definitions; // all "#NOT USED#" / "0"
     for (int i = 0; i < 10; ++i) {
-        if (captions_[i]->text().isEmpty())
+        // A caption of blanks only would never show: the row is unused.
+        const QString caption = captions_[i]->text().trimmed();
+        if (caption.isEmpty())
             continue;
         const int length = static_cast<int>(numericValue(lengths_[i]->text()));
         if (length <= 0) {
@@ -237,7 +244,7 @@ void CreateDialog::createModeFinish() {
             lengths_[i]->setFocus();
             return;
         }
-        definitions[i].caption = captions_[i]->text();
+        definitions[i].caption = caption;
         definitions[i].length = QString::number(length);
     }
     state_.extraFields = definitions;

@@ -4,6 +4,7 @@
 #include "app/DialogHost.h"
 #include "app/Hourglass.h"
 #include "app/IniFile.h"
+#include "app/StartupSettings.h"
 #include "data/CreateAddressDatabase.h"
 #include "data/OpenAddressDatabase.h"
 #include "data/ReportError.h"
@@ -178,7 +179,10 @@ void NetLocnDialog::createNew() {
 
     // 4. Remember the folder.
     state_.settings.NetworkPath32 = state_.DatabaseFolder;
-    WriteIniValue(key::Section, key::NetworkPath32, state_.DatabaseFolder);
+    IniFile ini(settingsFilePath());
+    ini.load();
+    ini.setValue(key::Section, key::NetworkPath32, state_.DatabaseFolder);
+    saveSettings(state_, ini); // a failure is told once; the folder is used all the same
 
     // 5. Done.
     state_.ReplyFlag = QStringLiteral("1");

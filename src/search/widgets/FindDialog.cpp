@@ -7,7 +7,9 @@
 #include "data/engine/EngineError.h"
 #include "search/RecordListView.h"
 #include "search/widgets/SelectRecordsDialog.h"
+#include "ui/widgets/ScreenTwips.h"
 
+#include <QButtonGroup>
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -19,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <cmath>
 
 namespace qb {
 
@@ -38,8 +41,8 @@ QFont FindDialog::dialogFont() {
 }
 
 TextWidthFn FindDialog::textWidth() {
-    return [metrics = QFontMetrics(dialogFont())](const QString& text) {
-        return metrics.horizontalAdvance(text) * TwipsPerPixel;
+    return [metrics = QFontMetrics(dialogFont()), dpi = screenDpi()](const QString& text) {
+        return int(std::lround(pixelsToScreenTwips(metrics.horizontalAdvance(text), dpi)));
     };
 }
 
@@ -88,15 +91,28 @@ FindDialog::FindDialog(AppState& state, std::function<void()> showCurrentRecord,
     option4_->setObjectName(QStringLiteral("Option4"));
     option4_->setGeometry(106, 26, 96, 22);
 
+    // Each pair is one exclusive choice: a click on the chosen option keeps
+    // it chosen (left to themselves, options of the dialog and of the frame
+    // would count as one group).
+    auto* searchChoice = new QButtonGroup(this);
+    searchChoice->addButton(option2_);
+    searchChoice->addButton(option1_);
+    auto* displayChoice = new QButtonGroup(this);
+    displayChoice->addButton(option3_);
+    displayChoice->addButton(option4_);
+
     auto button = [&](const char* name, int left) {
         auto* b = new QPushButton(this);
         b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
+        b->setAutoDefault(true); // Enter on a button with the focus presses it
         b->setGeometry(left, 0, 100, 26);
         return b;
     };
     command1_ = button("Command1", Width - 224);
     command2_ = button("Command2", Width - 112);
+    // Enter anywhere else in the dialog presses Command1 (the text boxes
+    // handle their own Enter first).
+    command1_->setDefault(true);
     connect(command1_, &QPushButton::clicked, this, &FindDialog::command1Clicked);
     connect(command2_, &QPushButton::clicked, this, &FindDialog::reject);
     connect(option1_, &QRadioButton::clicked, this, [this] { text1_->setFocus(); });

@@ -46,7 +46,8 @@ public:
 
     // Bold sans-serif 8.25 pt, the font of this dialog and its result list.
     static QFont dialogFont();
-    // Measures texts in twips (15 to a pixel) in dialogFont().
+    // Measures texts in twips in dialogFont() on this screen (15 to a pixel
+    // at 96 dpi).
     static TextWidthFn textWidth();
 
 public slots:

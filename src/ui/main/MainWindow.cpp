@@ -111,6 +111,12 @@ void MainWindow::buildWindow() {
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("centralArea"));
     setBackground(central, cardstyle::grey());
+    // While the window is disabled (Enhance Data runs) it looks as it did:
+    // greyed text would vanish on the grey card, captions and count alike.
+    QPalette keep = central->palette();
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        keep.setColor(QPalette::Disabled, role, keep.color(QPalette::Active, role));
+    central->setPalette(keep);
     central->setFont(cardstyle::captionFont());
     auto* column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);

@@ -5,6 +5,7 @@
 #include "app/StartupSettings.h"
 #include "app/UserName.h"
 #include "app/VbText.h"
+#include "app/WindowPlacement.h"
 #include "app/widgets/IdentWindow.h"
 #include "data/OpenAddressDatabase.h"
 #include "data/RecordOperations.h"
@@ -26,10 +27,59 @@
 #include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
+#include <QLayout>
 #include <QListWidget>
 #include <QScreen>
+#include <QWindow>
 
 namespace qb {
+
+namespace {
+
+// The main window's place in its design, in twips.
+constexpr int DesignTopTwips = 1515;
+constexpr int DesignLeftTwips = 4440;
+
+// The free areas of the screens, the primary screen first.
+QList<QRect> screenAreas() {
+    QList<QRect> areas;
+    if (const QScreen* primary = QGuiApplication::primaryScreen())
+        areas.append(primary->availableGeometry());
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen != QGuiApplication::primaryScreen())
+            areas.append(screen->availableGeometry());
+    }
+    return areas;
+}
+
+// Puts the window's frame (title bar and border included, the place that
+// storePositions() writes) at `at`. Qt takes a move() before the window
+// exists as a frame position; once the window exists but has never been
+// shown its frame is not known yet, so the window system is asked to place
+// the frame itself.
+void moveFrameTo(QWidget& window, const QPoint& at) {
+    QWindow* handle = window.windowHandle();
+    if (handle && window.testAttribute(Qt::WA_WState_Created) && !window.isVisible())
+        handle->setFramePosition(at);
+    else
+        window.move(at);
+}
+
+// Moves window to a stored "top,left" position; only values above 0 apply.
+// The window stays where the user can reach it.
+void applyPosition(QWidget& window, const QString& text) {
+    QPoint at = window.pos();
+    WindowPosition p;
+    if (parseWindowPosition(text, &p)) {
+        if (p.hasTop())
+            at.setY(twipsToPixels(p.top));
+        if (p.hasLeft())
+            at.setX(twipsToPixels(p.left));
+    }
+    moveFrameTo(window, keepOnScreen(QRect(at, window.frameGeometry().size()), screenAreas()));
+}
+
+} // namespace
 
 QuillboxApp::QuillboxApp(Prompter* prompter) : state_(prompter ? *prompter : qtPrompter_) {
     QtPrompter::installHourglass();
@@ -102,11 +152,20 @@ bool QuillboxApp::start() {
         main_->hide();
     };
 
-    // 5-14. Settings, captions, help file, tooltip switch, positions.
+    // 5-14. Settings, captions, help file, tooltip switch, positions. The
+    // main window stands at its design place and has its real size (its
+    // layout fixes it) before the positions are worked out.
+    main_->move(twipsToPixels(DesignLeftTwips), twipsToPixels(DesignTopTwips));
+    main_->ensurePolished();
+    if (QLayout* layout = main_->layout())
+        layout->activate();
     StartupGeometry g;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        g.screenWidth = pixelsToTwips(screen->availableGeometry().width());
-        g.screenHeight = pixelsToTwips(screen->availableGeometry().height());
+        const QRect free = screen->availableGeometry();
+        g.screenLeft = pixelsToTwips(free.x());
+        g.screenTop = pixelsToTwips(free.y());
+        g.screenWidth = pixelsToTwips(free.width());
+        g.screenHeight = pixelsToTwips(free.height());
     }
     g.windowWidth = pixelsToTwips(main_->frameGeometry().width());
     g.windowHeight = pixelsToTwips(main_->frameGeometry().height());
@@ -204,23 +263,6 @@ void QuillboxApp::installCommands() {
     main_->updateMenuStates();
 }
 
-namespace {
-
-// Moves window to a stored "top,left" position; only values above 0 apply.
-void applyPosition(QWidget& window, const QString& text) {
-    WindowPosition p;
-    if (!parseWindowPosition(text, &p))
-        return;
-    QPoint at = window.pos();
-    if (p.hasTop())
-        at.setY(twipsToPixels(p.top));
-    if (p.hasLeft())
-        at.setX(twipsToPixels(p.left));
-    window.move(at);
-}
-
-} // namespace
-
 void QuillboxApp::applyPositions() {
     applyPosition(*main_, state_.settings.QuillboxPos);
     applyPosition(*mini_, state_.settings.AbookPos);
@@ -230,8 +272,14 @@ void QuillboxApp::storePositions() {
     state_.settings.QuillboxPos =
         formatWindowPosition(pixelsToTwips(main_->y()), pixelsToTwips(main_->x()));
     state_.settings.AbookPos = formatWindowPosition(mini_->topTwips(), mini_->leftTwips());
-    WriteIniValue(key::Section, key::QuillboxPos, state_.settings.QuillboxPos);
-    WriteIniValue(key::Section, key::AbookPos, state_.settings.AbookPos);
+    IniFile ini(settingsFilePath());
+    if (!ini.load()) {
+        state_.prompter->ask(settingsNotSavedText(ini), Buttons::Ok, Icon::Exclamation);
+        return;
+    }
+    ini.setValue(key::Section, key::QuillboxPos, state_.settings.QuillboxPos);
+    ini.setValue(key::Section, key::AbookPos, state_.settings.AbookPos);
+    saveSettings(state_, ini);
 }
 
 void QuillboxApp::buildFixedPitchFontList() {

@@ -1,6 +1,7 @@
 #include "ui/main/RecordListPanes.h"
 
 #include "app/VbText.h"
+#include "ui/widgets/ScreenTwips.h"
 #include "ui/widgets/TabStopDelegate.h"
 
 #include "data/RecordList.h"
@@ -12,6 +13,7 @@
 #include <QFocusEvent>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QListWidget>
 #include <QPainter>
 #include <QScrollBar>
@@ -27,6 +29,15 @@
 namespace qb {
 
 namespace {
+
+// The average character width in pixels of font drawn at dpi.
+double measuringMetrics(const QFont& font, int dpi) {
+    QImage device(1, 1, QImage::Format_ARGB32);
+    const int dotsPerMeter = int(std::lround(dpi / 0.0254));
+    device.setDotsPerMeterX(dotsPerMeter);
+    device.setDotsPerMeterY(dotsPerMeter);
+    return QFontMetricsF(font, &device).averageCharWidth();
+}
 
 // A fitted cell is at most this wide in the measuring font.
 constexpr int WidestCellTwips = 2450;
@@ -48,7 +59,8 @@ RecordListPanes::RecordListPanes(QWidget* parent) : QWidget(parent) {
     const QFont listFont = cardstyle::boxFont();
     // Every fitted cell is narrower than the widest one measured in the
     // larger measuring font, so a tab after any cell reaches the same stop.
-    tabStop_ = int(std::ceil(double(WidestCellTwips) / TwipsPerPixel)) + 8;
+    // Twips become pixels at the dots per inch the texts are measured at.
+    tabStop_ = screenTwipsToPixels(WidestCellTwips) + 8;
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -90,36 +102,20 @@ QFont RecordListPanes::measuringFont() {
     return f;
 }
 
-ListTextWidth RecordListPanes::textWidthInTwips(const QFont& font) {
-    struct Advances {
-        explicit Advances(const QFont& f) : metrics(f), bmp(0x10000, -1.0) {}
-        QFontMetricsF metrics;
-        std::vector<double> bmp;
-        QHash<char32_t, double> others;
-    };
-    auto advances = std::make_shared<Advances>(font);
-    return [advances](const QString& text) {
-        Advances& a = *advances;
-        double pixels = 0;
-        const qsizetype size = text.size();
-        for (qsizetype i = 0; i < size; ++i) {
-            const QChar c = text.at(i);
-            if (c.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate()) {
-                const char32_t code = QChar::surrogateToUcs4(c, text.at(i + 1));
-                auto it = a.others.find(code);
-                if (it == a.others.end())
-                    it = a.others.insert(code, a.metrics.horizontalAdvance(text.mid(i, 2)));
-                pixels += *it;
-                ++i;
-                continue;
-            }
-            double& w = a.bmp[c.unicode()];
-            if (w < 0)
-                w = a.metrics.horizontalAdvance(c);
-            pixels += w;
-        }
-        return int(std::lround(pixels * TwipsPerPixel));
-    };
+ListTextWidth RecordListPanes::textWidthInTwips(const QFont& font, int dpi) {
+    // The cell widths were laid out for the design font, a narrow bitmap
+    // sans-serif whose characters are 7 pixels wide on average at 12 pt on a
+    // 96-dpi screen (105 twips). The system's sans-serif is wider (DejaVu
+    // Sans by about a sixth, which cut "Company Telephone"): its widths are
+    // scaled by the ratio of the two average character widths, so texts fit
+    // as they did in the design font on any system and screen.
+    constexpr double DesignAverageTwips = 105;
+    auto width = twipsTextWidth(font, dpi);
+    const double average = pixelsToScreenTwips(measuringMetrics(font, dpi), dpi);
+    if (average <= 0)
+        return width;
+    const double scale = DesignAverageTwips / average;
+    return [width, scale](const QString& text) { return int(std::lround(width(text) * scale)); };
 }
 
 // --- RecordListLines ------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "data/RecordListFormat.h"
 #include "data/RecordListLines.h"
 #include "search/RecordListView.h"
+#include "ui/widgets/ScreenTwips.h"
 
 #include <QFont>
 #include <QWidget>
@@ -42,12 +43,14 @@ public:
     QListWidget* List2() const { return list2_; }
 
     // The font cells are measured in (the main window's design font,
-    // sans-serif 12 pt), and a measuring function in twips for a font: the
-    // sum of the advances of the text's characters, as the design font (a
-    // bitmap font without kerning) measures text. Each character is measured
-    // once.
+    // sans-serif 12 pt), and a measuring function in twips for a font drawn
+    // at `dpi` (the screen's): the sum of the advances of the text's
+    // characters, as the design font (a bitmap font without kerning)
+    // measures text. Each character is measured once. Twips and the tab
+    // stops in pixels use the same dots per inch, so a fitted cell ends
+    // before its tab stop on any screen.
     static QFont measuringFont();
-    static ListTextWidth textWidthInTwips(const QFont& font);
+    static ListTextWidth textWidthInTwips(const QFont& font, int dpi = screenDpi());
     // Distance in pixels between the tab stops of the panes.
     int tabStop() const { return tabStop_; }
 

@@ -5,6 +5,7 @@
 #include "app/Hourglass.h"
 #include "app/IniFile.h"
 #include "app/Preferences.h"
+#include "app/StartupSettings.h"
 #include "app/VbText.h"
 #include "data/CreateAddressDatabase.h"
 #include "data/OpenAddressDatabase.h"
@@ -533,6 +534,9 @@ void PrefDialog::browse() {
 void PrefDialog::ok() {
     Hourglass hourglass;
     Settings& s = state_.settings;
+    // The settings file is read once and written once for all the settings.
+    IniFile ini(settingsFilePath());
+    ini.load();
     const auto& captions = state_.header.XF;
 
     NameParts name;
@@ -550,16 +554,16 @@ void PrefDialog::ok() {
     main_.setTooltipsEnabled(address.tooltips);
     s.StartMinimized = check_[8]->isChecked() ? 1 : 0;
     s.AlwaysOnTop = check_[9]->isChecked() ? 1 : 0;
-    WriteIniValue(key::Section, key::AddressFormat, s.AddressFormat);
-    WriteIniValue(key::Section, key::NameFormat, s.NameFormat);
-    WriteIniValue(key::Section, key::StartMinimized, QString::number(s.StartMinimized));
-    WriteIniValue(key::Section, key::AlwaysOnTop, QString::number(s.AlwaysOnTop));
+    ini.setValue(key::Section, key::AddressFormat, s.AddressFormat);
+    ini.setValue(key::Section, key::NameFormat, s.NameFormat);
+    ini.setValue(key::Section, key::StartMinimized, QString::number(s.StartMinimized));
+    ini.setValue(key::Section, key::AlwaysOnTop, QString::number(s.AlwaysOnTop));
 
-    applySortSequence();
+    applySortSequence(ini);
 
     s.Country = combo_[5]->currentText();
     main_.setCountryCaptions(s.Country);
-    WriteIniValue(key::Section, key::Country, s.Country);
+    ini.setValue(key::Section, key::Country, s.Country);
 
     std::array<QString*, 3> display{&s.DisplayField1, &s.DisplayField2, &s.DisplayField3};
     const std::array<QString, 3> keys{key::DisplayField1, key::DisplayField2, key::DisplayField3};
@@ -567,20 +571,21 @@ void PrefDialog::ok() {
         const QString value = displayFieldFor(combo_[i + 2]->currentText(), captions);
         if (value != *display[i]) {
             *display[i] = value;
-            WriteIniValue(key::Section, keys[i], value);
+            ini.setValue(key::Section, keys[i], value);
             displayChanged_ = true;
         }
     }
 
     s.AutoBackup = check_[10]->isChecked() ? 1 : 0;
-    WriteIniValue(key::Section, key::AutoBackup, QString::number(s.AutoBackup));
+    ini.setValue(key::Section, key::AutoBackup, QString::number(s.AutoBackup));
 
     PrinterCharacteristics printer;
     printer.font = label39_->text();
     printer.size = label41_->text();
     printer.landscape = option_[5]->isChecked();
     s.PrinterCharacteristics = printerCharacteristicsText(printer);
-    WriteIniValue(key::Section, key::PrinterCharacteristics, s.PrinterCharacteristics);
+    ini.setValue(key::Section, key::PrinterCharacteristics, s.PrinterCharacteristics);
+    saveSettings(state_, ini); // a failure is told once; the settings apply all the same
 
     if (text1_->text() == loadedFolder_) {
         if (displayChanged_) {
@@ -602,7 +607,7 @@ void PrefDialog::ok() {
         accept();
 }
 
-void PrefDialog::applySortSequence() {
+void PrefDialog::applySortSequence(IniFile& ini) {
     Settings& s = state_.settings;
     const QString wanted = sortSequenceFor(combo_[1]->currentText().trimmed(), state_.header.XF);
     if (wanted == s.SortSequence)
@@ -626,7 +631,7 @@ void PrefDialog::applySortSequence() {
         return;
     }
     s.SortSequence = wanted;
-    WriteIniValue(key::Section, key::SortSequence, wanted);
+    ini.setValue(key::Section, key::SortSequence, wanted);
     try {
         auto rs = state_.db->OpenRecordset(mainRecordsetSql(wanted, columns));
         state_.mainRs = std::move(rs);

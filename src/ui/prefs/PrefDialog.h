@@ -17,6 +17,7 @@ namespace qb {
 
 class AppState;
 class DialogHost;
+class IniFile;
 class MainWindow;
 
 // The preferences dialog (form `Pref`, caption "Quillbox Preferences"): five
@@ -69,7 +70,7 @@ private:
     void browse();
     bool changeDatabaseFolder();
     void stayOnNetworkPage(const QString& oldFolder);
-    void applySortSequence();
+    void applySortSequence(IniFile& ini);
 
     AppState& state_;
     DialogHost& dialogs_;

@@ -3,6 +3,7 @@
 #include "support/TestEnv.h"
 #include "ui/widgets/ProgressStrip.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -126,6 +127,50 @@ TEST_F(CreateDialogTest, NumericLengthIsStoredAsNumber) {
     QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
     EXPECT_TRUE(prompter.messages.isEmpty());
     EXPECT_EQ(state.extraFields[0].length, QStringLiteral("12"));
+}
+
+TEST_F(CreateDialogTest, CreateModeTabsOnlyThroughTheBoxesTheUserSees) {
+    CreateDialog d(state);
+    d.show();
+    d.activateWindow();
+    QApplication::setActiveWindow(&d);
+    QStringList expected;
+    for (int n = 1; n <= 10; ++n)
+        expected << QStringLiteral("Text%1").arg(n) << QStringLiteral("Text%1").arg(n + 10);
+    expected << QStringLiteral("Command1");
+    QStringList visited{d.focusWidget()->objectName()};
+    for (int i = 1; i < expected.size(); ++i) {
+        QTest::keyClick(d.focusWidget(), Qt::Key_Tab);
+        visited << d.focusWidget()->objectName();
+    }
+    EXPECT_EQ(visited, expected);
+    for (int n = 1; n <= 10; ++n)
+        EXPECT_FALSE(d.clearDataBox(n)->isVisibleTo(&d)) << n;
+
+    // Typing after a Tab lands in the next caption box.
+    d.captionBox(1)->setFocus();
+    QTest::keyClick(d.focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(d.focusWidget(), QStringLiteral("12"));
+    QTest::keyClick(d.focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(d.focusWidget(), QStringLiteral("Birthday"));
+    EXPECT_EQ(d.lengthBox(1)->text(), QStringLiteral("12"));
+    EXPECT_EQ(d.captionBox(2)->text(), QStringLiteral("Birthday"));
+}
+
+TEST_F(CreateDialogTest, ACaptionOfBlanksOnlyCountsAsEmpty) {
+    CreateDialog d(state);
+    d.show();
+    type(d, 1, QStringLiteral("   "), QString()); // no length asked for
+    type(d, 2, QStringLiteral(" "), QStringLiteral("10"));
+    type(d, 3, QStringLiteral("  Birthday "), QStringLiteral("8"));
+    QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(state.extraFields[0].caption, QStringLiteral("#NOT USED#"));
+    EXPECT_EQ(state.extraFields[1].caption, QStringLiteral("#NOT USED#"));
+    EXPECT_EQ(state.extraFields[1].length, QStringLiteral("0"));
+    EXPECT_EQ(state.extraFields[2].caption, QStringLiteral("Birthday"));
+    EXPECT_EQ(state.extraFields[2].length, QStringLiteral("8"));
 }
 
 TEST_F(CreateDialogTest, ModifyModeLoadsTheHeaderRow) {

@@ -11,6 +11,7 @@
 #include "ui/main/ToolbarButton.h"
 #include "ui/widgets/ProgressStrip.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSet>
@@ -300,6 +301,45 @@ TEST_F(MainWindowListTest, EnhanceFromTheMenuLeavesAnotherUsersClaimedRecordWhol
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.texts().join('|').toStdString();
     bob.send();
     EXPECT_EQ(bob.finish(), 0);
+}
+
+TEST_F(MainWindowListTest, TheDisabledCardKeepsItsCaptionsAndCountWhileEnhanceRuns) {
+    insertNumbered(80);
+    show(3);
+    window->show();
+    QCoreApplication::processEvents(); // the layout takes the count's width
+    // The captions and the count as they look before the run.
+    const QList<QWidget*> kept = {window->Label5(0), window->Label5(7),
+                                  window->findChild<QWidget*>(QStringLiteral("Label6")),
+                                  window->findChild<QWidget*>(QStringLiteral("Label21"))};
+    QList<QImage> before;
+    for (QWidget* w : kept) {
+        ASSERT_NE(w, nullptr);
+        before << w->grab().toImage();
+    }
+    const QString count = window->findChild<QLabel*>(QStringLiteral("Label21"))->text();
+    ASSERT_EQ(count, QStringLiteral("80"));
+
+    bool looked = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (looked || window->isEnabled() ||
+            !window->statusStrip()->text().startsWith(QStringLiteral("Enhancing Data (")))
+            return;
+        looked = true;
+        EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("Label21"))->text(), count);
+        for (int i = 0; i < kept.size(); ++i)
+            EXPECT_EQ(kept[i]->grab().toImage(), before[i])
+                << kept[i]->objectName().toStdString() << " " << kept[i]->width() << "x"
+                << kept[i]->height() << " was " << before[i].width() << "x" << before[i].height();
+        window->grab().save(QStringLiteral("/tmp/quillbox-enhance-running.png"));
+    });
+    watch.start();
+    trigger("filemenu_5");
+    watch.stop();
+    EXPECT_TRUE(looked);
+    EXPECT_TRUE(window->isEnabled());
 }
 
 } // namespace

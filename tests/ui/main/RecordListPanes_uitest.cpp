@@ -317,3 +317,31 @@ TEST_F(RecordListPanesTest, WhatTheFindDialogUses) {
 
 } // namespace
 } // namespace qb::test
+
+namespace qb {
+namespace {
+
+// Text widths and twips use the same dots per inch: a header that fits on a
+// 96-dpi screen fits on any other, and measures the same in twips.
+TEST(RecordListHeaderAtScreenDpiTest, HeadersAreWholeAtEveryDpi) {
+    const HeaderRow header;
+    const std::array<QString, 3> fields = {QStringLiteral("Full Name"),
+                                           QStringLiteral("Company Telephone"),
+                                           QStringLiteral("Company Name")};
+    const auto at96 = RecordListPanes::textWidthInTwips(RecordListPanes::measuringFont(), 96);
+    for (const int dpi : {96, 100, 120, 144}) {
+        SCOPED_TRACE(dpi);
+        const auto width = RecordListPanes::textWidthInTwips(RecordListPanes::measuringFont(), dpi);
+        const QStringList cells = ListHeaderLine(fields, header, width).split(QLatin1Char('\t'));
+        ASSERT_GE(cells.size(), 3);
+        EXPECT_EQ(cells[0].trimmed(), "Full Name");
+        EXPECT_EQ(cells[1].trimmed(), "Company Telephone");
+        EXPECT_EQ(cells[2].trimmed(), "Company Name");
+        const int twips = width(QStringLiteral("Company Telephone"));
+        const int twips96 = at96(QStringLiteral("Company Telephone"));
+        EXPECT_NEAR(twips, twips96, twips96 * 0.06);
+    }
+}
+
+} // namespace
+} // namespace qb
