@@ -94,6 +94,7 @@ ImportDialog::ImportDialog(RecordOperations& ops, DialogHost& dialogs, QWidget* 
 
 void ImportDialog::run(RecordOperations& ops, DialogHost& dialogs, QWidget* parent) {
     ImportDialog dialog(ops, dialogs, parent);
+    dialog.openSource = &OpenExternalSource;
     dialog.exec();
 }
 
