@@ -2,7 +2,6 @@
 
 #include "app/Prompter.h"
 #include "app/Settings.h"
-#include "data/DatabaseLocation.h"
 #include "data/engine/Database.h"
 #include "data/engine/Recordset.h"
 #include "print/PrintSurface.h"
@@ -86,8 +85,7 @@ public:
     // Unset: nothing can be printed.
     PrintSurfaceFactory openPrintSurface;
 
-    // QUILLBOX.MDB in DatabaseFolder, its name matched without regard to case.
-    QString databasePath() const { return databaseFilePath(DatabaseFolder); }
+    QString databasePath() const { return DatabaseFolder + QStringLiteral("QUILLBOX.MDB"); }
 };
 
 } // namespace qb
