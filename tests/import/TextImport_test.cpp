@@ -210,13 +210,14 @@ TEST_F(TextImportTest, BatchesOfAHundredAreCommitted) {
 }
 
 TEST_F(TextImportTest, ATakenNumberMovesOnWithoutCountingTwice) {
-    // A row already holds the number the Header hands out next.
+    // A row already holds a number the Header would hand out: the counter
+    // behind the table is moved past it, and no number is counted twice.
     state.db->Execute("INSERT INTO Records (Record_Number, Surname) VALUES (2, 'Taken')");
     const auto r = delimited("A\r\nB\r\nC\r\n", {"Surname"});
     EXPECT_EQ(r.imported, 3);
-    EXPECT_EQ(rows({"Record_Number", "Surname"}), (QStringList{"1|A", "2|Taken", "3|B", "4|C"}));
+    EXPECT_EQ(rows({"Record_Number", "Surname"}), (QStringList{"2|Taken", "3|A", "4|B", "5|C"}));
     EXPECT_EQ(header("Record_Count"), 3);
-    EXPECT_EQ(header("Next_Record_Number"), 5);
+    EXPECT_EQ(header("Next_Record_Number"), 6);
 }
 
 TEST_F(TextImportTest, AnUnreadableFileIsReported) {
