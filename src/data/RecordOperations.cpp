@@ -98,6 +98,14 @@ bool RecordOperations::FormHasData() const {
     return false;
 }
 
+qint64 RecordOperations::RequeryForOutput() {
+    constexpr int ReadAheadRows = 256;
+    state_.mainRs->Requery();
+    refreshHeaderCounters();
+    state_.mainRs->setReadAhead(ReadAheadRows);
+    return state_.header.Record_Count;
+}
+
 void RecordOperations::refreshHeaderCounters() {
     if (!state_.db)
         return;

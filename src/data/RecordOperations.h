@@ -85,6 +85,11 @@ public:
     // Reads Record_Count and Next_Record_Number from the file into
     // state.header and calls state.headerChanged when they changed.
     void refreshHeaderCounters();
+    // Before a run that writes out every record (export, mail merge): the
+    // main recordset is read afresh, so records other users added are
+    // included and the count matches what is written, and its rows are read
+    // ahead in blocks. Returns the record count.
+    qint64 RequeryForOutput();
 
     // Removes leading and trailing blanks (spaces only: line breaks at the
     // end of a comment are kept), the trim of every card text and stored value.

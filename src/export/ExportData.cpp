@@ -20,7 +20,6 @@ namespace {
 
 // Rows read from the file in one go during the walk; the main recordset
 // reads one at a time again afterwards.
-constexpr int ReadAheadRows = 256;
 const QString Routine = QStringLiteral("Export");
 
 constexpr int FullnameWidth = 40;
@@ -124,12 +123,7 @@ ExportOutcome ExportData(RecordOperations& ops, const ExportRequest& request) {
                                  file.errorText(), Routine, request.path);
             return ExportOutcome::Failed;
         }
-        // Read afresh, so records other users added since are written too
-        // and the count is the file's.
-        rs->Requery();
-        ops.refreshHeaderCounters();
-        rs->setReadAhead(ReadAheadRows);
-        total = state.header.Record_Count;
+        total = ops.RequeryForOutput();
 
         std::vector<OutputField> fields;
         for (const QString& entry : request.layout)

@@ -16,7 +16,6 @@ namespace {
 
 // Rows read from the file in one go during the walk; the main recordset
 // reads one at a time again afterwards.
-constexpr int ReadAheadRows = 256;
 const QString Routine = QStringLiteral("MMerge");
 
 // A value as the file takes it: no commas (there is no quoting), and no line
@@ -121,12 +120,7 @@ MailMergeOutcome CreateMailMergeFile(RecordOperations& ops, const MailMergeReque
                                  file.errorText(), Routine, request.path);
             return MailMergeOutcome::Failed;
         }
-        // Read afresh, so records other users added since are written too
-        // and the count is the file's.
-        rs->Requery();
-        ops.refreshHeaderCounters();
-        rs->setReadAhead(ReadAheadRows);
-        total = state.header.Record_Count;
+        total = ops.RequeryForOutput();
 
         if (request.style == MailMergeStyle::WordForWindows) {
             file.writeValue(MailMergeHeaderLine(addressFormat));
