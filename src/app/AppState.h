@@ -2,6 +2,7 @@
 
 #include "app/Prompter.h"
 #include "app/Settings.h"
+#include "data/DatabaseLocation.h"
 #include "data/engine/Database.h"
 #include "data/engine/Recordset.h"
 #include "print/PrintSurface.h"
@@ -85,7 +86,8 @@ public:
     // Unset: nothing can be printed.
     PrintSurfaceFactory openPrintSurface;
 
-    QString databasePath() const { return DatabaseFolder + QStringLiteral("QUILLBOX.MDB"); }
+    // QUILLBOX.MDB in DatabaseFolder, its name matched without regard to case.
+    QString databasePath() const { return databaseFilePath(DatabaseFolder); }
 };
 
 } // namespace qb

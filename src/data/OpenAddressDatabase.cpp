@@ -5,6 +5,7 @@
 #include "app/Hourglass.h"
 #include "data/CreateAddressDatabase.h"
 #include "data/ReportError.h"
+#include "data/Schema.h"
 #include "data/engine/Database.h"
 #include "data/engine/Recordset.h"
 
@@ -72,18 +73,26 @@ Next failureDialogue(AppState& state, DialogHost& dialogs, const EngineError& e)
             return giveUp(state);
         return askForNewPath(state, dialogs);
     }
-    case err::CannotOpen: {
-        const Answer a =
-            state.prompter->ask(QStringLiteral("Unable to open database in ") + folder +
-                                    QStringLiteral("\nDo you wish to specify a new database path"),
-                                Buttons::YesNoCancel, Icon::Critical);
+    case err::CannotOpen:
+    case err::ReadOnly: {
+        // A file this user may not write says whose it is instead of the
+        // general text; the choices are the same.
+        const QString why = e.number() == err::ReadOnly
+                                ? e.description()
+                                : QStringLiteral("Unable to open database in ") + folder;
+        const Answer a = state.prompter->ask(
+            why + QStringLiteral("\nDo you wish to specify a new database path"),
+            Buttons::YesNoCancel, Icon::Critical);
         if (a == Answer::No)
             return rectifyAndRetry(state);
         if (a != Answer::Yes)
             return giveUp(state);
         return askForNewPath(state, dialogs);
     }
-    case err::FileInUse: {
+    case err::FileInUse:
+    case err::RecordLocked: {
+        // Another program writing to the file for longer than the busy wait
+        // holds it as an exclusive open would.
         const Answer a = state.prompter->ask(
             QStringLiteral("The Database in ") + folder +
                 QStringLiteral(" is locked by another User\nDo you wish to specify a new "
@@ -167,6 +176,7 @@ void OpenAddressDatabase(AppState& state, DialogHost& dialogs) {
         Next next;
         try {
             auto db = Database::open(state.databasePath(), Database::Mode::Shared);
+            checkAddressSchema(*db);
             auto rs = db->OpenRecordset(mainRecordsetSql(
                 state.settings.SortSequence, db->fieldNames(QStringLiteral("Records"))));
             try {

@@ -2,6 +2,8 @@
 
 #include "data/engine/Database.h"
 
+#include <QFileInfo>
+
 namespace qb {
 
 int extraFieldLength(const QString& length) {
@@ -64,6 +66,102 @@ void createAddressSchema(Database& db, const std::array<ExtraFieldDefinition, 10
         db.Rollback();
         throw;
     }
+}
+
+QStringList recordsColumnNames() {
+    QStringList names = {QStringLiteral("Record_Number"),
+                         QStringLiteral("Title"),
+                         QStringLiteral("First_Name"),
+                         QStringLiteral("Surname"),
+                         QStringLiteral("Initials"),
+                         QStringLiteral("Address_Line_1"),
+                         QStringLiteral("Address_Line_2"),
+                         QStringLiteral("Address_Line_3"),
+                         QStringLiteral("Suburb"),
+                         QStringLiteral("State"),
+                         QStringLiteral("Postcode"),
+                         QStringLiteral("Country"),
+                         QStringLiteral("Telephone"),
+                         QStringLiteral("Fax"),
+                         QStringLiteral("Mobile_Telephone"),
+                         QStringLiteral("Company_Name"),
+                         QStringLiteral("Company_Telephone"),
+                         QStringLiteral("Comments"),
+                         QStringLiteral("Locked_Flag")};
+    for (int n = 1; n <= 10; ++n)
+        names << QStringLiteral("Extra_Field_%1").arg(n);
+    return names;
+}
+
+QStringList headerColumnNames() {
+    QStringList names = {QStringLiteral("Record_Count"), QStringLiteral("Next_Record_Number")};
+    for (int n = 1; n <= 10; ++n)
+        names << QStringLiteral("XF%1").arg(n) << QStringLiteral("XFL%1").arg(n);
+    return names;
+}
+
+namespace {
+
+// "A", "A and B", "A, B and C".
+QString listed(const QStringList& items) {
+    if (items.size() <= 1)
+        return items.value(0);
+    return QStringList(items.mid(0, items.size() - 1)).join(QStringLiteral(", ")) +
+           QStringLiteral(" and ") + items.last();
+}
+
+QStringList missingColumns(Database& db, const QString& table, const QStringList& wanted) {
+    const QStringList present = db.fieldNames(table);
+    QStringList missing;
+    for (const QString& column : wanted)
+        if (!present.contains(column, Qt::CaseInsensitive))
+            missing << column;
+    return missing;
+}
+
+} // namespace
+
+QString missingSchemaParts(Database& db) {
+    const QStringList tables = db.tableNames();
+    QStringList missingTables;
+    QStringList parts;
+    const std::pair<QString, QStringList> wanted[] = {
+        {QStringLiteral("Records"), recordsColumnNames()},
+        {QStringLiteral("Header"), headerColumnNames()}};
+    for (const auto& [table, columns] : wanted) {
+        if (!tables.contains(table, Qt::CaseInsensitive)) {
+            missingTables << table;
+            continue;
+        }
+        const QStringList missing = missingColumns(db, table, columns);
+        if (missing.size() == 1)
+            parts << QStringLiteral("the column ") + missing[0] + QStringLiteral(" of the table ") +
+                         table;
+        else if (!missing.isEmpty())
+            parts << QStringLiteral("the columns ") + listed(missing) +
+                         QStringLiteral(" of the table ") + table;
+    }
+    if (missingTables.size() == 1)
+        parts.prepend(QStringLiteral("the table ") + missingTables[0]);
+    else if (!missingTables.isEmpty())
+        parts.prepend(QStringLiteral("the tables ") + listed(missingTables));
+    if (!missingTables.contains(QStringLiteral("Header")) &&
+        db.scalar(QStringLiteral("SELECT count(*) FROM Header")).toLongLong() == 0)
+        parts << QStringLiteral("the one row of the table Header");
+    return listed(parts);
+}
+
+void checkAddressSchema(Database& db) {
+    const QString missing = missingSchemaParts(db);
+    if (missing.isEmpty())
+        return;
+    if (QFileInfo(db.path()).size() == 0)
+        throw EngineError(err::UnrecognizedFormat,
+                          QStringLiteral("The database file ") + db.path() +
+                              QStringLiteral(" is empty (0 bytes): it holds no address book."));
+    throw EngineError(err::UnrecognizedFormat, QStringLiteral("The database file ") + db.path() +
+                                                   QStringLiteral(" lacks ") + missing +
+                                                   QLatin1Char('.'));
 }
 
 } // namespace qb

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 
 #include <QString>
+#include <QStringList>
 #include <array>
 
 namespace qb {
@@ -23,5 +24,18 @@ QString recordsTableSql(const std::array<ExtraFieldDefinition, 10>& defs);
 // caption text is stored as typed). All in one transaction: on failure the
 // file is left without any of them and the error is thrown.
 void createAddressSchema(Database& db, const std::array<ExtraFieldDefinition, 10>& defs);
+
+// The columns the program reads and writes, in table order.
+QStringList recordsColumnNames();
+QStringList headerColumnNames();
+
+// What an address database lacks of what the program uses: the tables
+// Records and Header, their columns, Header's one row; "" when nothing is
+// missing. Reads only; the file is never changed.
+QString missingSchemaParts(Database& db);
+
+// Throws EngineError 3343 naming the file and what it lacks (or that it is
+// empty) when missingSchemaParts finds anything.
+void checkAddressSchema(Database& db);
 
 } // namespace qb

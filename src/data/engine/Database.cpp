@@ -1,9 +1,13 @@
 #include "data/engine/Database.h"
 
+#include "data/engine/CaseRules.h"
 #include "data/engine/JetPattern.h"
 #include "data/engine/JetSql.h"
+#include "data/engine/LegacyCollation.h"
 #include "data/engine/LockFile.h"
 #include "data/engine/Recordset.h"
+#include "data/engine/SharedFileMode.h"
+#include "data/engine/SharedFolderVfs.h"
 #include "data/engine/SqliteError.h"
 #include "data/engine/Statement.h"
 #include "data/engine/TextCollation.h"
@@ -41,6 +45,21 @@ int busyHandler(void* timeoutMs, int count) {
     static thread_local std::minstd_rand jitter(unsigned(QCoreApplication::applicationPid()));
     sqlite3_sleep(int(std::min<qint64>(left, 1 + jitter() % 6)));
     return 1;
+}
+
+// A file or folder this user may not write: who owns it, plainly.
+EngineError readOnlyError(const QString& path, int errnum) {
+    struct stat st = {};
+    const QString owner = ::stat(QFile::encodeName(path).constData(), &st) == 0
+                              ? sharedfile::ownerName(st.st_uid)
+                              : QStringLiteral("another user");
+    const QString user = sharedfile::ownerName(::geteuid());
+    QString text = QStringLiteral("The database file ") + path + QStringLiteral(" belongs to ") +
+                   owner + QStringLiteral(" and is read-only for ") + user + QLatin1Char('.');
+    if (errnum == EROFS)
+        text = QStringLiteral("The database file ") + path +
+               QStringLiteral(" lies on a read-only file system.");
+    return EngineError(err::ReadOnly, text);
 }
 
 } // namespace
@@ -127,21 +146,36 @@ void Database::openConnection(bool create) {
                     throw osError(e, err::DiskFull, QStringLiteral("Cannot create ") + path_);
                 throw osError(e, err::CannotOpen, QStringLiteral("Cannot create ") + path_);
             }
+            sharedfile::applyFolderSharing(fd, path_);
             ::close(fd);
             created = true;
         } else if (::access(fileName.constData(), R_OK | W_OK) != 0) {
-            throw osError(errno, err::CannotOpen,
+            const int e = errno;
+            if (e == EACCES || e == EROFS)
+                throw readOnlyError(path_, e);
+            throw osError(e, err::CannotOpen,
                           QStringLiteral("The file ") + path_ + QStringLiteral(" is not writable"));
         }
 
-        const int rc = sqlite3_open_v2(
-            fileName.constData(), &db_,
-            SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);
-        if (rc != SQLITE_OK) {
-            const EngineError e = sqliteError(rc, db_, path_);
-            throw EngineError(err::CannotOpen, e.description());
+        if (!create) {
+            // A file made before its folder was shared (or by an earlier
+            // build) becomes writable for the folder's users when its owner
+            // opens it; so does a journal this user left.
+            sharedfile::applyFolderSharing(path_);
+            sharedfile::applyFolderSharing(path_ + QStringLiteral("-journal"));
         }
-        configureConnection();
+        connect();
+        // A file of an earlier build names the program's own collation in its
+        // schema; it is rewritten without it when nobody else has it open, and
+        // used as it is otherwise.
+        if (!create && legacy::namesProgramCollation(db_) && lockfile::tryExclusive(lockFd_)) {
+            sqlite3_close_v2(db_);
+            db_ = nullptr;
+            legacy::convertFile(path_);
+            if (mode_ == Mode::Shared)
+                lockfile::backToShared(lockFd_);
+            connect();
+        }
     } catch (...) {
         if (db_) {
             sqlite3_close_v2(db_);
@@ -155,6 +189,27 @@ void Database::openConnection(bool create) {
     }
 }
 
+void Database::connect() {
+    const int rc = sqlite3_open_v2(
+        QFile::encodeName(path_).constData(), &db_,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, sharedFolderVfsName());
+    if (rc != SQLITE_OK) {
+        const EngineError e = sqliteError(rc, db_, path_);
+        throw EngineError(err::CannotOpen, e.description());
+    }
+    try {
+        configureConnection();
+    } catch (const EngineError& e) {
+        // Another program writing for longer than the busy wait holds the
+        // whole file: it is in use, as an exclusive open is.
+        if (e.number() == err::RecordLocked)
+            throw EngineError(err::FileInUse, QStringLiteral("The database is locked by another "
+                                                             "program that is writing to it (") +
+                                                  e.description() + QLatin1Char(')'));
+        throw;
+    }
+}
+
 void Database::configureConnection() {
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_handler(db_, busyHandler, &busyTimeoutMs_);
@@ -162,8 +217,13 @@ void Database::configureConnection() {
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     textrules::registerCollation(db_);
     JetPattern::registerLike(db_);
-    // Reading the journal mode and the schema proves the file is a database.
-    Statement(*this, QStringLiteral("PRAGMA journal_mode=DELETE")).run();
+    // The rollback journal is kept and emptied at each commit rather than
+    // deleted: in a folder with the sticky bit only a journal's owner may
+    // delete it, but every user of the folder may empty one (it is made
+    // with the database file's mode), so anybody's program can roll back a
+    // colleague's interrupted write. Reading the journal mode and the schema
+    // proves the file is a database.
+    Statement(*this, QStringLiteral("PRAGMA journal_mode=TRUNCATE")).run();
     // Room for the pages of some 100,000 records, so walking a set in another
     // order than the file's stays in memory (kept while no other program writes).
     Statement(*this, QStringLiteral("PRAGMA cache_size=-32000")).run();
@@ -182,6 +242,7 @@ void Database::closeConnection() {
         db_ = nullptr;
     }
     transactionDepth_ = 0;
+    textColumns_.clear();
     lockfile::release(lockFd_);
     lockFd_ = -1;
 }
@@ -190,10 +251,63 @@ void Database::throwLastError(int rc, const QString& context) const {
     throw sqliteError(rc, db_, context);
 }
 
+QString Database::prepareSql(const QString& sql) {
+    const QString translated = jetsql::toSqlite(sql);
+    const QString first = translated.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+    if (first == QLatin1String("CREATE")) {
+        const QString table = jetsql::indexedTable(translated);
+        const QString out = table.isEmpty()
+                                ? translated
+                                : jetsql::caseIgnoringIndex(translated, textColumnNames(table));
+        textColumns_.clear();
+        return out;
+    }
+    if (first == QLatin1String("ALTER") || first == QLatin1String("DROP")) {
+        textColumns_.clear();
+        return translated;
+    }
+    if (first == QLatin1String("PRAGMA") || first == QLatin1String("BEGIN") ||
+        first == QLatin1String("COMMIT") || first == QLatin1String("ROLLBACK"))
+        return translated;
+    return jetsql::ignoreCaseInStatement(translated, textColumnNames());
+}
+
+QSet<QString> Database::textColumnNames(const QString& table) {
+    if (!db_)
+        throw EngineError(err::ObjectClosed, QStringLiteral("The database is closed"));
+    // Another program may have changed the tables meanwhile.
+    Statement version(*this, QStringLiteral("PRAGMA schema_version"));
+    const qint64 schemaVersion = version.step() ? version.int64(0) : -1;
+    version.finalize();
+    if (schemaVersion != schemaVersion_) {
+        textColumns_.clear();
+        schemaVersion_ = schemaVersion;
+    }
+    const QString key = table.toUpper();
+    const auto cached = textColumns_.constFind(key);
+    if (cached != textColumns_.constEnd())
+        return cached.value();
+    // Text affinity as SQLite gives it: a declared type naming CHAR, CLOB or
+    // TEXT; a column without a type holds what it is given, text included.
+    Statement st(*this, QStringLiteral("SELECT p.name, upper(p.type) FROM sqlite_master AS m, "
+                                       "pragma_table_info(m.name) AS p WHERE m.type = 'table' AND "
+                                       "(? = '' OR upper(m.name) = ?)"));
+    st.bind({key, key});
+    QSet<QString> names;
+    while (st.step()) {
+        const QString type = st.value(1).toString();
+        if (type.isEmpty() || type.contains(QLatin1String("CHAR")) ||
+            type.contains(QLatin1String("CLOB")) || type.contains(QLatin1String("TEXT")))
+            names.insert(st.value(0).toString().toUpper());
+    }
+    textColumns_.insert(key, names);
+    return names;
+}
+
 int Database::Execute(const QString& sql, const QVariantList& params) {
     if (!db_)
         throw EngineError(err::ObjectClosed, QStringLiteral("The database is closed"));
-    Statement st(*this, jetsql::toSqlite(sql));
+    Statement st(*this, prepareSql(sql));
     st.bind(params);
     return st.run();
 }
@@ -201,7 +315,7 @@ int Database::Execute(const QString& sql, const QVariantList& params) {
 QVariant Database::scalar(const QString& sql, const QVariantList& params) {
     if (!db_)
         throw EngineError(err::ObjectClosed, QStringLiteral("The database is closed"));
-    Statement st(*this, jetsql::toSqlite(sql));
+    Statement st(*this, prepareSql(sql));
     st.bind(params);
     QVariant v;
     if (st.step())

@@ -2,6 +2,8 @@
 
 #include "data/engine/EngineError.h"
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -20,9 +22,12 @@ class Recordset;
 // (QUILLBOX.MDB -> QUILLBOX.LDB) on which every program that has the database
 // open holds a shared lock, and an exclusive open an exclusive one.
 //
-// Text columns (TEXT (n), LONGTEXT) compare and sort ignoring letter case, for
-// non-ASCII letters too (Müller = MÜLLER), and LIKE takes the patterns of the
-// program: * any text, ? one character, # one digit, [abc], [a-z], [!abc].
+// Text columns compare and sort ignoring letter case, for non-ASCII letters
+// too (Müller = MÜLLER), whatever the columns declare: the engine applies the
+// rule in its queries, and the file's schema names only what standard SQLite
+// knows, so the stock sqlite3 shell can check, dump and query it. LIKE takes
+// the patterns of the program: * any text, ? one character, # one digit,
+// [abc], [a-z], [!abc].
 //
 // Every failure throws EngineError with the numbers of EngineError.h.
 class Database {
@@ -31,9 +36,13 @@ public:
 
     // Opens an existing file. Missing file 3024, missing folder 3044, held
     // exclusively by another program (or, for Exclusive, open anywhere else)
-    // 3045, folder or file not writable 3051, not a database 3343.
+    // or locked by another program's write for longer than the busy wait
+    // 3045, a file that this user may not write 3027 (the description names
+    // its owner), folder not writable and other failures to open 3051, not a
+    // database 3343.
     static std::unique_ptr<Database> open(const QString& path, Mode mode = Mode::Shared);
-    // Creates a new empty file and opens it shared. 3204 when it exists.
+    // Creates a new empty file and opens it shared. 3204 when it exists. The
+    // file is made writable for everyone who may write its folder.
     static std::unique_ptr<Database> create(const QString& path);
 
     // Closes the connection and releases the presence lock. Recordsets still
@@ -73,6 +82,11 @@ public:
     QStringList tableNames();
     QStringList fieldNames(const QString& table);
 
+    // Upper-case names of the text columns (declared TEXT, CHAR, CLOB ... or
+    // without a type) of one table, or of every table when table is "".
+    // Kept until this connection changes the schema.
+    QSet<QString> textColumnNames(const QString& table = {});
+
     // How long a statement waits for another program's lock before it fails
     // with 3260 (default 5000 ms).
     void setBusyTimeout(int ms);
@@ -95,6 +109,7 @@ private:
     Database(const QString& path, Mode mode);
     void openConnection(bool create);
     void closeConnection();
+    void connect(); // opens db_ on path_ and configures it
     void configureConnection();
     void attach(Recordset* rs) { recordsets_.insert(rs); }
     void detach(Recordset* rs) { recordsets_.erase(rs); }
@@ -106,6 +121,12 @@ private:
     int transactionDepth_ = 0;
     int busyTimeoutMs_ = 5000;
     std::set<Recordset*> recordsets_;
+    QHash<QString, QSet<QString>> textColumns_; // by upper-case table name, "" for all
+    qint64 schemaVersion_ = -1;                 // of the file when textColumns_ was read
+
+    // The statement in SQLite's form: Jet forms translated, text compares
+    // ignoring case, text columns of new indexes folding case.
+    QString prepareSql(const QString& sql);
 };
 
 } // namespace qb

@@ -30,6 +30,7 @@ constexpr int NoCurrentRecord = 3021;
 constexpr int DuplicateKey = 3022;
 constexpr int FileNotFound = 3024;
 constexpr int DiskFull = 3026;
+constexpr int ReadOnly = 3027; // the file or its folder exists but this user may not write it
 constexpr int DiskOrNetwork = 3043;
 constexpr int PathNotValid = 3044;
 constexpr int FileInUse = 3045;

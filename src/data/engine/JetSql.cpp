@@ -1,7 +1,6 @@
 #include "data/engine/JetSql.h"
 
 #include "data/engine/EngineError.h"
-#include "data/engine/TextCollation.h"
 
 #include <QSet>
 
@@ -62,12 +61,6 @@ size_t matching(const std::vector<Token>& tokens, size_t open) {
     return tokens.size();
 }
 
-const QString& collateClause() {
-    static const QString clause =
-        QStringLiteral(" COLLATE ") + QString::fromLatin1(textrules::CollationName);
-    return clause;
-}
-
 // Translates the type of one column definition, tokens [from, to).
 void translateColumnDefinition(std::vector<Token>& tokens, size_t from, size_t to) {
     const auto sig = significant(tokens, from, to);
@@ -82,14 +75,6 @@ void translateColumnDefinition(std::vector<Token>& tokens, size_t from, size_t t
     const QString t = upper(type);
     if (t.isEmpty())
         return;
-    bool hasCollate = false;
-    for (size_t i : sig)
-        if (upper(tokens[i]) == QLatin1String("COLLATE"))
-            hasCollate = true;
-
-    static const QSet<QString> textTypes = {
-        QStringLiteral("TEXT"),  QStringLiteral("CHAR"),     QStringLiteral("VARCHAR"),
-        QStringLiteral("NCHAR"), QStringLiteral("NVARCHAR"), QStringLiteral("CHARACTER")};
     static const QSet<QString> memoTypes = {QStringLiteral("LONGTEXT"), QStringLiteral("MEMO"),
                                             QStringLiteral("NOTE"), QStringLiteral("LONGCHAR")};
     static const QSet<QString> integerTypes = {
@@ -105,21 +90,11 @@ void translateColumnDefinition(std::vector<Token>& tokens, size_t from, size_t t
         type.text = QStringLiteral("REAL");
         return;
     }
-    size_t typeEnd = sig[1];
-    if (memoTypes.contains(t)) {
+    // TEXT (n) keeps its size as part of the type; no collation is declared:
+    // the engine ignores case in its queries, so the file stays readable by
+    // every tool.
+    if (memoTypes.contains(t))
         type.text = QStringLiteral("TEXT");
-    } else if (textTypes.contains(t)) {
-        // TEXT (n): the size stays part of the type.
-        if (sig.size() > 2 && isOpen(tokens[sig[2]])) {
-            typeEnd = matching(tokens, sig[2]);
-            if (typeEnd >= to)
-                return;
-        }
-    } else {
-        return;
-    }
-    if (!hasCollate)
-        tokens[typeEnd].text += collateClause();
 }
 
 // Translates the column definitions inside the parentheses at open.

@@ -19,8 +19,9 @@ std::vector<Token> tokenize(const QString& sql);
 
 // Translates one statement in the Jet form of the program to SQLite:
 // double-quoted literals become single-quoted; in CREATE TABLE and ALTER TABLE
-// ... ADD, TEXT (n) keeps its type and gains the case-ignoring collation,
-// LONGTEXT and MEMO become TEXT with it, LONG, SHORT, BYTE and COUNTER become
+// ... ADD, TEXT (n) keeps its type (and no collation: the engine ignores case
+// in its queries, see CaseRules.h), LONGTEXT and MEMO become TEXT, LONG,
+// SHORT, BYTE and COUNTER become
 // INTEGER; CREATE INDEX ... WITH PRIMARY becomes a unique index (WITH DISALLOW
 // NULL and IGNORE NULL are dropped). LIKE patterns stay as written: the
 // connection's like() understands them.

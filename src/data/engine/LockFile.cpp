@@ -1,5 +1,6 @@
 #include "data/engine/LockFile.h"
 
+#include "data/engine/SharedFileMode.h"
 #include "data/engine/SqliteError.h"
 
 #include <QFile>
@@ -22,6 +23,9 @@ int acquire(const QString& lockPath, bool exclusive) {
         throw osError(e, err::CannotOpen,
                       QStringLiteral("Cannot open or create the lock file ") + lockPath);
     }
+    // Everyone who may write the folder must be able to take the exclusive
+    // lock too (backup, restore), which needs the file open for writing.
+    sharedfile::applyFolderSharing(fd, lockPath);
     struct flock fl = {};
     fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
     fl.l_whence = SEEK_SET;
@@ -38,6 +42,26 @@ int acquire(const QString& lockPath, bool exclusive) {
         throw osError(e, err::CannotOpen, QStringLiteral("Cannot lock ") + lockPath);
     }
     return fd;
+}
+
+namespace {
+
+bool setLock(int fd, short type) {
+    struct flock fl = {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+} // namespace
+
+bool tryExclusive(int fd) {
+    return fd >= 0 && setLock(fd, F_WRLCK);
+}
+
+void backToShared(int fd) {
+    if (fd >= 0)
+        setLock(fd, F_RDLCK);
 }
 
 void release(int fd) {

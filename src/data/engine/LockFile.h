@@ -12,6 +12,11 @@ namespace qb::lockfile {
 // closing it never touches SQLite's locks on the database.
 int acquire(const QString& lockPath, bool exclusive);
 
+// Turns the shared lock of fd into an exclusive one when nobody else holds a
+// lock on the file (false, unchanged, otherwise); and back.
+bool tryExclusive(int fd);
+void backToShared(int fd);
+
 // Releases the lock and closes the descriptor (-1 is ignored).
 void release(int fd);
 

@@ -1,5 +1,6 @@
 #include "data/engine/Recordset.h"
 
+#include "data/engine/CaseRules.h"
 #include "data/engine/Database.h"
 #include "data/engine/JetSql.h"
 
@@ -62,7 +63,18 @@ Recordset::Recordset(Database& db, const QString& sqlOrTable, const QVariantList
     table_ = q.table;
     fromSql_ = q.from;
     keyRef_ = q.keyRef;
-    sql_ = QStringLiteral("SELECT ") + keyRef_ + QStringLiteral(".rowid FROM ") + fromSql_ + q.tail;
+    // Conditions and the order ignore letter case; the sort values come with
+    // the keys so that non-ASCII letters can be put into their place.
+    jetsql::CaseIgnoringTail tail = jetsql::ignoreCaseInTail(q.tail, db.textColumnNames(table_));
+    const bool anyText = std::any_of(tail.terms.begin(), tail.terms.end(),
+                                     [](const jetsql::SortTerm& t) { return t.text; });
+    if (anyText)
+        order_ = std::make_shared<CaseFoldedOrder>(std::move(tail.terms));
+    sql_ = QStringLiteral("SELECT ") + keyRef_ + QStringLiteral(".rowid");
+    if (order_)
+        for (const jetsql::SortTerm& term : order_->terms())
+            sql_ += QStringLiteral(", ") + term.expression;
+    sql_ += QStringLiteral(" FROM ") + fromSql_ + tail.tail;
     columnsSql_ = q.columns;
     rowSql_ = QStringLiteral("SELECT ") + q.columns + QStringLiteral(" FROM ") + fromSql_ +
               QStringLiteral(" WHERE ") + keyRef_ + QStringLiteral(".rowid = ?");
@@ -75,7 +87,7 @@ Recordset::Recordset(Database& db, const QString& sqlOrTable, const QVariantList
 Recordset::Recordset(const Recordset& other)
     : LockEdits(other.LockEdits), db_(other.db_), sql_(other.sql_), rowSql_(other.rowSql_),
       columnsSql_(other.columnsSql_), fromSql_(other.fromSql_), keyRef_(other.keyRef_),
-      table_(other.table_), params_(other.params_), keys_(other.keys_),
+      table_(other.table_), order_(other.order_), params_(other.params_), keys_(other.keys_),
       readAhead_(other.readAhead_) {
     other.ensureOpen();
     prepare();
@@ -102,9 +114,13 @@ void Recordset::prepare() {
 }
 
 void Recordset::loadKeys() {
+    keyStmt_.bind(params_);
+    if (order_) {
+        keys_ = order_->keys(keyStmt_);
+        return;
+    }
     QVector<qint64> keys;
     keys.reserve(keys_.size());
-    keyStmt_.bind(params_);
     while (keyStmt_.step())
         keys.append(keyStmt_.int64(0));
     keys_ = std::move(keys);
@@ -231,7 +247,9 @@ int Recordset::find(const QString& criteria, const QVariantList& params, int fro
     if (criteria != findCriteria_ || params != findParams_ || version != findDataVersion_ ||
         changes != findChanges_) {
         Statement st(*db_, QStringLiteral("SELECT ") + keyRef_ + QStringLiteral(".rowid FROM ") +
-                               fromSql_ + QStringLiteral(" WHERE (") + jetsql::toSqlite(criteria) +
+                               fromSql_ + QStringLiteral(" WHERE (") +
+                               jetsql::ignoreCaseInCondition(jetsql::toSqlite(criteria),
+                                                             db_->textColumnNames(table_)) +
                                QStringLiteral(")"));
         st.bind(params);
         QVector<qint64> matches;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/engine/CaseFoldedOrder.h"
 #include "data/engine/EngineError.h"
 #include "data/engine/Statement.h"
 
@@ -142,6 +143,7 @@ private:
     QString fromSql_;    // "table [alias]" as the query names it
     QString keyRef_;     // the name the row id is qualified with
     QString table_;      // the table the rows come from
+    std::shared_ptr<const CaseFoldedOrder> order_; // null when SQLite's order is final
     QVariantList params_;
     QVector<qint64> keys_;
     int pos_ = -1;

@@ -4,7 +4,9 @@ struct sqlite3;
 
 namespace qb::textrules {
 
-// Name of the collation every text column of the program's tables carries.
+// Name of the case-folding collation that every connection registers. The
+// engine names it in its queries only (CaseRules.h); files made by earlier
+// builds still declare it on their text columns.
 inline constexpr const char* CollationName = "QB_NOCASE";
 
 // Reads one character from UTF-8 text and advances p. A byte that does not

@@ -8,14 +8,13 @@ namespace {
 
 TEST(JetSqlTest, TranslatesTheJetFormsOfThePrograms) {
     const std::vector<std::pair<QString, QString>> cases = {
+        // The schema names no collation of the program's own.
         {"CREATE TABLE T(A INTEGER, B TEXT (10), C LONGTEXT, D LONG, E TEXT)",
-         "CREATE TABLE T(A INTEGER, B TEXT (10) COLLATE QB_NOCASE, C TEXT COLLATE QB_NOCASE, D "
-         "INTEGER, E TEXT COLLATE QB_NOCASE)"},
+         "CREATE TABLE T(A INTEGER, B TEXT (10), C TEXT, D INTEGER, E TEXT)"},
         {"create table [My T] ([Full Name] text(5), N short)",
-         "create table [My T] ([Full Name] text(5) COLLATE QB_NOCASE, N INTEGER)"},
+         "create table [My T] ([Full Name] text(5), N INTEGER)"},
         {"CREATE TABLE T(A TEXT (3) COLLATE BINARY)", "CREATE TABLE T(A TEXT (3) COLLATE BINARY)"},
-        {"ALTER TABLE T ADD COLUMN F TEXT (8)",
-         "ALTER TABLE T ADD COLUMN F TEXT (8) COLLATE QB_NOCASE"},
+        {"ALTER TABLE T ADD COLUMN F TEXT (8)", "ALTER TABLE T ADD COLUMN F TEXT (8)"},
         {"CREATE INDEX Record_Number_Index ON Records (Record_Number) WITH PRIMARY",
          "CREATE UNIQUE INDEX Record_Number_Index ON Records (Record_Number)"},
         {"CREATE INDEX I ON T (A) WITH DISALLOW NULL", "CREATE INDEX I ON T (A)"},

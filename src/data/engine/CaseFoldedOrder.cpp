@@ -1,0 +1,123 @@
+#include "data/engine/CaseFoldedOrder.h"
+
+#include "data/engine/Statement.h"
+#include "data/engine/TextCollation.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <sqlite3.h>
+#include <string>
+
+namespace qb {
+
+namespace {
+
+// One value as SQLite orders it: null, then numbers, then texts, then blobs.
+struct SortValue {
+    int rank = 0; // 0 null, 1 number, 2 text, 3 blob
+    bool real = false;
+    qint64 integer = 0;
+    double number = 0;
+    std::string bytes;
+};
+
+SortValue readValue(sqlite3_stmt* st, int column) {
+    SortValue v;
+    switch (sqlite3_column_type(st, column)) {
+    case SQLITE_INTEGER:
+        v.rank = 1;
+        v.integer = sqlite3_column_int64(st, column);
+        v.number = double(v.integer);
+        break;
+    case SQLITE_FLOAT:
+        v.rank = 1;
+        v.real = true;
+        v.number = sqlite3_column_double(st, column);
+        break;
+    case SQLITE_TEXT: {
+        v.rank = 2;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+        v.bytes.assign(text ? text : "", size_t(sqlite3_column_bytes(st, column)));
+        break;
+    }
+    case SQLITE_BLOB: {
+        v.rank = 3;
+        const auto* blob = static_cast<const char*>(sqlite3_column_blob(st, column));
+        v.bytes.assign(blob ? blob : "", size_t(sqlite3_column_bytes(st, column)));
+        break;
+    }
+    default:
+        break;
+    }
+    return v;
+}
+
+int compareBytes(const std::string& a, const std::string& b) {
+    const int c = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
+    if (c != 0)
+        return c;
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+int compareValues(const SortValue& a, const SortValue& b, bool foldCase) {
+    if (a.rank != b.rank)
+        return a.rank < b.rank ? -1 : 1;
+    switch (a.rank) {
+    case 1:
+        if (!a.real && !b.real)
+            return a.integer < b.integer ? -1 : (a.integer > b.integer ? 1 : 0);
+        return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+    case 2:
+        if (foldCase)
+            return textrules::compareIgnoringCase(a.bytes.data(), int(a.bytes.size()),
+                                                  b.bytes.data(), int(b.bytes.size()));
+        return compareBytes(a.bytes, b.bytes);
+    case 3:
+        return compareBytes(a.bytes, b.bytes);
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+QVector<qint64> CaseFoldedOrder::keys(Statement& st) const {
+    const size_t n = terms_.size();
+    QVector<qint64> keys;
+    std::vector<SortValue> values;
+    sqlite3_stmt* h = st.handle();
+    while (st.step()) {
+        keys.append(st.int64(0));
+        for (size_t t = 0; t < n; ++t)
+            values.push_back(readValue(h, int(t) + 1));
+    }
+    auto compareRows = [&](qsizetype a, qsizetype b) {
+        for (size_t t = 0; t < n; ++t) {
+            int c =
+                compareValues(values[size_t(a) * n + t], values[size_t(b) * n + t], terms_[t].text);
+            if (terms_[t].descending)
+                c = -c;
+            if (c != 0)
+                return c;
+        }
+        return 0;
+    };
+    bool inOrder = true;
+    for (qsizetype i = 1; i < keys.size() && inOrder; ++i)
+        inOrder = compareRows(i - 1, i) <= 0;
+    if (inOrder)
+        return keys;
+
+    std::vector<qsizetype> order(size_t(keys.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return compareRows(a, b) < 0; });
+    QVector<qint64> sorted;
+    sorted.reserve(keys.size());
+    for (qsizetype i : order)
+        sorted.append(keys[i]);
+    return sorted;
+}
+
+} // namespace qb

@@ -1,0 +1,114 @@
+#include "EngineTestSupport.h"
+#include "data/engine/LockFile.h"
+#include "data/engine/TextCollation.h"
+#include "support/TestEnv.h"
+
+#include <QRegularExpression>
+#include <sqlite3.h>
+
+using namespace qb;
+using namespace qb::test;
+
+namespace {
+
+// A database as earlier builds made it: every text column declares the
+// program's own collation, and the indexes inherit it.
+void makeEarlierBuildDatabase(const QString& path) {
+    QString schema = recordsTableSql({}) +
+                     QStringLiteral(";CREATE UNIQUE INDEX Record_Number_Index ON Records "
+                                    "(Record_Number);CREATE INDEX Surname_Index ON Records "
+                                    "(Surname);CREATE INDEX Company_Name_Index ON Records "
+                                    "(Company_Name);CREATE TABLE Header(Record_Count INTEGER, "
+                                    "Next_Record_Number INTEGER");
+    for (int n = 1; n <= 10; ++n)
+        schema += QStringLiteral(", XF%1 TEXT (15), XFL%1 INTEGER").arg(n);
+    schema += QStringLiteral(");");
+    schema.replace(QRegularExpression(QStringLiteral("TEXT \\((\\d+)\\)")),
+                   QStringLiteral("TEXT (\\1) COLLATE QB_NOCASE"));
+    schema.replace(QStringLiteral("LONGTEXT"), QStringLiteral("TEXT COLLATE QB_NOCASE"));
+    schema += QStringLiteral("INSERT INTO Header (Record_Count, Next_Record_Number) VALUES (4, 5);"
+                             "INSERT INTO Records (Record_Number, Surname, Locked_Flag) VALUES "
+                             "(1, 'MÜLLER', ''), (2, 'adams', ''), (3, 'Müller', ''), "
+                             "(4, 'ADAMS', '');"
+                             "DELETE FROM Records WHERE Record_Number = 3;"
+                             "INSERT INTO Records (Record_Number, Surname, Locked_Flag) VALUES "
+                             "(3, 'Müller', '');");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    textrules::registerCollation(db);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, schema.toUtf8().constData(), nullptr, nullptr, &error);
+    EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+QStringList surnames(Database& db) {
+    auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM Records ORDER BY Surname"));
+    QStringList out;
+    for (; !rs->isEOF(); rs->MoveNext())
+        out << rs->text(QStringLiteral("Surname"));
+    return out;
+}
+
+int collationMentions(Database& db) {
+    return db.scalar("SELECT count(*) FROM sqlite_master WHERE instr(sql, 'QB_NOCASE') > 0")
+        .toInt();
+}
+
+class LegacyCollationTest : public TestEnv {};
+
+TEST_F(LegacyCollationTest, AFileOfAnEarlierBuildIsRewrittenWithoutTheCollation) {
+    makeEarlierBuildDatabase(dbPath());
+    QMap<int, qint64> rowids;
+    {
+        sqlite3* raw = nullptr;
+        sqlite3_open(QFile::encodeName(dbPath()).constData(), &raw);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(raw, "SELECT Record_Number, rowid FROM Records", -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            rowids.insert(sqlite3_column_int(st, 0), sqlite3_column_int64(st, 1));
+        sqlite3_finalize(st);
+        sqlite3_close(raw);
+    }
+
+    auto db = Database::open(dbPath());
+    EXPECT_EQ(collationMentions(*db), 0);
+    EXPECT_EQ(db->scalar("PRAGMA integrity_check").toString(), "ok");
+    const QStringList order = surnames(*db);
+    ASSERT_EQ(order.size(), 4);
+    EXPECT_EQ(QSet<QString>(order.begin(), order.begin() + 2), (QSet<QString>{"adams", "ADAMS"}));
+    EXPECT_EQ(QSet<QString>(order.begin() + 2, order.end()), (QSet<QString>{"Müller", "MÜLLER"}));
+    for (auto it = rowids.cbegin(); it != rowids.cend(); ++it)
+        EXPECT_EQ(db->scalar("SELECT rowid FROM Records WHERE Record_Number = ?", {it.key()})
+                      .toLongLong(),
+                  it.value());
+    EXPECT_TRUE(db->scalar("SELECT sql FROM sqlite_master WHERE name = 'Surname_Index'")
+                    .toString()
+                    .contains("COLLATE NOCASE"));
+    EXPECT_EQ(db->scalar("SELECT Next_Record_Number FROM Header").toInt(), 5);
+    // Nothing of the rewriting is left in the folder.
+    EXPECT_EQ(QDir(dbFolder()).entryList({"QBCONV*"}, QDir::Files), QStringList());
+}
+
+TEST_F(LegacyCollationTest, AFileAnotherProgramHasOpenIsUsedAsItIs) {
+    makeEarlierBuildDatabase(dbPath());
+    // Another program's hold on the presence lock.
+    const int other = lockfile::acquire(Database::lockFilePath(dbPath()), false);
+    {
+        auto db = Database::open(dbPath());
+        EXPECT_GT(collationMentions(*db), 0);
+        EXPECT_EQ(surnames(*db).size(), 4);
+        auto rs = db->OpenRecordset(QStringLiteral("Records"));
+        rs->FindFirst(QStringLiteral("Surname = ?"), {QStringLiteral("müller")});
+        EXPECT_FALSE(rs->NoMatch());
+        EXPECT_EQ(db->Execute("UPDATE Records SET Fax = '1' WHERE Surname = 'adams'"), 2);
+    }
+    lockfile::release(other);
+    // Once nobody else has it open, the next open rewrites it.
+    auto db = Database::open(dbPath());
+    EXPECT_EQ(collationMentions(*db), 0);
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM Records WHERE Fax = '1'").toInt(), 2);
+}
+
+} // namespace
