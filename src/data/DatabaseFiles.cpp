@@ -31,6 +31,16 @@ bool pathExists(const QString& path) {
     return ::lstat(nativeName(path).constData(), &st) == 0;
 }
 
+} // namespace
+
+bool hasUnfinishedJournal(const QString& path) {
+    struct stat st;
+    return ::lstat(nativeName(path + QStringLiteral("-journal")).constData(), &st) == 0 &&
+           st.st_size > 0;
+}
+
+namespace {
+
 // Flushes a file or folder to disk; false with errno set on failure.
 bool syncPath(const QString& path, bool folder) {
     const int fd = ::open(nativeName(path).constData(),
@@ -161,7 +171,7 @@ void snapshotDatabase(sqlite3* source, const QString& target) {
         dest = nullptr;
         if (rc != SQLITE_OK)
             throw sqliteError(rc, nullptr, target);
-        if (pathExists(target + QStringLiteral("-journal")))
+        if (hasUnfinishedJournal(target))
             throw EngineError(err::DiskOrNetwork, QStringLiteral("The copy ") + target +
                                                       QStringLiteral(" is not whole"));
         shareWithFolder(target);

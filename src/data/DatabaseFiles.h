@@ -18,6 +18,11 @@ QString temporaryPathFor(const QString& folder, const QString& finalName);
 // True for the temporary names temporaryPathFor gives for `finalName`.
 bool isTemporaryPathFor(const QString& fileName, const QString& finalName);
 
+// True when the database at `path` has a rollback journal holding an
+// unfinished write. An empty journal is none: the engine keeps the journal
+// and empties it at each commit.
+bool hasUnfinishedJournal(const QString& path);
+
 // Removes a database file and what the engine may have left beside it (its
 // rollback journal and its presence lock file). Missing files are no error.
 void removeDatabaseFileSet(const QString& path);

@@ -58,10 +58,6 @@ bool isRecordFailure(int number) {
            number == err::TypeMismatch;
 }
 
-bool pathExists(const QString& path) {
-    return ::access(QFile::encodeName(path).constData(), F_OK) == 0;
-}
-
 // Progress in whole percent, drawn only when it changes.
 class Progress {
 public:
@@ -233,7 +229,7 @@ ModifyOutcome ModifyDatabaseStructure(AppState& state, StructureForm& form) {
         checkCopy(*copy, copied);
         // 7. The copy is complete.
         copy.reset();
-        if (pathExists(copyPath + QStringLiteral("-journal")))
+        if (hasUnfinishedJournal(copyPath))
             throw EngineError(err::DiskOrNetwork, QStringLiteral("The new database is not whole"));
     } catch (const EngineError& e) {
         copy.reset();

@@ -31,10 +31,7 @@ TEST_F(RecordStressTest, BusyUsersNeverOverwriteEachOthersChanges) {
         addRecord(QStringLiteral("Start-%1").arg(i));
     ops->StartNewRecord();
 
-    ::chmod(QFile::encodeName(root()).constData(), 0755);
-    ::chmod(QFile::encodeName(dbFolder()).constData(), 01777);
-    ::chmod(QFile::encodeName(dbPath()).constData(), 0666);
-    ::chmod(QFile::encodeName(Database::lockFilePath(dbPath())).constData(), 0666);
+    shareFolder();
 
     // p1 also cleans, p2 also holds the write lock for 1.5 busy waits.
     const QStringList extras[] = {{QStringLiteral("enhance")}, {QStringLiteral("holder")}, {}, {}};

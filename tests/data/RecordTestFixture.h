@@ -10,8 +10,10 @@
 #include "support/ScriptedDialogHost.h"
 #include "support/TestEnv.h"
 
+#include <QFile>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
 
 namespace qb::test {
 
@@ -67,6 +69,16 @@ protected:
         state.mainRs.reset();
         state.db.reset();
         TestEnv::TearDown();
+    }
+
+    // Opens the test's folders and the database's files to every account,
+    // as a shared office folder is set up after the fact.
+    void shareFolder() {
+        ::chmod(QFile::encodeName(root()).constData(), 0755);
+        ::chmod(QFile::encodeName(dbFolder()).constData(), 01777);
+        for (const QString& file :
+             {dbPath(), Database::lockFilePath(dbPath()), dbPath() + QStringLiteral("-journal")})
+            ::chmod(QFile::encodeName(file).constData(), 0666);
     }
 
     void type(const QString& column, const QString& text) {

@@ -118,17 +118,7 @@ TEST_F(FullDiskTest, ANewRecordOnAFullDiskStaysOnTheCard) {
 // Two programs under two accounts (one when not root): the colleague's save
 // meets a database folder made read-only, is told so, and keeps the card and
 // the claim; once the folder is writable again the same save goes through.
-class ReadOnlyFolderTest : public RecordTest {
-protected:
-    // Opens the test's folders and the database file to every account, as a
-    // shared office folder is set up.
-    void shareFolder() {
-        ::chmod(QFile::encodeName(root()).constData(), 0755);
-        ::chmod(QFile::encodeName(dbFolder()).constData(), 01777);
-        ::chmod(QFile::encodeName(dbPath()).constData(), 0666);
-        ::chmod(QFile::encodeName(Database::lockFilePath(dbPath())).constData(), 0666);
-    }
-};
+class ReadOnlyFolderTest : public RecordTest {};
 
 TEST_F(ReadOnlyFolderTest, ASaveIntoAReadOnlyFolderKeepsTheCardAndTheClaim) {
     std::optional<Account> colleague;
@@ -146,6 +136,9 @@ TEST_F(ReadOnlyFolderTest, ASaveIntoAReadOnlyFolderKeepsTheCardAndTheClaim) {
                     colleague ? colleague->uid : -1, colleague ? colleague->gid : -1);
     ASSERT_EQ(bob.line(), QStringLiteral("claimed"));
 
+    // The kept journal goes (as an administrator tidying the folder would
+    // remove it), so the save needs a new file in the read-only folder.
+    QFile::remove(dbPath() + QStringLiteral("-journal"));
     const QByteArray folder = QFile::encodeName(dbFolder());
     ASSERT_EQ(::chmod(folder.constData(), 0555), 0);
     bob.send();

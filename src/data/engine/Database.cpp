@@ -162,7 +162,18 @@ void Database::openConnection(bool create) {
             // build) becomes writable for the folder's users when its owner
             // opens it; so does a journal this user left.
             sharedfile::applyFolderSharing(path_);
-            sharedfile::applyFolderSharing(path_ + QStringLiteral("-journal"));
+            const QString journal = path_ + QStringLiteral("-journal");
+            sharedfile::applyFolderSharing(journal);
+            // The journal is kept between writes; one this user may not
+            // write (left by a colleague before the folder was shared) would
+            // fail every change, so it is named now as the file is.
+            const QByteArray journalName = QFile::encodeName(journal);
+            if (::access(journalName.constData(), F_OK) == 0 &&
+                ::access(journalName.constData(), W_OK) != 0) {
+                const int e = errno;
+                if (e == EACCES || e == EROFS)
+                    throw readOnlyError(journal, e);
+            }
         }
         connect();
         // A file of an earlier build names the program's own collation in its

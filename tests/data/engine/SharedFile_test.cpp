@@ -105,18 +105,27 @@ TEST(SharedAccountsTest, AFileAColleagueMayNotWriteNamesItsOwner) {
     TestAccount b(QStringLiteral("qbtest_b"));
     if (!a.ok || !b.ok)
         GTEST_SKIP() << "needs root to make and use the accounts qbtest_a and qbtest_b";
-    StickyFolder folder;
-    ASSERT_TRUE(folder.ok());
-    const QString path = folder.path() + "QUILLBOX.MDB";
-    PeerAs creator(a, {"create-database", folder.path()});
-    ASSERT_EQ(creator.line(), "created");
-    creator.finish();
-    // As an earlier build left it: writable by its owner only.
-    ::chmod(QFile::encodeName(path).constData(), 0644);
+    // As an earlier build left them: the database, or the journal kept
+    // beside it, writable by its owner only.
+    for (const QString& suffix : {QString(), QStringLiteral("-journal")}) {
+        SCOPED_TRACE(suffix.toStdString());
+        StickyFolder folder;
+        ASSERT_TRUE(folder.ok());
+        const QString path = folder.path() + "QUILLBOX.MDB";
+        PeerAs creator(a, {"create-database", folder.path()});
+        ASSERT_EQ(creator.line(), "created");
+        creator.finish();
+        const QByteArray name = QFile::encodeName(path + suffix);
+        if (!QFile::exists(path + suffix)) {
+            QFile(path + suffix).open(QIODevice::WriteOnly);
+            ASSERT_EQ(::chown(name.constData(), a.uid, a.gid), 0);
+        }
+        ASSERT_EQ(::chmod(name.constData(), 0644), 0);
 
-    PeerAs other(b, {"engine-session", path});
-    EXPECT_EQ(other.line(), QStringLiteral("error 3027 The database file ") + path +
-                                " belongs to qbtest_a and is read-only for qbtest_b.");
+        PeerAs other(b, {"engine-session", path});
+        EXPECT_EQ(other.line(), QStringLiteral("error 3027 The database file ") + path + suffix +
+                                    " belongs to qbtest_a and is read-only for qbtest_b.");
+    }
 }
 
 // A program killed in the middle of a write leaves a journal owned by its
