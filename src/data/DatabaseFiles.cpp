@@ -1,5 +1,7 @@
 #include "data/DatabaseFiles.h"
 
+#include "data/engine/SharedFileMode.h"
+
 #include "data/engine/Database.h"
 #include "data/engine/SqliteError.h"
 #include "data/engine/TextCollation.h"
@@ -255,14 +257,13 @@ void replaceFile(const QString& from, const QString& to) {
 }
 
 void shareWithFolder(const QString& path) {
-    // Readable by everyone; writable by the folder's group and others where
-    // they may write the folder, as a shared repository does.
-    struct stat folder;
-    const QString folderPath = QFileInfo(path).absolutePath();
-    mode_t mode = 0644;
-    if (::stat(nativeName(folderPath).constData(), &folder) == 0)
-        mode |= folder.st_mode & (S_IWGRP | S_IWOTH);
-    ::chmod(nativeName(path).constData(), mode);
+    // Readable by everyone, then writable as every file the program makes
+    // in the folder is (its group and others where they may write it).
+    struct stat st;
+    const QByteArray name = nativeName(path);
+    if (::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0444) != 0444)
+        ::chmod(name.constData(), (st.st_mode & 07777) | 0444);
+    sharedfile::applyFolderSharing(path);
 }
 
 } // namespace qb

@@ -173,9 +173,6 @@ TEST_F(BackupRestoreTest, BackupIntoAFolderWritesAWholeSnapshot) {
     p.start(shell, {backup, QStringLiteral("pragma integrity_check;")});
     ASSERT_TRUE(p.waitForFinished(60000));
     const QString error = QString::fromUtf8(p.readAllStandardError());
-    if (error.contains(QStringLiteral("no such collation sequence")))
-        GTEST_SKIP() << "this database's schema names a collation the stock shell lacks: "
-                     << error.toStdString();
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QStringLiteral("ok"))
         << error.toStdString();
 }
