@@ -21,6 +21,10 @@ case "$mode" in
     exec "$build/src/quillbox"
     ;;
   test)
+    # Every source file is laid out by the project's .clang-format.
+    if git rev-parse --git-dir >/dev/null 2>&1; then
+      git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+    fi
     cmake --build "$build" -j "$jobs"
     cd "$build"
     export QT_QPA_PLATFORM=offscreen

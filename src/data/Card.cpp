@@ -2,8 +2,7 @@
 
 namespace qb {
 
-const std::array<CardField, CardFieldCount>& cardFields()
-{
+const std::array<CardField, CardFieldCount>& cardFields() {
     static const std::array<CardField, CardFieldCount> fields{{
         {"Title", "Text2", 10},
         {"First_Name", "Text3", 20},
@@ -36,8 +35,7 @@ const std::array<CardField, CardFieldCount>& cardFields()
     return fields;
 }
 
-int cardIndexOfBox(const QString& box)
-{
+int cardIndexOfBox(const QString& box) {
     const auto& f = cardFields();
     for (int i = 0; i < CardFieldCount; ++i)
         if (box == QLatin1String(f[i].box))
@@ -45,8 +43,7 @@ int cardIndexOfBox(const QString& box)
     return -1;
 }
 
-int cardIndexOfColumn(const QString& column)
-{
+int cardIndexOfColumn(const QString& column) {
     const auto& f = cardFields();
     for (int i = 0; i < CardFieldCount; ++i)
         if (column.compare(QLatin1String(f[i].column), Qt::CaseInsensitive) == 0)
@@ -54,8 +51,7 @@ int cardIndexOfColumn(const QString& column)
     return -1;
 }
 
-void Card::clear()
-{
+void Card::clear() {
     setLabel22(QString());
     for (int i = 0; i < CardFieldCount; ++i)
         setText(i, QString());

@@ -28,7 +28,7 @@ QString waitForLine();
 
 #define QB_PEER_CONCAT2(a, b) a##b
 #define QB_PEER_CONCAT(a, b) QB_PEER_CONCAT2(a, b)
-#define QB_PEER_COMMAND(name)                                                                     \
+#define QB_PEER_COMMAND(name)                                                                      \
     static int QB_PEER_CONCAT(peerCommand_, __LINE__)(const QStringList& args);                    \
     static ::qb::peer::Registration QB_PEER_CONCAT(peerRegistration_, __LINE__)(                   \
         name, QB_PEER_CONCAT(peerCommand_, __LINE__));                                             \

@@ -16,8 +16,7 @@ namespace qb::test {
 // that closes the dialog or opens the next one). Fails the test when no such
 // dialog appears within `timeoutMs`, ending any other modal dialog then up.
 inline void whenModal(const QString& name, std::function<void(QWidget*)> action,
-                      int timeoutMs = 10000)
-{
+                      int timeoutMs = 10000) {
     auto* timer = new QTimer;
     auto* clock = new QElapsedTimer;
     clock->start();

@@ -24,16 +24,14 @@ public:
     // ReplyFlag as each dialog found it.
     QStringList netLocnRequests;
 
-    void showCreateDialog(AppState& state) override
-    {
+    void showCreateDialog(AppState& state) override {
         ++createDialogCalls;
         if (createDialog)
             createDialog(state);
         else
             state.extraFields = {};
     }
-    void showNetLocn(AppState& state) override
-    {
+    void showNetLocn(AppState& state) override {
         ++netLocnCalls;
         netLocnRequests << state.ReplyFlag;
         if (netLocn)
@@ -41,8 +39,7 @@ public:
         else
             state.ReplyFlag = QStringLiteral("0");
     }
-    void showFileChooser(AppState& state) override
-    {
+    void showFileChooser(AppState& state) override {
         ++fileChooserCalls;
         if (fileChooser)
             fileChooser(state);

@@ -2,8 +2,7 @@
 
 namespace qb::test {
 
-Answer ScriptedPrompter::ask(const QString& text, Buttons buttons, Icon icon)
-{
+Answer ScriptedPrompter::ask(const QString& text, Buttons buttons, Icon icon) {
     messages.append({text, buttons, icon, Prompter::title()});
     if (!answers.isEmpty())
         return answers.dequeue();
@@ -20,8 +19,7 @@ Answer ScriptedPrompter::ask(const QString& text, Buttons buttons, Icon icon)
     return Answer::Ok;
 }
 
-QStringList ScriptedPrompter::texts() const
-{
+QStringList ScriptedPrompter::texts() const {
     QStringList out;
     for (const auto& m : messages)
         out << m.text;

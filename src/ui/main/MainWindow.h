@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/Settings.h"
-#include "data/FieldCaptions.h"
 #include "data/Card.h"
+#include "data/FieldCaptions.h"
 #include "data/RecordListWindow.h"
 #include "ui/main/CardKeys.h"
 
