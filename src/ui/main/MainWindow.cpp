@@ -529,14 +529,14 @@ void MainWindow::wireListAndTabs() {
 
 void MainWindow::wireToolbar() {
     MainToolbar& t = *toolbar_;
-    t.setCommand(ToolId::Save, [this] { addressmenu_Click(3); });
-    t.setCommand(ToolId::New, [this] { addressmenu_Click(2); });
-    t.setCommand(ToolId::First, [this] { addressmenu_Click(7); });
-    t.setCommand(ToolId::Previous, [this] { addressmenu_Click(10); });
-    t.setCommand(ToolId::Next, [this] { addressmenu_Click(9); });
-    t.setCommand(ToolId::Last, [this] { addressmenu_Click(8); });
-    t.setCommand(ToolId::Find, [this] { addressmenu_Click(0); });
-    t.setCommand(ToolId::Print, [this] { addressmenu_Click(5); });
+    const std::pair<ToolId, QAction*> sameAsMenu[] = {
+        {ToolId::Save, actions_.save},   {ToolId::New, actions_.add},
+        {ToolId::First, actions_.first}, {ToolId::Previous, actions_.previous},
+        {ToolId::Next, actions_.next},   {ToolId::Last, actions_.last},
+        {ToolId::Find, actions_.find},   {ToolId::Print, actions_.print},
+    };
+    for (const auto& [id, action] : sameAsMenu)
+        t.setCommand(id, [action] { action->trigger(); });
     t.setCommand(ToolId::Delete, [this] {
         if (listView_)
             recordList_->deleteSelectedLine();

@@ -186,12 +186,6 @@ public:
     // --- Menus --------------------------------------------------------------
     // A menu item by its name ("addressmenu_9"), null if none.
     QAction* menuAction(const QString& name) const;
-    // The click events of the menu arrays, by item index.
-    void filemenu_Click(int index);
-    void fileprefmenu_Click(int index);
-    void addressmenu_Click(int index);
-    void Specialmenu_Click(int index);
-    void helpmenu_Click(int index);
 
     // The help window (created on first use).
     HelpWindow* helpWindow();
@@ -228,16 +222,49 @@ private:
     CardBox* makeBox(int index);
     void setTabOrder();
     void buildMenus();
-    QMenu* addMenuArray(QMenu* menu, const QString& array, int firstIndex,
-                        const QStringList& captions, void (MainWindow::*click)(int));
+    QAction* addCommand(QMenu* menu, const char* name, const QString& caption,
+                        void (MainWindow::*slot)());
     void moveOnFrom(int index);
     QWidget* firstShownExtraBox() const;
     // The no-record guard: false (and `message` shown) when Label22 reads
     // as 0.
     bool guardRecord(const QString& message);
-    void modifyExtraFieldsCommand();
-    void clearLocksCommand();
+    void modifyExtraFields();
+    void clearLocks();
 
+private slots:
+    // The menu commands. Each item is a QAction named after its menu array
+    // and index, connected to one of these; the toolbar's buttons trigger
+    // the same actions.
+    // "&File"
+    void importCommand();
+    void exportCommand();
+    void enhanceCommand();
+    void exitCommand();
+    void showPreferencesCommand();
+    void modifyExtraFieldsCommand();
+    // "&Edit"
+    void findCommand();
+    void addRecordCommand();
+    void saveRecordCommand();
+    void deleteRecordCommand();
+    void printCommand();
+    void moveFirstCommand();
+    void moveLastCommand();
+    void moveNextCommand();
+    void movePreviousCommand();
+    // "&Special"
+    void mailMergeCommand();
+    void clearLocksCommand();
+    void reportCommand();
+    void backupCommand();
+    void restoreCommand();
+    // "&Help"
+    void helpContentsCommand();
+    void helpSearchCommand();
+    void aboutCommand();
+
+private:
     AppState& state_;
     DialogHost& dialogs_;
     std::array<QWidget*, CardFieldCount> boxes_{};
@@ -267,6 +294,17 @@ private:
     SidePanel sidePanel_ = SidePanel::Address;
     bool listView_ = false;
     bool exiting_ = false;
+    // The "&Edit" actions the toolbar's buttons trigger.
+    struct {
+        QAction* find = nullptr;
+        QAction* add = nullptr;
+        QAction* save = nullptr;
+        QAction* print = nullptr;
+        QAction* first = nullptr;
+        QAction* last = nullptr;
+        QAction* next = nullptr;
+        QAction* previous = nullptr;
+    } actions_;
 
     std::unique_ptr<MainWindowCard> card_;
     std::unique_ptr<RecordOperations> ops_;

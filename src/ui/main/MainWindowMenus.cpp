@@ -18,89 +18,98 @@
 
 namespace qb {
 
-namespace {
+QAction* MainWindow::addCommand(QMenu* menu, const char* name, const QString& caption,
+                                void (MainWindow::*slot)()) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QString::fromLatin1(name));
+    connect(action, &QAction::triggered, this, slot);
+    return action;
+}
 
-const QString Separator = QStringLiteral("-");
-
-} // namespace
-
-QMenu* MainWindow::addMenuArray(QMenu* menu, const QString& array, int firstIndex,
-                                const QStringList& captions, void (MainWindow::*click)(int)) {
-    // Items of one menu array, from index firstIndex on: item n is named
-    // array + "_" + n; "-" is a separator.
-    for (int i = 0; i < captions.size(); ++i) {
-        const int index = firstIndex + i;
-        QAction* action = nullptr;
-        if (captions[i] == Separator) {
-            action = menu->addSeparator();
-        } else {
-            action = menu->addAction(captions[i]);
-            connect(action, &QAction::triggered, this,
-                    [this, click, index] { (this->*click)(index); });
-        }
-        action->setObjectName(QStringLiteral("%1_%2").arg(array).arg(index));
-    }
-    connect(menu, &QMenu::aboutToShow, this, &MainWindow::updateMenuStates);
-    return menu;
+// Menu items are named after their menu array and index ("addressmenu_7");
+// separators take their index too, so every item keeps its name.
+static void addSeparator(QMenu* menu, const char* name) {
+    menu->addSeparator()->setObjectName(QString::fromLatin1(name));
 }
 
 void MainWindow::buildMenus() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("menuBar"));
 
-    // menu(0) "&File", with the submenu "&Preferences" as its item 1.
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("menu_0"));
     QMenu* prefs = file->addMenu(QStringLiteral("&Preferences"));
     prefs->setObjectName(QStringLiteral("fileprefmenu"));
     prefs->menuAction()->setObjectName(QStringLiteral("filemenu_1"));
-    addMenuArray(prefs, QStringLiteral("fileprefmenu"), 0,
-                 {QStringLiteral("&Quillbox Preferences"), QStringLiteral("&Modify Extra Fields")},
-                 &MainWindow::fileprefmenu_Click);
-    addMenuArray(file, QStringLiteral("filemenu"), 2,
-                 {QStringLiteral("&Import Data"), QStringLiteral("&Export Data"), Separator,
-                  QStringLiteral("&Enhance Data"), Separator, QStringLiteral("E&xit")},
-                 &MainWindow::filemenu_Click);
+    addCommand(prefs, "fileprefmenu_0", QStringLiteral("&Quillbox Preferences"),
+               &MainWindow::showPreferencesCommand);
+    addCommand(prefs, "fileprefmenu_1", QStringLiteral("&Modify Extra Fields"),
+               &MainWindow::modifyExtraFieldsCommand);
+    addCommand(file, "filemenu_2", QStringLiteral("&Import Data"), &MainWindow::importCommand);
+    addCommand(file, "filemenu_3", QStringLiteral("&Export Data"), &MainWindow::exportCommand);
+    addSeparator(file, "filemenu_4");
+    addCommand(file, "filemenu_5", QStringLiteral("&Enhance Data"), &MainWindow::enhanceCommand);
+    addSeparator(file, "filemenu_6");
+    addCommand(file, "filemenu_7", QStringLiteral("E&xit"), &MainWindow::exitCommand);
 
-    // menu(1) "&Edit".
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
     edit->setObjectName(QStringLiteral("menu_1"));
-    addMenuArray(edit, QStringLiteral("addressmenu"), 0,
-                 {QStringLiteral("&Find A Record"), Separator, QStringLiteral("&Add A New Record"),
-                  QStringLiteral("&Save Current Record"), QStringLiteral("&Delete Current Record"),
-                  QStringLiteral("&Print Current Record"), Separator,
-                  QStringLiteral("Move To &First Record"), QStringLiteral("Move To &Last Record"),
-                  QStringLiteral("Move To &Next Record"),
-                  QStringLiteral("Move To P&revious Record")},
-                 &MainWindow::addressmenu_Click);
-    const std::array<std::pair<int, QKeySequence>, 4> shortcuts{{
-        {7, QKeySequence(Qt::CTRL | Qt::Key_F)},
-        {8, QKeySequence(Qt::CTRL | Qt::Key_L)},
-        {9, QKeySequence(Qt::CTRL | Qt::Key_N)},
-        {10, QKeySequence(Qt::CTRL | Qt::Key_P)},
+    actions_.find = addCommand(edit, "addressmenu_0", QStringLiteral("&Find A Record"),
+                               &MainWindow::findCommand);
+    addSeparator(edit, "addressmenu_1");
+    actions_.add = addCommand(edit, "addressmenu_2", QStringLiteral("&Add A New Record"),
+                              &MainWindow::addRecordCommand);
+    actions_.save = addCommand(edit, "addressmenu_3", QStringLiteral("&Save Current Record"),
+                               &MainWindow::saveRecordCommand);
+    addCommand(edit, "addressmenu_4", QStringLiteral("&Delete Current Record"),
+               &MainWindow::deleteRecordCommand);
+    actions_.print = addCommand(edit, "addressmenu_5", QStringLiteral("&Print Current Record"),
+                                &MainWindow::printCommand);
+    addSeparator(edit, "addressmenu_6");
+    actions_.first = addCommand(edit, "addressmenu_7", QStringLiteral("Move To &First Record"),
+                                &MainWindow::moveFirstCommand);
+    actions_.last = addCommand(edit, "addressmenu_8", QStringLiteral("Move To &Last Record"),
+                               &MainWindow::moveLastCommand);
+    actions_.next = addCommand(edit, "addressmenu_9", QStringLiteral("Move To &Next Record"),
+                               &MainWindow::moveNextCommand);
+    actions_.previous =
+        addCommand(edit, "addressmenu_10", QStringLiteral("Move To P&revious Record"),
+                   &MainWindow::movePreviousCommand);
+    const std::array<std::pair<QAction*, QKeySequence>, 4> shortcuts{{
+        {actions_.first, QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {actions_.last, QKeySequence(Qt::CTRL | Qt::Key_L)},
+        {actions_.next, QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {actions_.previous, QKeySequence(Qt::CTRL | Qt::Key_P)},
     }};
-    for (const auto& [index, keys] : shortcuts) {
-        QAction* a = menuAction(QStringLiteral("addressmenu_%1").arg(index));
-        a->setShortcut(keys);
-        a->setShortcutContext(Qt::WindowShortcut);
+    for (const auto& [action, keys] : shortcuts) {
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
     }
 
-    // menu(2) "&Special".
     QMenu* special = bar->addMenu(QStringLiteral("&Special"));
     special->setObjectName(QStringLiteral("menu_2"));
-    addMenuArray(special, QStringLiteral("Specialmenu"), 0,
-                 {QStringLiteral("Create A &Mailmerge File"), QStringLiteral("&Clear Lock(s)"),
-                  QStringLiteral("&Report Generator"), Separator,
-                  QStringLiteral("&Backup Database"), QStringLiteral("R&estore Database")},
-                 &MainWindow::Specialmenu_Click);
+    addCommand(special, "Specialmenu_0", QStringLiteral("Create A &Mailmerge File"),
+               &MainWindow::mailMergeCommand);
+    addCommand(special, "Specialmenu_1", QStringLiteral("&Clear Lock(s)"),
+               &MainWindow::clearLocksCommand);
+    addCommand(special, "Specialmenu_2", QStringLiteral("&Report Generator"),
+               &MainWindow::reportCommand);
+    addSeparator(special, "Specialmenu_3");
+    addCommand(special, "Specialmenu_4", QStringLiteral("&Backup Database"),
+               &MainWindow::backupCommand);
+    addCommand(special, "Specialmenu_5", QStringLiteral("R&estore Database"),
+               &MainWindow::restoreCommand);
 
-    // menu(3) "&Help".
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("menu_3"));
-    addMenuArray(help, QStringLiteral("helpmenu"), 0,
-                 {QStringLiteral("&Contents"), QStringLiteral("&Search For Help On..."), Separator,
-                  QStringLiteral("&About Quillbox")},
-                 &MainWindow::helpmenu_Click);
+    addCommand(help, "helpmenu_0", QStringLiteral("&Contents"), &MainWindow::helpContentsCommand);
+    addCommand(help, "helpmenu_1", QStringLiteral("&Search For Help On..."),
+               &MainWindow::helpSearchCommand);
+    addSeparator(help, "helpmenu_2");
+    addCommand(help, "helpmenu_3", QStringLiteral("&About Quillbox"), &MainWindow::aboutCommand);
+
+    for (QMenu* menu : {file, prefs, edit, special, help})
+        connect(menu, &QMenu::aboutToShow, this, &MainWindow::updateMenuStates);
 }
 
 QAction* MainWindow::menuAction(const QString& name) const {
@@ -150,69 +159,62 @@ bool MainWindow::guardRecord(const QString& message) {
 
 // --- "&File" ------------------------------------------------------------------
 
-void MainWindow::filemenu_Click(int index) {
-    switch (index) {
-    case 2: // "&Import Data"
-        if (!commands.showImport)
-            return;
-        if (!ops_->SettleCurrentRecord())
-            return;
-        commands.showImport();
-        ops_->MoveToFirstRecord();
-        break;
-    case 3: // "&Export Data"
-        if (!guardRecord(QStringLiteral("There Are No Records To Export")))
-            return;
-        if (!ops_->SettleCurrentRecord())
-            return;
-        if (commands.showExport)
-            commands.showExport();
-        break;
-    case 5: // "&Enhance Data"
-        if (!ops_->SettleCurrentRecord())
-            return;
-        if (state_.listBuildState == 2) {
-            // The start-up list build runs the enhancement when it stops.
-            state_.listBuildState = 99;
-            return;
-        }
-        if (commands.EnhanceAllRecords)
-            commands.EnhanceAllRecords();
-        break;
-    case 7: // "E&xit"
-        exiting_ = true;
-        if (onExit) {
-            onExit();
-        } else if (ops_->SettleCurrentRecord() || !ops_->unsavedCardKept()) {
-            QCoreApplication::quit();
-        }
-        if (ops_->unsavedCardKept())
-            exiting_ = false; // the typed record could not be saved: the program stays
+void MainWindow::importCommand() {
+    if (!commands.showImport || !ops_->SettleCurrentRecord())
         return;
-    default:
-        return;
-    }
+    commands.showImport();
+    ops_->MoveToFirstRecord();
     refreshHeaderLabels();
 }
 
-void MainWindow::fileprefmenu_Click(int index) {
-    switch (index) {
-    case 0: // "&Quillbox Preferences"
-        if (!commands.showPreferences)
-            return;
-        state_.ReplyFlag = QStringLiteral("0");
-        commands.showPreferences();
-        break;
-    case 1: // "&Modify Extra Fields"
-        modifyExtraFieldsCommand();
-        break;
-    default:
+void MainWindow::exportCommand() {
+    if (!guardRecord(QStringLiteral("There Are No Records To Export")))
+        return;
+    if (!ops_->SettleCurrentRecord())
+        return;
+    if (commands.showExport)
+        commands.showExport();
+    refreshHeaderLabels();
+}
+
+void MainWindow::enhanceCommand() {
+    if (!ops_->SettleCurrentRecord())
+        return;
+    if (state_.listBuildState == 2) {
+        // The start-up list build runs the enhancement when it stops.
+        state_.listBuildState = 99;
         return;
     }
+    if (commands.EnhanceAllRecords)
+        commands.EnhanceAllRecords();
+    refreshHeaderLabels();
+}
+
+void MainWindow::exitCommand() {
+    exiting_ = true;
+    if (onExit) {
+        onExit();
+    } else if (ops_->SettleCurrentRecord() || !ops_->unsavedCardKept()) {
+        QCoreApplication::quit();
+    }
+    if (ops_->unsavedCardKept())
+        exiting_ = false; // the typed record could not be saved: the program stays
+}
+
+void MainWindow::showPreferencesCommand() {
+    if (!commands.showPreferences)
+        return;
+    state_.ReplyFlag = QStringLiteral("0");
+    commands.showPreferences();
     refreshHeaderLabels();
 }
 
 void MainWindow::modifyExtraFieldsCommand() {
+    modifyExtraFields();
+    refreshHeaderLabels();
+}
+
+void MainWindow::modifyExtraFields() {
     if (!commands.ReserveDatabase)
         return;
     // The database is closed and reopened below, which refills the card:
@@ -232,94 +234,105 @@ void MainWindow::modifyExtraFieldsCommand() {
 
 // --- "&Edit" ------------------------------------------------------------------
 
-void MainWindow::addressmenu_Click(int index) {
-    switch (index) {
-    case 0: // "&Find A Record"
-        ops_->FindRecordCommand();
-        if (state_.ReplyFlag == QLatin1String("1"))
-            ops_->ShowCurrentRecord();
-        break;
-    case 2: // "&Add A New Record"
-        ops_->StartNewRecord();
-        focusFirstBox();
-        break;
-    case 3: // "&Save Current Record"
-        ops_->SaveRecord();
-        break;
-    case 4: // "&Delete Current Record"
-        ops_->DeleteRecord();
-        break;
-    case 5: // "&Print Current Record"
-        if (listView_) {
-            if (commands.printRecordListing)
-                commands.printRecordListing();
-        } else if (commands.PrintCurrentRecord) {
-            commands.PrintCurrentRecord();
-        }
-        break;
-    case 7: // "Move To &First Record"
-        ops_->MoveToFirstRecord();
-        break;
-    case 8: // "Move To &Last Record"
-        ops_->MoveToLastRecord();
-        break;
-    case 9: // "Move To &Next Record"
-        ops_->MoveToNextRecord();
-        break;
-    case 10: // "Move To P&revious Record"
-        ops_->MoveToPreviousRecord();
-        break;
-    default:
-        return;
+void MainWindow::findCommand() {
+    ops_->FindRecordCommand();
+    if (state_.ReplyFlag == QLatin1String("1"))
+        ops_->ShowCurrentRecord();
+    refreshHeaderLabels();
+}
+
+void MainWindow::addRecordCommand() {
+    ops_->StartNewRecord();
+    focusFirstBox();
+    refreshHeaderLabels();
+}
+
+void MainWindow::saveRecordCommand() {
+    ops_->SaveRecord();
+    refreshHeaderLabels();
+}
+
+void MainWindow::deleteRecordCommand() {
+    ops_->DeleteRecord();
+    refreshHeaderLabels();
+}
+
+void MainWindow::printCommand() {
+    if (listView_) {
+        if (commands.printRecordListing)
+            commands.printRecordListing();
+    } else if (commands.PrintCurrentRecord) {
+        commands.PrintCurrentRecord();
     }
+    refreshHeaderLabels();
+}
+
+void MainWindow::moveFirstCommand() {
+    ops_->MoveToFirstRecord();
+    refreshHeaderLabels();
+}
+
+void MainWindow::moveLastCommand() {
+    ops_->MoveToLastRecord();
+    refreshHeaderLabels();
+}
+
+void MainWindow::moveNextCommand() {
+    ops_->MoveToNextRecord();
+    refreshHeaderLabels();
+}
+
+void MainWindow::movePreviousCommand() {
+    ops_->MoveToPreviousRecord();
     refreshHeaderLabels();
 }
 
 // --- "&Special" ---------------------------------------------------------------
 
-void MainWindow::Specialmenu_Click(int index) {
-    switch (index) {
-    case 0: // "Create A &Mailmerge File"
-        if (!guardRecord(
-                QStringLiteral("There Are No Records With Which To Create A Mailmerge File")))
-            return;
-        if (commands.showMailMerge)
-            commands.showMailMerge();
-        break;
-    case 1: // "&Clear Lock(s)"
-        clearLocksCommand();
-        break;
-    case 2: // "&Report Generator"
-        if (!guardRecord(QStringLiteral("There Are No Records To Report On")))
-            return;
-        if (commands.showReport)
-            commands.showReport();
-        break;
-    case 4: // "&Backup Database"
-        if (commands.BackupDatabase)
-            commands.BackupDatabase(card_->Label22());
-        break;
-    case 5: // "R&estore Database"
-        if (commands.RestoreDatabase)
-            commands.RestoreDatabase(card_->Label22());
-        break;
-    default:
+void MainWindow::mailMergeCommand() {
+    if (!guardRecord(QStringLiteral("There Are No Records With Which To Create A Mailmerge File")))
         return;
-    }
+    if (commands.showMailMerge)
+        commands.showMailMerge();
+    refreshHeaderLabels();
+}
+
+void MainWindow::reportCommand() {
+    if (!guardRecord(QStringLiteral("There Are No Records To Report On")))
+        return;
+    if (commands.showReport)
+        commands.showReport();
+    refreshHeaderLabels();
+}
+
+void MainWindow::backupCommand() {
+    if (commands.BackupDatabase)
+        commands.BackupDatabase(card_->Label22());
+    refreshHeaderLabels();
+}
+
+void MainWindow::restoreCommand() {
+    if (commands.RestoreDatabase)
+        commands.RestoreDatabase(card_->Label22());
     refreshHeaderLabels();
 }
 
 void MainWindow::clearLocksCommand() {
+    clearLocks();
+    refreshHeaderLabels();
+}
+
+void MainWindow::clearLocks() {
     if (!commands.showLocksClear)
         return;
     if (!ops_->SettleCurrentRecord())
         return;
 
-    // 1. The record to come back to.
+    // The record to come back to.
     const QString number = card_->Label22();
     Recordset* rs = state_.mainRs.get();
 
-    // 2-3. The first lock. The set is read afresh, so that records other
+    // The first lock. The set is read afresh, so that records other
     // users added since it was last read are searched too.
     bool found = false;
     if (rs) {
@@ -334,7 +347,7 @@ void MainWindow::clearLocksCommand() {
     if (!found) {
         state_.prompter->notify(QStringLiteral("There Are No Record Locks Set At Present"));
     } else {
-        // 4-5. Every lock: the holder, a tab and the record number.
+        // Every lock: the holder, a tab and the record number.
         QStringList lines;
         try {
             while (!rs->NoMatch()) {
@@ -355,7 +368,7 @@ void MainWindow::clearLocksCommand() {
         rs = state_.mainRs.get();
     }
 
-    // 6. Back to the record that was shown, or to a new card.
+    // Back to the record that was shown, or to a new card.
     const qlonglong n = number.trimmed().toLongLong();
     if (n > 0 && rs) {
         try {
@@ -370,24 +383,20 @@ void MainWindow::clearLocksCommand() {
 
 // --- "&Help" ------------------------------------------------------------------
 
-void MainWindow::helpmenu_Click(int index) {
-    switch (index) {
-    case 0: // "&Contents"
-        helpWindow()->showContents();
-        break;
-    case 1: // "&Search For Help On..."
-        helpWindow()->showSearch();
-        break;
-    case 3: // "&About Quillbox"
-        if (!onAbout)
-            return;
-        state_.ReplyFlag = QStringLiteral("1");
-        onAbout();
-        state_.ReplyFlag.clear();
-        break;
-    default:
-        break;
-    }
+void MainWindow::helpContentsCommand() {
+    helpWindow()->showContents();
+}
+
+void MainWindow::helpSearchCommand() {
+    helpWindow()->showSearch();
+}
+
+void MainWindow::aboutCommand() {
+    if (!onAbout)
+        return;
+    state_.ReplyFlag = QStringLiteral("1");
+    onAbout();
+    state_.ReplyFlag.clear();
 }
 
 } // namespace qb

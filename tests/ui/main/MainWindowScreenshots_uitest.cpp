@@ -119,7 +119,7 @@ TEST_F(MainWindowTest, Screenshots) {
     }
     window->tooltips()->hideTooltip();
 
-    window->helpmenu_Click(0);
+    window->menuAction(QStringLiteral("helpmenu_0"))->trigger();
     save(window->helpWindow()->grab(), "quillbox-help.png");
     std::printf("window %dx%d\n", window->width(), window->height());
 }

@@ -34,6 +34,7 @@ TEST_F(MainWindowToolbarTest, ButtonsRunTheWindowsCommandsInTheirViews) {
     window->commands.PrintCurrentRecord = [&] { ++prints; };
     window->commands.printRecordListing = [&] { ++listings; };
     window->onMinimise = [&] { ++minimised; };
+    window->updateMenuStates(); // the print buttons trigger the menu's print item
 
     // Record view: the moves, new, save, print.
     const std::pair<ToolId, int> moves[] = {{ToolId::First, adams},
