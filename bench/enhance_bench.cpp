@@ -3,7 +3,7 @@
 // same twelve columns of the same rows with a plain
 // UPDATE Records SET Surname = upper(Surname), ... in one transaction:
 //   enhance_bench [RECORDS]   (default 100000)
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "data/Card.h"
 #include "data/OpenAddressDatabase.h"
 #include "data/RecordOperations.h"

@@ -2,7 +2,7 @@
 // every record of a database of generated contacts beside the sqlite3
 // command-line shell writing the same columns with -csv to a file:
 //   export_bench [RECORDS]   (default 100000)
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "data/Card.h"
 #include "data/LayoutEntries.h"
 #include "data/RecordOperations.h"

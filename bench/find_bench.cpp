@@ -3,7 +3,7 @@
 // (the same columns of the matching rows, in surname order) on the same file:
 //   find_bench [RECORDS]   (default 100000)
 // The search text is chosen so that about one record in a hundred matches.
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "data/engine/Database.h"
 #include "data/engine/Recordset.h"
 #include "search/FindMatchingRecords.h"

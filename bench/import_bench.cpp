@@ -4,7 +4,7 @@
 // counters moved on, in the same batches of 100 (so both pay the same disk
 // syncs), and, as the floor, `.import` of the file in one transaction.
 //   import_bench [LINES]   (default 100000)
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "data/Card.h"
 #include "data/RecordOperations.h"
 #include "data/engine/Database.h"

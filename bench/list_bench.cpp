@@ -4,7 +4,7 @@
 // RebuildList fills the real list panes (offscreen), fitting every cell in
 // the window's font, drawing the status strip and letting window events run
 // as the program does. JumpToLetter steps through every record of one letter.
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "data/Card.h"
 #include "data/RecordList.h"
 #include "data/RecordListWindow.h"
@@ -14,7 +14,7 @@
 #include "support/BenchTools.h"
 #include "support/ContactGenerator.h"
 #include "ui/main/RecordListPanes.h"
-#include "ui/widgets/ProgressStrip.h"
+#include "widgets/ProgressStrip.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

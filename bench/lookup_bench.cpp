@@ -4,7 +4,7 @@
 // (Execute and Request) and through the quillbox-lookup program:
 //   lookup_bench [RECORDS]   (default 100000; run under dbus-run-session
 //                             when no session bus is there)
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "data/engine/Database.h"
 #include "search/DdeLookup.h"
 #include "search/LookupBus.h"

@@ -1,8 +1,8 @@
 #include "app/StartupSettings.h"
 
-#include "app/AppState.h"
 #include "app/IniFile.h"
-#include "app/VbText.h"
+#include "core/AppState.h"
+#include "core/NumericValue.h"
 
 namespace qb {
 

@@ -1,8 +1,8 @@
 #include "data/CreateAddressDatabase.h"
 
-#include "app/AppState.h"
-#include "app/DialogHost.h"
-#include "app/Hourglass.h"
+#include "core/AppState.h"
+#include "core/DialogHost.h"
+#include "core/Hourglass.h"
 #include "data/ReportError.h"
 #include "data/Schema.h"
 #include "data/engine/Database.h"

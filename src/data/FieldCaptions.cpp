@@ -1,6 +1,6 @@
 #include "data/FieldCaptions.h"
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "data/Card.h"
 #include "data/RecordOperations.h"
 

@@ -1,6 +1,6 @@
 #include "data/ModifyDatabaseStructure.h"
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "data/DatabaseFiles.h"
 #include "data/ReportError.h"
 #include "data/Schema.h"

@@ -1,6 +1,6 @@
 #include "data/RecordListFormat.h"
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "data/FieldCaptions.h"
 #include "data/RecordListLines.h"
 #include "data/RecordOperations.h"

@@ -1,7 +1,7 @@
 #include "data/RecordOperations.h"
 
-#include "app/AppState.h"
-#include "app/Hourglass.h"
+#include "core/AppState.h"
+#include "core/Hourglass.h"
 #include "data/Card.h"
 #include "data/ReportError.h"
 #include "data/WriteTransaction.h"

@@ -1,8 +1,8 @@
 #include "data/RecordOperations.h"
 
-#include "app/AppState.h"
-#include "app/DialogHost.h"
-#include "app/Hourglass.h"
+#include "core/AppState.h"
+#include "core/DialogHost.h"
+#include "core/Hourglass.h"
 #include "data/Card.h"
 #include "data/OpenAddressDatabase.h"
 #include "data/engine/EngineError.h"

@@ -2,7 +2,7 @@
 
 #include "data/RecordListFormat.h"
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "data/Card.h"
 #include "data/ReportError.h"
 #include "data/engine/EngineError.h"

@@ -1,6 +1,6 @@
 #include "data/ReportError.h"
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "data/engine/EngineError.h"
 
 #include <cerrno>

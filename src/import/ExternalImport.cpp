@@ -1,6 +1,6 @@
 #include "import/ExternalImport.h"
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "data/RecordOperations.h"
 #include "data/engine/EngineError.h"
 #include "import/ExternalSource.h"

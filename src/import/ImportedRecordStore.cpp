@@ -1,6 +1,6 @@
 #include "import/ImportedRecordStore.h"
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "data/Card.h"
 #include "data/FieldCaptions.h"
 #include "data/RecordOperations.h"

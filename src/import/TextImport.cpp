@@ -1,7 +1,7 @@
 #include "import/TextImport.h"
 
-#include "app/AppState.h"
-#include "app/Hourglass.h"
+#include "core/AppState.h"
+#include "core/Hourglass.h"
 #include "data/FieldCaptions.h"
 #include "data/RecordOperations.h"
 #include "data/engine/EngineError.h"

@@ -1,7 +1,7 @@
 #include "maintenance/ReserveDatabase.h"
 
-#include "app/AppState.h"
-#include "app/Hourglass.h"
+#include "core/AppState.h"
+#include "core/Hourglass.h"
 #include "data/ReportError.h"
 #include "data/engine/Database.h"
 

@@ -1,8 +1,8 @@
 #include "maintenance/RestoreDatabase.h"
 
-#include "app/AppState.h"
-#include "app/DialogHost.h"
-#include "app/Hourglass.h"
+#include "core/AppState.h"
+#include "core/DialogHost.h"
+#include "core/Hourglass.h"
 #include "data/DatabaseFiles.h"
 #include "data/RecordOperations.h"
 #include "data/engine/Database.h"

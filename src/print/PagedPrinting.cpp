@@ -1,7 +1,7 @@
 #include "print/PagedPrinting.h"
 
-#include "app/AppState.h"
-#include "app/VbText.h"
+#include "core/AppState.h"
+#include "core/NumericValue.h"
 
 #include <algorithm>
 #include <cmath>

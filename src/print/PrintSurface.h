@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/PrintSurfaceFactory.h"
+
 #include <QString>
 #include <functional>
 #include <memory>
@@ -82,11 +84,5 @@ public:
     // False when the user dismissed the preview without printing.
     virtual bool printed() const { return true; }
 };
-
-// Opens a fresh surface for one printout; documentName names the job (and the
-// PDF file). The window layer installs the Qt printer form; tests install a
-// recording surface.
-using PrintSurfaceFactory =
-    std::function<std::unique_ptr<PrintSurface>(const QString& documentName)>;
 
 } // namespace qb

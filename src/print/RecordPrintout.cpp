@@ -1,7 +1,7 @@
 #include "print/RecordPrintout.h"
 
-#include "app/AppState.h"
-#include "app/Hourglass.h"
+#include "core/AppState.h"
+#include "core/Hourglass.h"
 #include "data/Card.h"
 #include "data/RecordOperations.h"
 #include "print/PagedPrinting.h"

@@ -1,6 +1,6 @@
 #include "print/ReportColumns.h"
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #include "search/DdeLookup.h"
 
-#include "app/AppState.h"
-#include "app/Hourglass.h"
+#include "core/AppState.h"
+#include "core/Hourglass.h"
 #include "data/engine/EngineError.h"
 #include "data/engine/Recordset.h"
 #include "search/FindMatchingRecords.h"

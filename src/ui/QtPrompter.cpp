@@ -1,6 +1,6 @@
 #include "ui/QtPrompter.h"
 
-#include "app/Hourglass.h"
+#include "core/Hourglass.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,7 +1,6 @@
-#include "app/AppState.h"
 #include "app/IniFile.h"
 #include "app/StartupSettings.h"
-#include "app/VbText.h"
+#include "core/AppState.h"
 #include "data/FieldCaptions.h"
 #include "support/SmallTmpfs.h"
 #include "support/TestEnv.h"

@@ -1,7 +1,7 @@
 // The database file as every user and tool meets it: the stock sqlite3 shell,
 // tables made by another tool, the file name in another letter case, damaged
 // files, and a file another program holds in a long write at start-up.
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "data/CreateAddressDatabase.h"
 #include "data/OpenAddressDatabase.h"
 #include "data/engine/Database.h"

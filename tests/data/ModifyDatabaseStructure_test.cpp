@@ -1,4 +1,4 @@
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "data/Card.h"
 #include "data/CreateAddressDatabase.h"
 #include "data/DatabaseFiles.h"

@@ -1,4 +1,4 @@
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "data/CreateAddressDatabase.h"
 #include "data/OpenAddressDatabase.h"
 #include "data/ReportError.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "data/Card.h"
 #include "data/CreateAddressDatabase.h"
 #include "data/OpenAddressDatabase.h"

@@ -1,4 +1,4 @@
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "data/ReportError.h"
 #include "data/engine/EngineError.h"
 #include "support/TestEnv.h"

@@ -1,6 +1,6 @@
 // The clean-up pass "&Enhance Data": the texts one record receives, and the
 // pass over a real database file shared with real second programs.
-#include "app/Hourglass.h"
+#include "core/Hourglass.h"
 #include "data/RecordTestFixture.h"
 #include "enhance/EnhanceRun.h"
 #include "support/PeerProcess.h"

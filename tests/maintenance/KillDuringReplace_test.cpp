@@ -1,4 +1,4 @@
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "data/CreateAddressDatabase.h"
 #include "data/DatabaseFiles.h"
 #include "data/engine/Database.h"

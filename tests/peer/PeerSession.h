@@ -4,7 +4,7 @@
 // operations over a card in memory, with a prompter that prints every
 // message box as a line "message: TEXT" (line breaks as "\n") and answers
 // it with its first button.
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "data/Card.h"
 #include "data/OpenAddressDatabase.h"
 #include "data/RecordOperations.h"

@@ -1,6 +1,6 @@
 // Peer commands on the database file itself: another user making the database
 // and a program that dies in the middle of a write.
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "data/CreateAddressDatabase.h"
 #include "data/engine/Database.h"
 #include "peer/PeerCommands.h"

@@ -2,7 +2,7 @@
 // restoring the database, so tests can end it at any moment (kill -9) and
 // look at what it leaves. Every message box is printed as a line
 // "message: TEXT" and answered with its first button.
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "data/ModifyDatabaseStructure.h"
 #include "maintenance/ReserveDatabase.h"
 #include "maintenance/RestoreDatabase.h"

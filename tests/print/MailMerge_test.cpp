@@ -1,6 +1,6 @@
 #include "print/MailMerge.h"
 
-#include "app/OutputFileCheck.h"
+#include "data/OutputFileCheck.h"
 #include "support/OutputTestFixture.h"
 
 #include <QDir>

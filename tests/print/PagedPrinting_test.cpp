@@ -1,4 +1,4 @@
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "print/PagedPrinting.h"
 #include "print/RecordingPrintSurface.h"
 #include "support/ScriptedPrompter.h"

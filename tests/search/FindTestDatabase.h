@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "data/Schema.h"
 #include "data/engine/Database.h"
 #include "data/engine/Recordset.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/AppState.h"
-#include "app/DialogHost.h"
+#include "core/AppState.h"
+#include "core/DialogHost.h"
 
 #include <functional>
 

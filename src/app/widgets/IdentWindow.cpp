@@ -1,7 +1,7 @@
 #include "app/widgets/IdentWindow.h"
 
-#include "app/AppState.h"
-#include "app/VbText.h"
+#include "core/AppState.h"
+#include "core/Twips.h"
 
 #include <QGuiApplication>
 #include <QIcon>

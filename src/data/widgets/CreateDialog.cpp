@@ -1,10 +1,11 @@
 #include "data/widgets/CreateDialog.h"
 
-#include "app/AppState.h"
-#include "app/Hourglass.h"
-#include "app/VbText.h"
+#include "core/AppState.h"
+#include "core/Hourglass.h"
+#include "core/NumericValue.h"
+#include "core/Twips.h"
 #include "data/ModifyDatabaseStructure.h"
-#include "ui/widgets/ProgressStrip.h"
+#include "widgets/ProgressStrip.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

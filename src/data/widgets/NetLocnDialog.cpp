@@ -1,10 +1,10 @@
 #include "data/widgets/NetLocnDialog.h"
 
-#include "app/AppState.h"
-#include "app/DialogHost.h"
-#include "app/Hourglass.h"
 #include "app/IniFile.h"
 #include "app/StartupSettings.h"
+#include "core/AppState.h"
+#include "core/DialogHost.h"
+#include "core/Hourglass.h"
 #include "data/CreateAddressDatabase.h"
 #include "data/OpenAddressDatabase.h"
 #include "data/ReportError.h"

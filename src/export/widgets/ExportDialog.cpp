@@ -1,13 +1,13 @@
 #include "export/widgets/ExportDialog.h"
 
-#include "app/AppState.h"
-#include "app/DialogHost.h"
-#include "app/Hourglass.h"
+#include "core/AppState.h"
+#include "core/DialogHost.h"
+#include "core/Hourglass.h"
 #include "data/FieldCaptions.h"
 #include "data/RecordOperations.h"
 #include "export/ExportData.h"
-#include "ui/widgets/LayoutListEditor.h"
-#include "ui/widgets/ProgressStrip.h"
+#include "widgets/LayoutListEditor.h"
+#include "widgets/ProgressStrip.h"
 
 #include <QCoreApplication>
 #include <QDir>

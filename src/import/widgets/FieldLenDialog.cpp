@@ -1,6 +1,6 @@
 #include "import/widgets/FieldLenDialog.h"
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "data/FieldCaptions.h"
 #include "import/TextFieldCutting.h"
 #include "import/widgets/ImportDialogParts.h"

@@ -1,6 +1,6 @@
 #include "import/widgets/ImportDelimitedDialog.h"
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "data/FieldCaptions.h"
 #include "data/RecordOperations.h"
 #include "import/TextFieldCutting.h"

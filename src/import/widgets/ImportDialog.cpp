@@ -1,8 +1,8 @@
 #include "import/widgets/ImportDialog.h"
 
-#include "app/AppState.h"
-#include "app/DialogHost.h"
-#include "app/Hourglass.h"
+#include "core/AppState.h"
+#include "core/DialogHost.h"
+#include "core/Hourglass.h"
 #include "data/RecordOperations.h"
 #include "data/engine/EngineError.h"
 #include "import/widgets/ImportDelimitedDialog.h"

@@ -1,13 +1,13 @@
 #include "import/widgets/ImportFixedDialog.h"
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "data/FieldCaptions.h"
 #include "data/RecordOperations.h"
 #include "import/TextFieldCutting.h"
 #include "import/TextImport.h"
 #include "import/widgets/FieldLenDialog.h"
 #include "import/widgets/ImportDialogParts.h"
-#include "ui/widgets/TabStopDelegate.h"
+#include "widgets/TabStopDelegate.h"
 
 #include <QCoreApplication>
 #include <QLabel>

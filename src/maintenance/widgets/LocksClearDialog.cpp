@@ -1,8 +1,8 @@
 #include "maintenance/widgets/LocksClearDialog.h"
 
-#include "app/VbText.h"
+#include "core/Twips.h"
 #include "maintenance/ClearAllLocks.h"
-#include "ui/widgets/TabStopDelegate.h"
+#include "widgets/TabStopDelegate.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

@@ -1,11 +1,11 @@
 #include "print/widgets/MMergeDialog.h"
 
-#include "app/AppState.h"
-#include "app/DialogHost.h"
-#include "app/Hourglass.h"
+#include "core/AppState.h"
+#include "core/DialogHost.h"
+#include "core/Hourglass.h"
 #include "data/RecordOperations.h"
 #include "print/MailMerge.h"
-#include "ui/widgets/ProgressStrip.h"
+#include "widgets/ProgressStrip.h"
 
 #include <QCoreApplication>
 #include <QDir>

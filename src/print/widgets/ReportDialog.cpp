@@ -1,13 +1,13 @@
 #include "print/widgets/ReportDialog.h"
 
-#include "app/AppState.h"
-#include "app/Hourglass.h"
+#include "core/AppState.h"
+#include "core/Hourglass.h"
 #include "data/RecordOperations.h"
 #include "print/PagedPrinting.h"
 #include "print/RecordPrintout.h"
 #include "print/ReportColumns.h"
 #include "print/ReportRun.h"
-#include "ui/widgets/ProgressStrip.h"
+#include "widgets/ProgressStrip.h"
 
 #include <QApplication>
 #include <QCheckBox>

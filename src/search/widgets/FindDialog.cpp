@@ -1,13 +1,12 @@
 #include "search/widgets/FindDialog.h"
 
-#include "app/AppState.h"
-#include "app/VbText.h"
+#include "core/AppState.h"
 #include "data/RecordOperations.h"
 #include "data/ReportError.h"
 #include "data/engine/EngineError.h"
 #include "search/RecordListView.h"
 #include "search/widgets/SelectRecordsDialog.h"
-#include "ui/widgets/ScreenTwips.h"
+#include "widgets/ScreenTwips.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>

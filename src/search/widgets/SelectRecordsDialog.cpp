@@ -1,8 +1,8 @@
 #include "search/widgets/SelectRecordsDialog.h"
 
-#include "ui/widgets/TabStopDelegate.h"
+#include "widgets/TabStopDelegate.h"
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "search/FindMatchingRecords.h"
 #include "search/widgets/FindDialog.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/VbText.h"
+#include "core/Twips.h"
 
 #include <QColor>
 #include <QFont>

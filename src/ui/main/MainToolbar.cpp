@@ -1,7 +1,7 @@
 #include "ui/main/MainToolbar.h"
 
-#include "app/AppState.h"
-#include "app/Hourglass.h"
+#include "core/AppState.h"
+#include "core/Hourglass.h"
 #include "ui/main/ToolTipController.h"
 #include "ui/main/ToolbarButton.h"
 

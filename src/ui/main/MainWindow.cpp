@@ -1,12 +1,11 @@
 #include "ui/main/MainWindow.h"
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "data/RecordList.h"
 #include "data/RecordOperations.h"
 #include "enhance/EnhanceRun.h"
-#include "ui/WidgetDialogHost.h"
-#include "ui/help/HelpResources.h"
-#include "ui/help/HelpWindow.h"
+#include "help/widgets/HelpResources.h"
+#include "help/widgets/HelpWindow.h"
 #include "ui/main/AlphabetTabController.h"
 #include "ui/main/AlphabetTabStrip.h"
 #include "ui/main/CardBox.h"
@@ -18,7 +17,7 @@
 #include "ui/main/RecordListPanes.h"
 #include "ui/main/SideTab.h"
 #include "ui/main/ToolTipController.h"
-#include "ui/widgets/ProgressStrip.h"
+#include "widgets/ProgressStrip.h"
 
 #include <QAction>
 #include <QApplication>
@@ -359,9 +358,6 @@ QWidget* MainWindow::buildListPanes() {
     list1_ = listPanes_->List1();
     list2_ = listPanes_->List2();
     layout->addWidget(listPanes_, 1);
-    // The Find dialog picks lines of the list view.
-    if (auto* host = dynamic_cast<WidgetDialogHost*>(&dialogs_))
-        host->setRecordListView(listPanes_);
     return page;
 }
 
@@ -496,6 +492,19 @@ void MainWindow::setListView(bool listView) {
     if (toolbar_)
         toolbar_->setListView(listView);
     updateMenuStates();
+}
+
+QString MainWindow::shownRecordNumber() const {
+    return label22_->text();
+}
+
+QStringList MainWindow::fixedPitchFonts() const {
+    QStringList fonts;
+    if (const auto* list3 = findChild<QListWidget*>(QStringLiteral("List3"))) {
+        for (int i = 0; i < list3->count(); ++i)
+            fonts << list3->item(i)->text();
+    }
+    return fonts;
 }
 
 void MainWindow::selectFirstListLine() {

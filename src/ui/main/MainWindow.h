@@ -1,9 +1,10 @@
 #pragma once
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "data/Card.h"
 #include "data/FieldCaptions.h"
 #include "data/RecordListWindow.h"
+#include "prefs/PreferencesWindow.h"
 #include "ui/main/CardKeys.h"
 
 #include <QMainWindow>
@@ -55,14 +56,17 @@ class ToolTipController;
 //
 // It is the record list's window (RecordListWindow): the list build draws on
 // the status strip, switches the views and hands "&Enhance Data" back to it.
-class MainWindow : public QMainWindow, private CardKeyGate, private RecordListWindow {
+class MainWindow : public QMainWindow,
+                   public PreferencesWindow,
+                   private CardKeyGate,
+                   private RecordListWindow {
     Q_OBJECT
 public:
     MainWindow(AppState& state, DialogHost& dialogs, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // The record operations over this window's card.
-    RecordOperations& recordOperations() { return *ops_; }
+    RecordOperations& recordOperations() override { return *ops_; }
     Card& card();
 
     // --- Hooks of the program shell -------------------------------------
@@ -117,7 +121,7 @@ public:
     QLabel* Label5(int index) const;
     // Sets Label5 elements 7, 8 and 9 (suburb, state, postcode).
     void setCountryCaptions(const CountryCaptions& captions);
-    void setCountryCaptions(const QString& country);
+    void setCountryCaptions(const QString& country) override;
     // Shows the Header working copy: Label21 (record count), Label20 (next
     // number), Label23 ... Label32 and the extra boxes Text23 ... Text32
     // (shown only where the caption is not "#NOT USED#", with the field's
@@ -167,18 +171,21 @@ public:
     // The list panes (List2 over List1) and the record list logic over them;
     // the preferences dialog calls recordList().RebuildList().
     RecordListPanes* listPanes() const { return listPanes_; }
-    RecordList& recordList() { return *recordList_; }
+    RecordList& recordList() override { return *recordList_; }
     ToolTipController* tooltips() const { return tooltips_; }
     // The status strip `Picture1`: DrawProgressStrip(*statusStrip(), ...).
     ProgressStrip* statusStrip() const { return picture1_; }
     QLineEdit* Text19() const { return text19_; }
     QLabel* Label22() const { return label22_; }
+    QString shownRecordNumber() const override;
+    // The fixed-pitch fonts of the hidden list `List3`, once it is filled.
+    QStringList fixedPitchFonts() const override;
     // Timer2 (first list build, 1000 ms, stopped until start-up starts it).
     QTimer* Timer2() const { return timer2_; }
     // The tooltip switch (the last character of "Address Format") may have
     // changed: switched off, a shown tooltip goes at once. The tooltips read
     // the switch themselves.
-    void setTooltipsEnabled(bool enabled);
+    void setTooltipsEnabled(bool enabled) override;
     void startListBuildTimer();
     // The backup question's Yes at shutdown.
     void backupAtShutdown();

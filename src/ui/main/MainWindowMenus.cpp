@@ -1,12 +1,12 @@
 // The menu tree of the main window and the commands its items run.
 
-#include "app/AppState.h"
-#include "app/DialogHost.h"
-#include "app/Hourglass.h"
+#include "core/AppState.h"
+#include "core/DialogHost.h"
+#include "core/Hourglass.h"
 #include "data/RecordOperations.h"
 #include "data/engine/EngineError.h"
 #include "data/engine/Recordset.h"
-#include "ui/help/HelpWindow.h"
+#include "help/widgets/HelpWindow.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MainWindowCard.h"
 

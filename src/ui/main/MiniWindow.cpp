@@ -1,7 +1,7 @@
 #include "ui/main/MiniWindow.h"
 
-#include "app/AppState.h"
-#include "app/VbText.h"
+#include "core/AppState.h"
+#include "core/Twips.h"
 
 #include <QApplication>
 #include <QIcon>

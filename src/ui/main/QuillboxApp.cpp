@@ -1,17 +1,18 @@
 #include "ui/main/QuillboxApp.h"
 
-#include "app/Hourglass.h"
 #include "app/IniFile.h"
 #include "app/StartupSettings.h"
 #include "app/UserName.h"
-#include "app/VbText.h"
 #include "app/WindowPlacement.h"
 #include "app/widgets/IdentWindow.h"
+#include "core/Hourglass.h"
+#include "core/Twips.h"
 #include "data/OpenAddressDatabase.h"
 #include "data/RecordOperations.h"
 #include "export/widgets/ExportDialog.h"
 #include "import/widgets/ImportDialog.h"
-#include "maintenance/widgets/MaintenanceCommands.h"
+#include "prefs/widgets/PrefDialog.h"
+#include "prefs/widgets/PrinterTextHeight.h"
 #include "print/RecordPrintout.h"
 #include "print/ReportRun.h"
 #include "print/widgets/MMergeDialog.h"
@@ -20,9 +21,9 @@
 #include "search/widgets/LookupService.h"
 #include "ui/WidgetDialogHost.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/MaintenanceCommands.h"
 #include "ui/main/MiniWindow.h"
-#include "ui/prefs/PrefDialog.h"
-#include "ui/prefs/PrinterTextHeight.h"
+#include "ui/main/RecordListPanes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -128,6 +129,8 @@ bool QuillboxApp::start() {
 
     dialogs_ = std::make_unique<WidgetDialogHost>();
     main_ = std::make_unique<MainWindow>(state_, *dialogs_);
+    // The Find dialog picks lines of the list view.
+    dialogs_->setRecordListView(main_->listPanes());
     main_->commands.showImport = [this] {
         ImportDialog::run(main_->recordOperations(), *dialogs_, main_.get());
     };
@@ -136,7 +139,7 @@ bool QuillboxApp::start() {
     main_->onCloseRequested = [this] { shutdown(); };
     main_->onAbout = [this] { IdentWindow::showAbout(state_, main_.get()); };
     main_->commands.showPreferences = [this] {
-        PrefDialog::run(state_, *dialogs_, *main_, printerTextHeight);
+        PrefDialog::run(state_, *dialogs_, *main_, printerTextHeight, main_.get());
     };
     installMaintenanceCommands(*main_, *dialogs_);
     mini_ = std::make_unique<MiniWindow>(state_);

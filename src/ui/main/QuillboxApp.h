@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/AppState.h"
 #include "app/SingleInstance.h"
 #include "app/widgets/IdentWindow.h"
+#include "core/AppState.h"
 #include "ui/QtPrompter.h"
 
 #include <QObject>

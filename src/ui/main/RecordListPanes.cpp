@@ -1,8 +1,7 @@
 #include "ui/main/RecordListPanes.h"
 
-#include "app/VbText.h"
-#include "ui/widgets/ScreenTwips.h"
-#include "ui/widgets/TabStopDelegate.h"
+#include "widgets/ScreenTwips.h"
+#include "widgets/TabStopDelegate.h"
 
 #include "data/RecordList.h"
 #include "data/RecordListWindow.h"

@@ -3,7 +3,7 @@
 #include "data/RecordListFormat.h"
 #include "data/RecordListLines.h"
 #include "search/RecordListView.h"
-#include "ui/widgets/ScreenTwips.h"
+#include "widgets/ScreenTwips.h"
 
 #include <QFont>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "ui/main/ToolTipController.h"
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "ui/main/ToolTipWindow.h"
 
 #include <QCursor>

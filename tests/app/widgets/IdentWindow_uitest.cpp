@@ -1,5 +1,5 @@
-#include "app/AppState.h"
 #include "app/widgets/IdentWindow.h"
+#include "core/AppState.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>

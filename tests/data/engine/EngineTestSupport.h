@@ -3,7 +3,7 @@
 // Helpers of the engine tests: a second program on the same database file,
 // file systems that refuse writes or run full, and a quick address database.
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "data/Schema.h"
 #include "data/engine/Database.h"
 #include "data/engine/Recordset.h"

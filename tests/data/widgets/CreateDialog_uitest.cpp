@@ -1,7 +1,7 @@
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "data/widgets/CreateDialog.h"
 #include "support/TestEnv.h"
-#include "ui/widgets/ProgressStrip.h"
+#include "widgets/ProgressStrip.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,5 +1,5 @@
-#include "app/AppState.h"
 #include "app/IniFile.h"
+#include "core/AppState.h"
 #include "data/OpenAddressDatabase.h"
 #include "data/engine/Database.h"
 #include "data/widgets/NetLocnDialog.h"

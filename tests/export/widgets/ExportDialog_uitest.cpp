@@ -2,8 +2,8 @@
 
 #include "support/ModalDriver.h"
 #include "ui/main/MainWindowFixture.h"
-#include "ui/widgets/LayoutListEditor.h"
-#include "ui/widgets/ProgressStrip.h"
+#include "widgets/LayoutListEditor.h"
+#include "widgets/ProgressStrip.h"
 
 #include <QFile>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 #include "data/widgets/CreateDialog.h"
 #include "maintenance/widgets/LocksClearDialog.h"
-#include "maintenance/widgets/MaintenanceCommands.h"
 #include "support/ModalDriver.h"
 #include "ui/main/MainWindowFixture.h"
-#include "ui/widgets/ProgressStrip.h"
+#include "ui/main/MaintenanceCommands.h"
+#include "widgets/ProgressStrip.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "support/ModalDriver.h"
 #include "ui/main/MainWindowFixture.h"
-#include "ui/widgets/ProgressStrip.h"
+#include "widgets/ProgressStrip.h"
 
 #include <QFile>
 #include <QLineEdit>

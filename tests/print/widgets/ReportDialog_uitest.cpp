@@ -2,7 +2,7 @@
 #include "print/ReportTestDatabase.h"
 #include "print/widgets/ReportDialog.h"
 #include "support/ModalDriver.h"
-#include "ui/widgets/ProgressStrip.h"
+#include "widgets/ProgressStrip.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 // The toolbar on its own: button names and tooltip texts, which buttons work
 // in which view, held-down pictures, the refresh guard, and the pictures.
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "support/ScriptedPrompter.h"
 #include "ui/main/MainToolbar.h"
 #include "ui/main/ToolbarButton.h"

@@ -9,7 +9,7 @@
 #include "ui/main/MainToolbar.h"
 #include "ui/main/RecordListPanes.h"
 #include "ui/main/ToolbarButton.h"
-#include "ui/widgets/ProgressStrip.h"
+#include "widgets/ProgressStrip.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "ui/help/HelpWindow.h"
+#include "help/widgets/HelpWindow.h"
 #include "ui/main/MainWindowFixture.h"
 
 #include <QListWidget>

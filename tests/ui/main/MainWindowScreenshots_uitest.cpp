@@ -2,13 +2,13 @@
 // when QUILLBOX_SCREENSHOTS names a folder to write them into.
 
 #include "data/RecordList.h"
-#include "ui/help/HelpWindow.h"
+#include "help/widgets/HelpWindow.h"
 #include "ui/main/MainToolbar.h"
 #include "ui/main/MainWindowFixture.h"
 #include "ui/main/ToolTipController.h"
 #include "ui/main/ToolTipWindow.h"
 #include "ui/main/ToolbarButton.h"
-#include "ui/widgets/ProgressStrip.h"
+#include "widgets/ProgressStrip.h"
 
 #include <QCursor>
 #include <QDir>

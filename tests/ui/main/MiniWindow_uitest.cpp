@@ -1,4 +1,4 @@
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "support/TestEnv.h"
 #include "ui/main/MiniWindow.h"
 

@@ -1,4 +1,4 @@
-#include "ui/widgets/ProgressStrip.h"
+#include "widgets/ProgressStrip.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Tooltips of the toolbar on their own: a window with the toolbar, a card
 // picture holding a text box, and a side tab, with the tooltip switch taken
 // from the fourth character of "Address Format".
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "support/ScriptedPrompter.h"
 #include "ui/main/MainToolbar.h"
 #include "ui/main/ToolTipController.h"

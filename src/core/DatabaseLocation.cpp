@@ -1,0 +1,28 @@
+#include "core/DatabaseLocation.h"
+
+#include <QDir>
+#include <QFile>
+#include <sys/stat.h>
+
+namespace qb {
+
+QString databaseFilePath(const QString& folder) {
+    static const QString Name = QStringLiteral("QUILLBOX.MDB");
+    const QString exact = folder + Name;
+    struct stat st = {};
+    if (::stat(QFile::encodeName(exact).constData(), &st) == 0)
+        return exact;
+    // Plain files and links to them; a folder of that name is no database.
+    const QStringList entries =
+        QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
+    QString found;
+    for (const QString& entry : entries) {
+        if (entry.compare(Name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (found.isEmpty() || QFile::encodeName(entry) < QFile::encodeName(found))
+            found = entry;
+    }
+    return found.isEmpty() ? exact : folder + found;
+}
+
+} // namespace qb

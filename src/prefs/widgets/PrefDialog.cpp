@@ -1,0 +1,746 @@
+#include "prefs/widgets/PrefDialog.h"
+
+#include "app/IniFile.h"
+#include "app/StartupSettings.h"
+#include "core/AppState.h"
+#include "core/DialogHost.h"
+#include "core/Hourglass.h"
+#include "core/NumericValue.h"
+#include "data/CreateAddressDatabase.h"
+#include "data/OpenAddressDatabase.h"
+#include "data/RecordList.h"
+#include "data/RecordOperations.h"
+#include "data/ReportError.h"
+#include "data/engine/EngineError.h"
+#include "prefs/Preferences.h"
+#include "prefs/PreferencesWindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace qb {
+
+namespace {
+
+const QString Red = QStringLiteral("color: #ff0000;");
+const QString Blue = QStringLiteral("color: #0000ff;");
+const QString Grey = QStringLiteral("color: rgb(128,128,128);");
+
+QString folderWithSlash(QString folder) {
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+// A label that reports clicks, for the tab areas and the layout samples.
+class ClickLabel : public QLabel {
+public:
+    ClickLabel(const QString& text, QWidget* parent, std::function<void()> clicked)
+        : QLabel(text, parent), clicked_(std::move(clicked)) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && isEnabled() && clicked_)
+            clicked_();
+        QLabel::mousePressEvent(event);
+    }
+
+private:
+    std::function<void()> clicked_;
+};
+
+QLabel* heading(QWidget* parent, const QStringList& lines, int top) {
+    auto* l = new QLabel(lines.join(QLatin1Char('\n')), parent);
+    l->setStyleSheet(Blue);
+    l->setGeometry(10, top, 490, 16 * int(lines.size()));
+    return l;
+}
+
+} // namespace
+
+PrefDialog::PrefDialog(AppState& state, DialogHost& dialogs, PreferencesWindow& main,
+                       TextHeightFn textHeight, QWidget* parent)
+    : QDialog(parent), state_(state), dialogs_(dialogs), main_(main),
+      textHeight_(std::move(textHeight)) {
+    setObjectName(QStringLiteral("Pref"));
+    setWindowTitle(QStringLiteral("Quillbox Preferences"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setModal(true);
+    QFont f = font();
+    f.setPointSizeF(8.25);
+    setFont(f);
+
+    buildStartup();
+    buildMailmerge();
+    buildList();
+    buildNetwork();
+    buildReport();
+    buildTabs();
+
+    auto* command1 = new QPushButton(QStringLiteral("&Ok"), this);
+    command1->setObjectName(QStringLiteral("Command1"));
+    command1->setGeometry(300, 300, 100, 26);
+    command1->setDefault(true);
+    auto* command2 = new QPushButton(QStringLiteral("&Cancel"), this);
+    command2->setObjectName(QStringLiteral("Command2"));
+    command2->setGeometry(410, 300, 100, 26);
+    command2->setAutoDefault(false);
+    connect(command1, &QPushButton::clicked, this, &PrefDialog::ok);
+    connect(command2, &QPushButton::clicked, this, &QDialog::reject);
+
+    setFixedSize(520, 336);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect r = screen->availableGeometry();
+        move(r.center() - QPoint(width() / 2, height() / 2));
+    }
+
+    loadValues();
+    selectPage(Startup);
+}
+
+void PrefDialog::run(AppState& state, DialogHost& dialogs, PreferencesWindow& main,
+                     const TextHeightFn& textHeight, QWidget* parent) {
+    PrefDialog dialog(state, dialogs, main, textHeight, parent);
+    dialog.exec();
+}
+
+// --- Building ---------------------------------------------------------------
+
+void PrefDialog::buildTabs() {
+    const QStringList captions{QStringLiteral("Startup"), QStringLiteral("Mailmerge"),
+                               QStringLiteral("List"), QStringLiteral("Network"),
+                               QStringLiteral("Report")};
+    QFont tabFont = font();
+    tabFont.setPointSizeF(9.75);
+    for (int i = 0; i < 5; ++i) {
+        const int left = 10 + i * 90;
+        auto* caption = new QLabel(captions[i], this);
+        caption->setObjectName(QStringLiteral("Label%1").arg(i + 1));
+        caption->setFont(tabFont);
+        caption->setAlignment(Qt::AlignCenter);
+        caption->setGeometry(left, 2, 84, 18);
+        tabCaptions_[i] = caption;
+        auto* line = new QFrame(this);
+        line->setObjectName(QStringLiteral("Line%1").arg(i + 1));
+        line->setFrameShape(QFrame::HLine);
+        line->setStyleSheet(QStringLiteral("color: gray;"));
+        line->setGeometry(left + 10, 19, 64, 2);
+        tabLines_[i] = line;
+        auto* area = new ClickLabel(QString(), this, [this, i] { selectPage(i); });
+        area->setObjectName(QStringLiteral("Image%1").arg(i + 1));
+        area->setGeometry(left, 0, 84, 22);
+        area->setCursor(Qt::PointingHandCursor);
+        tabAreas_[i] = area;
+    }
+}
+
+void PrefDialog::buildStartup() {
+    auto check = [this](int n, const QString& caption, int top) {
+        auto* c = new QCheckBox(caption, this);
+        c->setObjectName(QStringLiteral("Check%1").arg(n));
+        c->setGeometry(20, top, 240, 20);
+        check_[n] = c;
+    };
+    check(7, QStringLiteral("Enable ToolTips"), 40);
+    check(10, QStringLiteral("Backup Database Prompt On exit"), 70);
+    check(8, QStringLiteral("Start Minimized"), 100);
+    check(9, QStringLiteral("Always On Top When Minimized"), 130);
+
+    auto combo = [this](int n, const QString& caption, int top) {
+        auto* l = new QLabel(caption, this);
+        l->setGeometry(290, top, 200, 16);
+        auto* c = new QComboBox(this);
+        c->setObjectName(QStringLiteral("Combo%1").arg(n));
+        c->setEditable(true);
+        c->setInsertPolicy(QComboBox::NoInsert);
+        c->setGeometry(290, top + 18, 200, 22);
+        combo_[n] = c;
+    };
+    combo(1, QStringLiteral("Record Sort Sequence"), 40);
+    combo(5, QStringLiteral("Country"), 100);
+    combo_[5]->addItems({QStringLiteral("USA"), QStringLiteral("UK"), QStringLiteral("Australia")});
+}
+
+void PrefDialog::buildMailmerge() {
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("Picture1"));
+    page->setAutoFillBackground(true);
+    page->setGeometry(7, 22, 506, 270);
+    pages_[0] = page;
+    heading(page,
+            {QStringLiteral("The following parameters are used when creating mailmerge files to "
+                            "define"),
+             QStringLiteral("how the output records are to be printed.")},
+            4);
+
+    auto* nameLabel = new QLabel(QStringLiteral("Name Format"), page);
+    nameLabel->setStyleSheet(Red);
+    nameLabel->setGeometry(10, 42, 120, 16);
+    const std::array<std::pair<int, QString>, 4> names{{{1, QStringLiteral("Title")},
+                                                        {2, QStringLiteral("Forename")},
+                                                        {3, QStringLiteral("Initials")},
+                                                        {4, QStringLiteral("Surname")}}};
+    for (int i = 0; i < 4; ++i) {
+        auto* c = new QCheckBox(names[i].second, page);
+        c->setObjectName(QStringLiteral("Check%1").arg(names[i].first));
+        c->setGeometry(10 + i * 82, 60, 80, 20);
+        check_[names[i].first] = c;
+        connect(c, &QCheckBox::clicked, this, &PrefDialog::updateNameExample);
+    }
+    label26_ = new QLabel(page);
+    label26_->setObjectName(QStringLiteral("Label26"));
+    label26_->setGeometry(340, 62, 162, 16);
+
+    auto* addressLabel = new QLabel(QStringLiteral("Address Format"), page);
+    addressLabel->setStyleSheet(Red);
+    addressLabel->setGeometry(10, 88, 120, 16);
+
+    // The three layouts: the sample lines under each option, name first.
+    const std::array<std::pair<int, QStringList>, 3> layouts{{
+        {1,
+         {QStringLiteral("Label13"), QStringLiteral("Label12"), QStringLiteral("Label11"),
+          QStringLiteral("Label10")}},
+        {2,
+         {QStringLiteral("Label25"), QStringLiteral("Label24"), QStringLiteral("Label23"),
+          QStringLiteral("Label22"), QStringLiteral("Label21")}},
+        {3,
+         {QStringLiteral("Label19"), QStringLiteral("Label18"), QStringLiteral("Label14"),
+          QStringLiteral("Label15"), QStringLiteral("Label16"), QStringLiteral("Label17")}},
+    }};
+    const std::array<QStringList, 3> texts{{
+        {QString(), QStringLiteral("10 Highett Street"), QStringLiteral("Marlow, Bucks, SL7 6JS"),
+         QStringLiteral("United Kingdom")},
+        {QString(), QStringLiteral("10 Highett Street"), QStringLiteral("Marlow"),
+         QStringLiteral("Bucks, SL7 6JS"), QStringLiteral("United Kingdom")},
+        {QString(), QStringLiteral("10 Highett Street"), QStringLiteral("Marlow"),
+         QStringLiteral("Bucks"), QStringLiteral("SL7 6JS"), QStringLiteral("United Kingdom")},
+    }};
+    QFont small = font();
+    small.setFamily(QStringLiteral("Sans Serif"));
+    small.setPointSizeF(6);
+    for (int k = 0; k < 3; ++k) {
+        const int left = 10 + k * 165;
+        auto* o = new QRadioButton(QStringLiteral("Layout %1").arg(k + 1), page);
+        o->setObjectName(QStringLiteral("Option%1").arg(k + 1));
+        o->setGeometry(left, 106, 150, 20);
+        option_[k + 1] = o;
+        connect(o, &QRadioButton::clicked, this, [this, k] { chooseLayout(k + 1); });
+        for (int line = 0; line < layouts[k].second.size(); ++line) {
+            auto* l = new ClickLabel(texts[k][line], page, [this, k] {
+                option_[k + 1]->setChecked(true);
+                chooseLayout(k + 1);
+            });
+            l->setObjectName(layouts[k].second[line]);
+            l->setFont(small);
+            l->setGeometry(left + 18, 128 + line * 13, 145, 13);
+            samples_[k] << l;
+        }
+    }
+
+    auto* c5 = new QCheckBox(QStringLiteral("Include Country if possible"), page);
+    c5->setObjectName(QStringLiteral("Check5"));
+    c5->setGeometry(10, 222, 240, 20);
+    check_[5] = c5;
+    connect(c5, &QCheckBox::toggled, this, [this](bool on) {
+        for (const auto& lines : samples_)
+            lines.last()->setVisible(on);
+    });
+    auto* c6 = new QCheckBox(QStringLiteral("Include Company name if possible"), page);
+    c6->setObjectName(QStringLiteral("Check6"));
+    c6->setGeometry(10, 244, 260, 20);
+    check_[6] = c6;
+}
+
+void PrefDialog::buildList() {
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("Picture2"));
+    page->setAutoFillBackground(true);
+    page->setGeometry(7, 22, 506, 270);
+    pages_[1] = page;
+    heading(page,
+            {QStringLiteral("The following parameters are used to define the details that will "
+                            "be output"),
+             QStringLiteral("on the list screen. When searching for a record Output Field 1 is "
+                            "always"),
+             QStringLiteral("used.")},
+            4);
+    for (int i = 0; i < 3; ++i) {
+        auto* l = new QLabel(QStringLiteral("Output Field %1").arg(i + 1), page);
+        l->setGeometry(20, 70 + i * 50, 200, 16);
+        auto* c = new QComboBox(page);
+        c->setObjectName(QStringLiteral("Combo%1").arg(i + 2));
+        c->setEditable(true);
+        c->setInsertPolicy(QComboBox::NoInsert);
+        c->setGeometry(20, 88 + i * 50, 220, 22);
+        combo_[i + 2] = c;
+    }
+}
+
+void PrefDialog::buildNetwork() {
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("Picture3"));
+    page->setAutoFillBackground(true);
+    page->setGeometry(7, 22, 506, 270);
+    pages_[2] = page;
+    heading(page,
+            {QStringLiteral("The following parameter specifies the location of the Quillbox "
+                            "database"),
+             QStringLiteral("file. This path can be on this PC, another PC on your network or a "
+                            "file"),
+             QStringLiteral("server on your network.")},
+            4);
+    text1_ = new QLineEdit(page);
+    text1_->setObjectName(QStringLiteral("Text1"));
+    text1_->setGeometry(20, 80, 360, 22);
+    auto* browse = new QPushButton(QStringLiteral("&Browse..."), page);
+    browse->setObjectName(QStringLiteral("Command3"));
+    browse->setAutoDefault(false);
+    browse->setGeometry(390, 78, 100, 26);
+    connect(browse, &QPushButton::clicked, this, &PrefDialog::browse);
+}
+
+void PrefDialog::buildReport() {
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("Picture4"));
+    page->setAutoFillBackground(true);
+    page->setGeometry(7, 22, 506, 270);
+    pages_[3] = page;
+    heading(page,
+            {QStringLiteral("The following parameters are used to define how reports are to be "
+                            "printed.")},
+            4);
+    auto bordered = [page](const char* name, int left, int top, int w, int h) {
+        auto* l = new QLabel(page);
+        l->setObjectName(QLatin1String(name));
+        l->setFrameShape(QFrame::Box);
+        l->setAutoFillBackground(true);
+        l->setStyleSheet(QStringLiteral("background: white;"));
+        l->setGeometry(left, top, w, h);
+        return l;
+    };
+    auto* fontCaption = new QLabel(QStringLiteral("Font"), page);
+    fontCaption->setGeometry(10, 28, 200, 16);
+    label39_ = bordered("Label39", 10, 46, 200, 20);
+    list1_ = new QListWidget(page);
+    list1_->setObjectName(QStringLiteral("List1"));
+    list1_->setGeometry(10, 68, 200, 190);
+    auto* sizeCaption = new QLabel(QStringLiteral("Size"), page);
+    sizeCaption->setGeometry(220, 28, 60, 16);
+    label41_ = bordered("Label41", 220, 46, 60, 20);
+    list2_ = new QListWidget(page);
+    list2_->setObjectName(QStringLiteral("List2"));
+    list2_->setGeometry(220, 68, 60, 190);
+
+    auto* sampleCaption = new QLabel(QStringLiteral("Sample Output"), page);
+    sampleCaption->setGeometry(295, 28, 200, 16);
+    label37_ = new QLabel(QStringLiteral("AaBbCc"), page);
+    label37_->setObjectName(QStringLiteral("Label37"));
+    label37_->setFrameShape(QFrame::Box);
+    label37_->setAlignment(Qt::AlignCenter);
+    label37_->setGeometry(295, 46, 200, 90);
+
+    auto* orientation = new QLabel(QStringLiteral("Paper Orientation"), page);
+    orientation->setGeometry(295, 150, 200, 16);
+    option_[4] = new QRadioButton(QStringLiteral("Portrait"), page);
+    option_[4]->setObjectName(QStringLiteral("Option4"));
+    option_[4]->setGeometry(295, 170, 120, 20);
+    option_[5] = new QRadioButton(QStringLiteral("Landscape"), page);
+    option_[5]->setObjectName(QStringLiteral("Option5"));
+    option_[5]->setGeometry(295, 192, 120, 20);
+
+    connect(list1_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        if (!item || item->text().isEmpty())
+            return;
+        if (label39_->text() != item->text()) {
+            label39_->setText(item->text());
+            fillSizeList();
+        }
+    });
+    connect(list2_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { sizeChosen(item ? item->text() : QString()); });
+}
+
+// --- Values -----------------------------------------------------------------
+
+void PrefDialog::loadValues() {
+    const Settings& s = state_.settings;
+    const auto& captions = state_.header.XF;
+    // Startup.
+    const AddressOptions address = addressFormatOptions(s.AddressFormat);
+    check_[7]->setChecked(s.AddressFormat.mid(3, 1) == QLatin1String("1"));
+    check_[10]->setChecked(s.AutoBackup != 0);
+    check_[8]->setChecked(s.StartMinimized == 1);
+    check_[9]->setChecked(s.AlwaysOnTop == 1);
+    combo_[1]->addItems(sortChoices(captions));
+    combo_[1]->setCurrentText(sortChoiceFor(s.SortSequence, captions));
+    combo_[5]->setCurrentText(s.Country);
+
+    // Mailmerge.
+    const NameParts name = nameFormatParts(s.NameFormat);
+    check_[1]->setChecked(name.title);
+    check_[2]->setChecked(name.forename);
+    check_[3]->setChecked(name.initials);
+    check_[4]->setChecked(name.surname);
+    option_[address.layout]->setChecked(true);
+    chooseLayout(address.layout);
+    check_[5]->setChecked(address.country);
+    for (const auto& lines : samples_)
+        lines.last()->setVisible(address.country);
+    check_[6]->setChecked(address.company);
+    updateNameExample();
+
+    // List.
+    const QStringList displayChoices = displayFieldChoices(captions);
+    const std::array<QString, 3> display{s.DisplayField1, s.DisplayField2, s.DisplayField3};
+    for (int i = 0; i < 3; ++i) {
+        combo_[i + 2]->addItems(displayChoices);
+        combo_[i + 2]->setCurrentText(displayChoiceFor(display[i], captions));
+    }
+
+    // Network.
+    loadedFolder_ = state_.DatabaseFolder;
+    text1_->setText(state_.DatabaseFolder);
+
+    // Report: the fixed-pitch printer fonts the program collected at start-up.
+    list1_->addItems(main_.fixedPitchFonts());
+    const PrinterCharacteristics printer = parsePrinterCharacteristics(s.PrinterCharacteristics);
+    label39_->setText(printer.font);
+    label41_->setText(printer.size.isEmpty() ? QStringLiteral("12") : printer.size);
+    option_[printer.landscape ? 5 : 4]->setChecked(true);
+    fillSizeList();
+}
+
+void PrefDialog::selectPage(int page) {
+    for (int i = 0; i < 5; ++i) {
+        tabCaptions_[i]->setStyleSheet(i == page ? Red : QString());
+        tabLines_[i]->setVisible(i == page);
+    }
+    const bool reportReady = state_.FontListReady;
+    const bool listReady = !state_.listBuilding;
+    if (!reportReady)
+        tabCaptions_[Report]->setStyleSheet(Grey);
+    if (!listReady)
+        tabCaptions_[List]->setStyleSheet(Grey);
+    tabAreas_[Report]->setEnabled(reportReady);
+    tabAreas_[List]->setEnabled(listReady);
+    for (int i = 0; i < 4; ++i)
+        pages_[i]->setVisible(page == i + 1);
+    page_ = page;
+}
+
+void PrefDialog::updateNameExample() {
+    NameParts parts;
+    parts.title = check_[1]->isChecked();
+    parts.forename = check_[2]->isChecked();
+    parts.initials = check_[3]->isChecked();
+    parts.surname = check_[4]->isChecked();
+    const QString example = nameExample(parts);
+    label26_->setText(example);
+    for (const auto& lines : samples_)
+        lines.first()->setText(example.mid(9));
+}
+
+void PrefDialog::chooseLayout(int layout) {
+    for (int k = 0; k < 3; ++k) {
+        for (QLabel* l : samples_[k]) {
+            QFont f = l->font();
+            f.setBold(k + 1 == layout);
+            l->setFont(f);
+        }
+    }
+}
+
+void PrefDialog::fillSizeList() {
+    Hourglass hourglass;
+    const QString fontName = label39_->text();
+    QFont sample = label37_->font();
+    sample.setFamily(fontName);
+    label37_->setFont(sample);
+
+    list2_->clear();
+    QList<int> sizes;
+    if (textHeight_)
+        sizes = distinctFontSizes([&](int size) { return textHeight_(fontName, size); });
+    for (int s : sizes)
+        list2_->addItem(QString::number(s));
+    if (list2_->count() == 0) {
+        const PrinterCharacteristics printer =
+            parsePrinterCharacteristics(state_.settings.PrinterCharacteristics);
+        list2_->addItem(printer.size.isEmpty() || printer.size == QLatin1String("0")
+                            ? QStringLiteral("12")
+                            : printer.size);
+    }
+    const int twelve = sizes.indexOf(12);
+    if (twelve >= 0) {
+        list2_->setCurrentRow(twelve);
+        sizeChosen(QStringLiteral("12"));
+    } else if (list2_->count() > 0) {
+        list2_->setCurrentRow(0);
+        sizeChosen(list2_->item(0)->text());
+    } else {
+        sizeChosen(QString());
+    }
+}
+
+void PrefDialog::sizeChosen(const QString& text) {
+    label41_->setText(text);
+    // A size that is not a number keeps the sample at its last good size.
+    const double size = numericValue(text);
+    if (size > 0) {
+        QFont f = label37_->font();
+        f.setPointSizeF(size);
+        label37_->setFont(f);
+    }
+    label37_->repaint();
+}
+
+void PrefDialog::browse() {
+    Hourglass hourglass;
+    state_.ReplyFlag = QStringLiteral("Quillbox Database(QUILLBOX.MDB)\t") + state_.DatabaseFolder +
+                       QStringLiteral("\tSet Quillbox Database Location");
+    dialogs_.showFileChooser(state_);
+    QString path = state_.ReplyFlag;
+    if (path.isEmpty()) {
+        text1_->setFocus();
+        return;
+    }
+    if (path.right(12).toUpper() == QLatin1String("QUILLBOX.MDB"))
+        path.chop(12);
+    text1_->setText(path);
+}
+
+// --- "&Ok" ------------------------------------------------------------------
+
+void PrefDialog::ok() {
+    Hourglass hourglass;
+    Settings& s = state_.settings;
+    // The settings file is read once and written once for all the settings.
+    IniFile ini(settingsFilePath());
+    ini.load();
+    const auto& captions = state_.header.XF;
+
+    NameParts name;
+    name.title = check_[1]->isChecked();
+    name.forename = check_[2]->isChecked();
+    name.initials = check_[3]->isChecked();
+    name.surname = check_[4]->isChecked();
+    AddressOptions address;
+    address.layout = option_[3]->isChecked() ? 3 : option_[2]->isChecked() ? 2 : 1;
+    address.country = check_[5]->isChecked();
+    address.company = check_[6]->isChecked();
+    address.tooltips = check_[7]->isChecked();
+    s.NameFormat = nameFormatText(name);
+    s.AddressFormat = addressFormatText(address);
+    main_.setTooltipsEnabled(address.tooltips);
+    s.StartMinimized = check_[8]->isChecked() ? 1 : 0;
+    s.AlwaysOnTop = check_[9]->isChecked() ? 1 : 0;
+    ini.setValue(key::Section, key::AddressFormat, s.AddressFormat);
+    ini.setValue(key::Section, key::NameFormat, s.NameFormat);
+    ini.setValue(key::Section, key::StartMinimized, QString::number(s.StartMinimized));
+    ini.setValue(key::Section, key::AlwaysOnTop, QString::number(s.AlwaysOnTop));
+
+    applySortSequence(ini);
+
+    s.Country = combo_[5]->currentText();
+    main_.setCountryCaptions(s.Country);
+    ini.setValue(key::Section, key::Country, s.Country);
+
+    std::array<QString*, 3> display{&s.DisplayField1, &s.DisplayField2, &s.DisplayField3};
+    const std::array<QString, 3> keys{key::DisplayField1, key::DisplayField2, key::DisplayField3};
+    for (int i = 0; i < 3; ++i) {
+        const QString value = displayFieldFor(combo_[i + 2]->currentText(), captions);
+        if (value != *display[i]) {
+            *display[i] = value;
+            ini.setValue(key::Section, keys[i], value);
+            displayChanged_ = true;
+        }
+    }
+
+    s.AutoBackup = check_[10]->isChecked() ? 1 : 0;
+    ini.setValue(key::Section, key::AutoBackup, QString::number(s.AutoBackup));
+
+    PrinterCharacteristics printer;
+    printer.font = label39_->text();
+    printer.size = label41_->text();
+    printer.landscape = option_[5]->isChecked();
+    s.PrinterCharacteristics = printerCharacteristicsText(printer);
+    ini.setValue(key::Section, key::PrinterCharacteristics, s.PrinterCharacteristics);
+    saveSettings(state_, ini); // a failure is told once; the settings apply all the same
+
+    if (text1_->text() == loadedFolder_) {
+        if (displayChanged_) {
+            Hourglass::set(false);
+            const Answer a = state_.prompter->ask(
+                QStringLiteral("Index data will need to be refreshed\nbefore changes will take "
+                               "effect.\nDo you wish to do this now"),
+                Buttons::YesNo, Icon::Question);
+            if (a == Answer::Yes) {
+                accept();
+                main_.recordList().RebuildList();
+                return;
+            }
+        }
+        accept();
+        return;
+    }
+    if (changeDatabaseFolder())
+        accept();
+}
+
+void PrefDialog::applySortSequence(IniFile& ini) {
+    Settings& s = state_.settings;
+    const QString wanted = sortSequenceFor(combo_[1]->currentText().trimmed(), state_.header.XF);
+    if (wanted == s.SortSequence)
+        return;
+    // Only a column of the records can order them; anything else keeps the
+    // present order.
+    QStringList columns;
+    if (state_.db) {
+        try {
+            columns = state_.db->fieldNames(QStringLiteral("Records"));
+        } catch (const EngineError&) {
+        }
+    }
+    bool known = false;
+    for (const QString& c : columns)
+        known = known || c.compare(wanted, Qt::CaseInsensitive) == 0;
+    if (!known) {
+        state_.prompter->notify(QStringLiteral("\"") + wanted +
+                                QStringLiteral("\" is not a field of the database.\nThe records "
+                                               "keep their present sort sequence."));
+        return;
+    }
+    s.SortSequence = wanted;
+    ini.setValue(key::Section, key::SortSequence, wanted);
+    try {
+        auto rs = state_.db->OpenRecordset(mainRecordsetSql(wanted, columns));
+        state_.mainRs = std::move(rs);
+        const qlonglong shown = main_.shownRecordNumber().trimmed().toLongLong();
+        if (shown > 0) {
+            state_.mainRs->FindFirst(QStringLiteral("Record_Number = ?"), {shown});
+            main_.recordOperations().ShowCurrentRecord();
+        } else {
+            try {
+                state_.mainRs->MoveFirst();
+            } catch (const EngineError&) {
+            }
+        }
+    } catch (const EngineError& e) {
+        ReportError(state_, e, QStringLiteral("Pref"), false);
+    }
+}
+
+bool PrefDialog::changeDatabaseFolder() {
+    const QString oldFolder = state_.DatabaseFolder;
+    QString folder = text1_->text().trimmed();
+    if (!folder.isEmpty() && QDir::isRelativePath(folder))
+        folder = QDir::current().absoluteFilePath(folder);
+    folder = folderWithSlash(folder);
+    state_.DatabaseFolder = folder;
+
+    const QString dir = folder.size() > 1 ? folder.chopped(1) : folder;
+    if (::chdir(QFile::encodeName(dir).constData()) != 0) {
+        const int e = errno;
+        ReportError(state_, osErrorNumber(e),
+                    QString::fromLocal8Bit(std::strerror(e)) + QStringLiteral(": ") + dir,
+                    QStringLiteral("Net_Locn"), false);
+        stayOnNetworkPage(oldFolder);
+        return false;
+    }
+
+    auto openHere = [this, &oldFolder] {
+        state_.settings.NetworkPath32 = state_.DatabaseFolder;
+        WriteIniValue(key::Section, key::NetworkPath32, state_.DatabaseFolder);
+        state_.ReplyFlag = QStringLiteral("0");
+        OpenAddressDatabase(state_, dialogs_);
+        if (state_.ReplyFlag != QLatin1String("0") || !state_.db) {
+            // The new folder's database could not be opened after all: the
+            // old one stays in force.
+            state_.settings.NetworkPath32 = oldFolder;
+            WriteIniValue(key::Section, key::NetworkPath32, oldFolder);
+            stayOnNetworkPage(oldFolder);
+            state_.ReplyFlag = QStringLiteral("0");
+            OpenAddressDatabase(state_, dialogs_);
+            main_.recordOperations().ShowCurrentRecord();
+            return false;
+        }
+        main_.recordOperations().ShowCurrentRecord();
+        main_.recordList().RebuildList();
+        Hourglass::set(false);
+        return true;
+    };
+
+    for (;;) {
+        state_.ReplyFlag = QStringLiteral("1");
+        // Whether the file is there and readable is asked of the file
+        // system: opening and closing the live database file would drop
+        // this program's own locks on it.
+        const QByteArray path = QFile::encodeName(state_.databasePath());
+        if (::access(path.constData(), R_OK) == 0)
+            return openHere();
+        const int e = errno;
+        if (e == EACCES || e == EPERM) {
+            Hourglass::set(false);
+            const Answer again = state_.prompter->ask(
+                QStringLiteral("The Database in ") + folder +
+                    QStringLiteral(" is locked by another User\nDo you wish to specify a new "
+                                   "database path"),
+                Buttons::YesNo, Icon::Critical);
+            if (again == Answer::Yes)
+                break;
+            const Answer retry =
+                state_.prompter->ask(QStringLiteral("Please rectify problem with ") + folder +
+                                         QStringLiteral(" and then press RETRY button."),
+                                     Buttons::RetryCancel, Icon::Critical);
+            if (retry == Answer::Retry)
+                continue;
+            break;
+        }
+        Hourglass::set(false);
+        const Answer create = state_.prompter->ask(
+            QStringLiteral("Database does not exist.\nDo you wish to create one?"), Buttons::YesNo,
+            Icon::Question);
+        if (create != Answer::Yes)
+            break;
+        Hourglass hourglass;
+        state_.ReplyFlag = QStringLiteral("1");
+        CreateAddressDatabase(state_, dialogs_);
+        if (state_.ReplyFlag == QLatin1String("1"))
+            break;
+        return openHere();
+    }
+    stayOnNetworkPage(oldFolder);
+    return false;
+}
+
+void PrefDialog::stayOnNetworkPage(const QString& oldFolder) {
+    selectPage(Network);
+    text1_->setText(oldFolder);
+    state_.DatabaseFolder = oldFolder;
+    const QString dir = oldFolder.size() > 1 ? oldFolder.chopped(1) : oldFolder;
+    if (!dir.isEmpty() && ::chdir(QFile::encodeName(dir).constData()) != 0) {
+        // The old folder went away meanwhile; the current folder stays.
+    }
+    text1_->setSelection(0, 999);
+    text1_->setFocus();
+    Hourglass::set(false);
+}
+
+} // namespace qb

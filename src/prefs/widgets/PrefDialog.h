@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <array>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QRadioButton;
+
+namespace qb {
+
+class AppState;
+class DialogHost;
+class IniFile;
+class PreferencesWindow;
+
+// The preferences dialog (form `Pref`, caption "Quillbox Preferences"): five
+// pages "Startup", "Mailmerge", "List", "Network" and "Report" under a row of
+// tab captions. "&Ok" stores every page's values in memory and in the
+// settings file and applies them to the main window; "&Cancel" changes
+// nothing.
+//
+// Object names: tab captions `Label1` ... `Label5` with their click areas
+// `Image1` ... `Image5` and lines `Line1` ... `Line5`; pages `Picture1`
+// (Mailmerge) ... `Picture4` (Report), the Startup controls on the dialog;
+// `Check1` ... `Check10`, `Combo1` ... `Combo5`, `Option1` ... `Option5`,
+// `Text1`, `List1`, `List2`, `Label26` (name example), `Label39` (font),
+// `Label41` (size), `Label37` (sample), `Command1` "&Ok", `Command2`
+// "&Cancel", `Command3` "&Browse...".
+class PrefDialog : public QDialog {
+    Q_OBJECT
+public:
+    // The height of the printer's text "A" in a font and size; the size list
+    // offers the sizes at which it changes.
+    using TextHeightFn = std::function<int(const QString& font, int size)>;
+
+    PrefDialog(AppState& state, DialogHost& dialogs, PreferencesWindow& main,
+               TextHeightFn textHeight, QWidget* parent = nullptr);
+
+    // Loads the dialog afresh and shows it modally.
+    static void run(AppState& state, DialogHost& dialogs, PreferencesWindow& main,
+                    const TextHeightFn& textHeight, QWidget* parent);
+
+    enum Page { Startup = 0, Mailmerge, List, Network, Report };
+    void selectPage(int page);
+    int page() const { return page_; }
+
+public slots:
+    void ok();
+
+private:
+    void buildTabs();
+    void buildStartup();
+    void buildMailmerge();
+    void buildList();
+    void buildNetwork();
+    void buildReport();
+    void loadValues();
+
+    void updateNameExample();
+    void chooseLayout(int layout);
+    void fillSizeList();
+    void sizeChosen(const QString& text);
+    void browse();
+    bool changeDatabaseFolder();
+    void stayOnNetworkPage(const QString& oldFolder);
+    void applySortSequence(IniFile& ini);
+
+    AppState& state_;
+    DialogHost& dialogs_;
+    PreferencesWindow& main_;
+    TextHeightFn textHeight_;
+    int page_ = Startup;
+    QString loadedFolder_;
+    bool displayChanged_ = false;
+
+    std::array<QLabel*, 5> tabCaptions_{};
+    std::array<QFrame*, 5> tabLines_{};
+    std::array<QWidget*, 5> tabAreas_{};
+    std::array<QWidget*, 4> pages_{};
+
+    std::array<QCheckBox*, 11> check_{}; // Check1 ... Check10 at their numbers
+    std::array<QComboBox*, 6> combo_{};  // Combo1 ... Combo5
+    std::array<QRadioButton*, 6> option_{};
+    // The sample lines of the three address layouts, top to bottom; the
+    // name line first, the country line last.
+    std::array<QList<QLabel*>, 3> samples_;
+    QLabel* label26_ = nullptr;
+    QLabel* label39_ = nullptr;
+    QLabel* label41_ = nullptr;
+    QLabel* label37_ = nullptr;
+    QLineEdit* text1_ = nullptr;
+    QListWidget* list1_ = nullptr;
+    QListWidget* list2_ = nullptr;
+};
+
+} // namespace qb

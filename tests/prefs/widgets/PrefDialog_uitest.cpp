@@ -1,0 +1,271 @@
+#include "app/IniFile.h"
+#include "data/RecordList.h"
+#include "prefs/widgets/PrefDialog.h"
+#include "ui/main/MainWindowFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace qb::test {
+namespace {
+
+class PrefDialogTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        state.settings.NameFormat = QStringLiteral("1111");
+        state.settings.AddressFormat = QStringLiteral("1110");
+        state.settings.DisplayField1 = QStringLiteral("Full Name");
+        state.settings.DisplayField2 = QStringLiteral("Company Name");
+        state.settings.DisplayField3 = QStringLiteral("Telephone");
+        state.settings.PrinterCharacteristics = QStringLiteral("Courier,12,Portrait");
+        state.FontListReady = true;
+        state.ReplyFlag = QStringLiteral("0");
+    }
+    void TearDown() override {
+        dialog.reset();
+        QDir::setCurrent(QDir::tempPath());
+        MainWindowTest::TearDown();
+    }
+    PrefDialog& open(PrefDialog::TextHeightFn heights = [](const QString&, int s) { return s; }) {
+        dialog = std::make_unique<PrefDialog>(state, dialogs, *window, heights, window.get());
+        return *dialog;
+    }
+    template <class T> T* find(const char* name) {
+        T* w = dialog->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QString labelText(const char* name) { return find<QLabel>(name)->text(); }
+    QString ini(const QString& key) { return ReadIniValue(QStringLiteral("Options"), key); }
+
+    std::unique_ptr<PrefDialog> dialog;
+};
+
+TEST_F(PrefDialogTest, UncheckingTitleStores1110AndTheSamplesDropIt) {
+    open();
+    EXPECT_EQ(labelText("Label26"), QStringLiteral("Example: Mr John L Smith"));
+    find<QCheckBox>("Check1")->click();
+    EXPECT_EQ(labelText("Label26"), QStringLiteral("Example: John L Smith"));
+    for (const char* name : {"Label13", "Label25", "Label19"})
+        EXPECT_EQ(labelText(name), QStringLiteral("John L Smith")) << name;
+    dialog->ok();
+    EXPECT_EQ(state.settings.NameFormat, QStringLiteral("1110"));
+    EXPECT_EQ(ini(QStringLiteral("Name Format")), QStringLiteral("1110"));
+}
+
+TEST_F(PrefDialogTest, NoNameBoxCheckedLeavesTheExampleBare) {
+    state.settings.NameFormat = QStringLiteral("0000");
+    open();
+    EXPECT_EQ(labelText("Label26"), QStringLiteral("Example:"));
+    EXPECT_EQ(labelText("Label13"), QString());
+}
+
+TEST_F(PrefDialogTest, OkWritesEverySettingOfThePages) {
+    open();
+    find<QRadioButton>("Option2")->click();
+    find<QCheckBox>("Check5")->click(); // country off
+    find<QCheckBox>("Check7")->click(); // tooltips on
+    find<QCheckBox>("Check8")->click(); // start minimised
+    find<QCheckBox>("Check10")->click();
+    find<QComboBox>("Combo5")->setCurrentText(QStringLiteral("UK"));
+    find<QRadioButton>("Option5")->click();
+    // Clicking a sample line of layout 3 chooses that layout's option.
+    EXPECT_FALSE(find<QLabel>("Label10")->isVisible());
+    QTest::mouseClick(find<QLabel>("Label16"), Qt::LeftButton);
+    EXPECT_TRUE(find<QRadioButton>("Option3")->isChecked());
+    find<QRadioButton>("Option2")->click();
+    EXPECT_TRUE(find<QLabel>("Label24")->font().bold());
+    EXPECT_FALSE(find<QLabel>("Label18")->font().bold());
+    dialog->ok();
+
+    EXPECT_EQ(ini(QStringLiteral("Address Format")), QStringLiteral("2011"));
+    EXPECT_EQ(ini(QStringLiteral("Name Format")), QStringLiteral("1111"));
+    EXPECT_EQ(ini(QStringLiteral("Start Minimized")), QStringLiteral("1"));
+    EXPECT_EQ(ini(QStringLiteral("Always On Top")), QStringLiteral("0"));
+    EXPECT_EQ(ini(QStringLiteral("Auto Backup")), QStringLiteral("1"));
+    EXPECT_EQ(ini(QStringLiteral("Country")), QStringLiteral("UK"));
+    EXPECT_EQ(ini(QStringLiteral("Printer Characteristics")),
+              QStringLiteral("Courier,12,Landscape"));
+    EXPECT_EQ(state.settings.StartMinimized, 1);
+    EXPECT_EQ(state.settings.AutoBackup, 1);
+    EXPECT_EQ(window->Label5(7)->text(), QStringLiteral("Town"));
+    EXPECT_EQ(window->Label5(8)->text(), QStringLiteral("County"));
+    // Unchanged sort and display fields are not written.
+    EXPECT_EQ(ini(QStringLiteral("Sort Sequence")), QString());
+    EXPECT_EQ(ini(QStringLiteral("Display Field 1")), QString());
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_TRUE(prompter.messages.isEmpty());
+}
+
+TEST_F(PrefDialogTest, ExtraFieldCaptionAsSortStoresTheFieldAndReordersAtOnce) {
+    const int b = addRecord(QStringLiteral("Adams"));
+    const int a = addRecord(QStringLiteral("Baker"));
+    state.db->Execute(
+        QStringLiteral("UPDATE Records SET Extra_Field_1 = ? WHERE Record_Number = ?"),
+        {QStringLiteral("2"), b});
+    state.db->Execute(
+        QStringLiteral("UPDATE Records SET Extra_Field_1 = ? WHERE Record_Number = ?"),
+        {QStringLiteral("1"), a});
+    open();
+    find<QComboBox>("Combo1")->setCurrentText(QStringLiteral("Birthday"));
+    dialog->ok();
+    EXPECT_EQ(state.settings.SortSequence, QStringLiteral("Extra_Field_1"));
+    EXPECT_EQ(ini(QStringLiteral("Sort Sequence")), QStringLiteral("Extra_Field_1"));
+    // The shown record stays shown; the order is now by the extra field.
+    EXPECT_EQ(window->card().Label22().toInt(), a);
+    state.mainRs->MoveFirst();
+    EXPECT_EQ(state.mainRs->text(QStringLiteral("Surname")), QStringLiteral("Baker"));
+    dialog.reset();
+    open();
+    EXPECT_EQ(find<QComboBox>("Combo1")->currentText(), QStringLiteral("Birthday"));
+}
+
+TEST_F(PrefDialogTest, UnknownSortTextKeepsTheOrderAndSaysSo) {
+    open();
+    find<QComboBox>("Combo1")->setCurrentText(QStringLiteral("Shoe Size"));
+    dialog->ok();
+    EXPECT_EQ(state.settings.SortSequence, QStringLiteral("Surname"));
+    EXPECT_EQ(prompter.lastText(), QStringLiteral("\"Shoe Size\" is not a field of the database.\n"
+                                                  "The records keep their present sort sequence."));
+}
+
+TEST_F(PrefDialogTest, ChangedOutputFieldAsksToRefreshTheList) {
+    open();
+    find<QComboBox>("Combo3")->setCurrentText(QStringLiteral("Account"));
+    prompter.setNextAnswer(Answer::No);
+    dialog->ok();
+    EXPECT_EQ(state.settings.DisplayField2, QStringLiteral("Extra Field 10"));
+    EXPECT_EQ(ini(QStringLiteral("Display Field 2")), QStringLiteral("Extra Field 10"));
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_EQ(prompter.messages[0].text,
+              QStringLiteral("Index data will need to be refreshed\nbefore changes will take "
+                             "effect.\nDo you wish to do this now"));
+    EXPECT_EQ(prompter.messages[0].buttons, Buttons::YesNo);
+    EXPECT_EQ(prompter.messages[0].icon, Icon::Question);
+    dialog.reset();
+    open();
+    EXPECT_EQ(find<QComboBox>("Combo3")->currentText(), QStringLiteral("Account"));
+}
+
+TEST_F(PrefDialogTest, FolderWithoutDatabaseDeclinedKeepsTheOldFolderSelected) {
+    const QString other = root() + QStringLiteral("/elsewhere");
+    QDir().mkpath(other);
+    open();
+    find<QLineEdit>("Text1")->setText(other);
+    prompter.setNextAnswer(Answer::No);
+    dialog->ok();
+    EXPECT_EQ(prompter.lastText(),
+              QStringLiteral("Database does not exist.\nDo you wish to create one?"));
+    EXPECT_NE(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(dialog->page(), PrefDialog::Network);
+    QLineEdit* text1 = find<QLineEdit>("Text1");
+    EXPECT_EQ(text1->text(), dbFolder());
+    EXPECT_EQ(text1->selectedText(), dbFolder());
+    EXPECT_EQ(state.DatabaseFolder, dbFolder());
+    EXPECT_TRUE(state.db != nullptr);
+    // The other settings of this "&Ok" are stored all the same.
+    EXPECT_EQ(ini(QStringLiteral("Name Format")), QStringLiteral("1111"));
+    EXPECT_EQ(ini(QStringLiteral("NetworkPath32")), QString());
+}
+
+TEST_F(PrefDialogTest, FolderThatDoesNotExistIsReportedAndTheOldOneKept) {
+    open();
+    find<QLineEdit>("Text1")->setText(root() + QStringLiteral("/missing"));
+    dialog->ok();
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_EQ(dialog->page(), PrefDialog::Network);
+    EXPECT_EQ(state.DatabaseFolder, dbFolder());
+    EXPECT_EQ(endedWith, -1);
+}
+
+TEST_F(PrefDialogTest, FolderWithADatabaseIsOpenedAndRemembered) {
+    addRecord(QStringLiteral("Here"));
+    // A second database, made in another folder.
+    const QString other = root() + QStringLiteral("/other/");
+    QDir().mkpath(other);
+    AppState second{prompter};
+    second.DatabaseFolder = other;
+    CreateAddressDatabase(second, dialogs);
+    ASSERT_EQ(second.ReplyFlag, QStringLiteral("0"));
+
+    open();
+    find<QLineEdit>("Text1")->setText(other);
+    dialog->ok();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(state.DatabaseFolder, other);
+    EXPECT_EQ(ini(QStringLiteral("NetworkPath32")), other);
+    EXPECT_EQ(state.header.Record_Count, 0);
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.lastText().toStdString();
+}
+
+TEST_F(PrefDialogTest, SizeListOffersWhereTheHeightChangesAndPicksTwelve) {
+    open([](const QString&, int s) { return s * 3; });
+    QListWidget* sizes = find<QListWidget>("List2");
+    ASSERT_EQ(sizes->count(), 16);
+    EXPECT_EQ(sizes->item(0)->text(), QStringLiteral("5"));
+    EXPECT_EQ(sizes->item(15)->text(), QStringLiteral("20"));
+    EXPECT_EQ(sizes->currentItem()->text(), QStringLiteral("12"));
+    EXPECT_EQ(labelText("Label41"), QStringLiteral("12"));
+    // A font of one height lists the printer's size.
+    dialog.reset();
+    state.settings.PrinterCharacteristics = QStringLiteral("Courier,10,Portrait");
+    open([](const QString&, int) { return 7; });
+    ASSERT_EQ(find<QListWidget>("List2")->count(), 1);
+    EXPECT_EQ(labelText("Label41"), QStringLiteral("10"));
+}
+
+TEST_F(PrefDialogTest, TabsFollowTheListBuildAndTheFontList) {
+    state.listBuilding = true;
+    state.FontListReady = false;
+    open();
+    EXPECT_FALSE(find<QWidget>("Image3")->isEnabled());
+    EXPECT_FALSE(find<QWidget>("Image5")->isEnabled());
+    QTest::mouseClick(find<QWidget>("Image4"), Qt::LeftButton);
+    EXPECT_EQ(dialog->page(), PrefDialog::Network);
+    EXPECT_TRUE(find<QWidget>("Picture3")->isVisibleTo(dialog.get()));
+    EXPECT_FALSE(find<QWidget>("Picture1")->isVisibleTo(dialog.get()));
+    EXPECT_FALSE(find<QWidget>("Line1")->isVisibleTo(dialog.get()));
+    EXPECT_TRUE(find<QWidget>("Line4")->isVisibleTo(dialog.get()));
+}
+
+TEST_F(PrefDialogTest, CancelStoresNothing) {
+    open();
+    find<QCheckBox>("Check1")->click();
+    find<QComboBox>("Combo5")->setCurrentText(QStringLiteral("UK"));
+    find<QPushButton>("Command2")->click();
+    EXPECT_EQ(state.settings.NameFormat, QStringLiteral("1111"));
+    EXPECT_EQ(state.settings.Country, QStringLiteral("USA"));
+    EXPECT_FALSE(QFile::exists(iniPath()));
+}
+
+} // namespace
+} // namespace qb::test
+
+namespace qb::test {
+namespace {
+
+// Pictures of the five pages, for looking at the dialog as a user does;
+// written only when QUILLBOX_SCREENSHOTS names a folder.
+TEST_F(PrefDialogTest, Screenshots) {
+    const QString dir = qEnvironmentVariable("QUILLBOX_SCREENSHOTS");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "set QUILLBOX_SCREENSHOTS to a folder";
+    QDir().mkpath(dir);
+    open();
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    for (int page = 0; page < 5; ++page) {
+        dialog->selectPage(page);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(dialog->grab().save(dir + QStringLiteral("/prefs_%1.png").arg(page)));
+    }
+}
+
+} // namespace
+} // namespace qb::test
