@@ -1,4 +1,5 @@
 #include "data/FieldCaptions.h"
+#include "data/engine/TrimBlanks.h"
 
 #include "core/AppState.h"
 #include "data/Card.h"
@@ -37,7 +38,7 @@ CountryCaptions countryCaptions(const QString& country, CaptionUse use) {
 }
 
 QString SpacesToUnderscores(const QString& text) {
-    return RecordOperations::trimBlanks(text).replace(QLatin1Char(' '), QLatin1Char('_'));
+    return trimBlanks(text).replace(QLatin1Char(' '), QLatin1Char('_'));
 }
 
 QString ExtraFieldColumnName(int n) {

@@ -1,4 +1,5 @@
 #include "data/RecordListFormat.h"
+#include "data/engine/TrimBlanks.h"
 
 #include "core/AppState.h"
 #include "data/FieldCaptions.h"
@@ -50,10 +51,9 @@ ListColumn::ListColumn(const QString& column, const HeaderRow& header, const QSt
 QString ListColumn::cellText(const Recordset& rs) const {
     switch (kind_) {
     case Kind::FullName: {
-        const QString name =
-            RecordOperations::trimBlanks(rs.text(QStringLiteral("Surname")) + QStringLiteral(", ") +
-                                         rs.text(QStringLiteral("Title")) + QLatin1Char(' ') +
-                                         rs.text(QStringLiteral("First_Name")));
+        const QString name = trimBlanks(rs.text(QStringLiteral("Surname")) + QStringLiteral(", ") +
+                                        rs.text(QStringLiteral("Title")) + QLatin1Char(' ') +
+                                        rs.text(QStringLiteral("First_Name")));
         return name == QLatin1String(",") ? QString() : name;
     }
     case Kind::Field:

@@ -1,4 +1,5 @@
 #include "data/RecordOperations.h"
+#include "data/engine/TrimBlanks.h"
 
 #include "data/RecordListFormat.h"
 
@@ -31,17 +32,6 @@ RecordOperations::~RecordOperations() {
     state_.showCurrentRecord = nullptr;
 }
 
-QString RecordOperations::trimBlanks(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    // Never a null string: an empty text is bound as '' and not as NULL.
-    return begin == end ? QStringLiteral("") : text.mid(begin, end - begin);
-}
-
 QString StripApostrophes(const QString& text) {
     QString result = text;
     qsizetype at;
@@ -51,7 +41,7 @@ QString StripApostrophes(const QString& text) {
         else
             result = result.left(at) + result.mid(at + 1);
     }
-    return RecordOperations::trimBlanks(result);
+    return trimBlanks(result);
 }
 
 void RecordOperations::ShowCurrentRecord() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Card.h"
+#include "data/engine/TrimBlanks.h"
 
 #include <QString>
 #include <QVariant>
@@ -90,10 +91,6 @@ public:
     // included and the count matches what is written, and its rows are read
     // ahead in blocks. Returns the record count.
     qint64 RequeryForOutput();
-
-    // Removes leading and trailing blanks (spaces only: line breaks at the
-    // end of a comment are kept), the trim of every card text and stored value.
-    static QString trimBlanks(const QString& text);
 
     AppState& state() { return state_; }
     Card& card() { return card_; }

@@ -4,9 +4,9 @@
 #include "core/Hourglass.h"
 #include "data/Card.h"
 #include "data/RecordNumberAllocator.h"
-#include "data/WriteTransaction.h"
 #include "data/engine/EngineError.h"
 #include "data/engine/Recordset.h"
+#include "data/engine/WriteTransaction.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,5 +1,7 @@
 #include "data/Schema.h"
 
+#include "data/engine/WriteTransaction.h"
+
 #include "data/engine/Database.h"
 
 #include <QFileInfo>
@@ -47,25 +49,20 @@ void createAddressSchema(Database& db, const std::array<ExtraFieldDefinition, 10
     }
     insert += QStringLiteral(")");
 
-    db.BeginTrans();
-    try {
-        db.Execute(recordsTableSql(defs));
-        db.Execute(QStringLiteral(
-            "CREATE INDEX Record_Number_Index ON Records (Record_Number) WITH PRIMARY"));
-        db.Execute(QStringLiteral("CREATE INDEX Surname_Index ON Records (Surname)"));
-        db.Execute(QStringLiteral("CREATE INDEX Company_Name_Index ON Records (Company_Name)"));
-        db.Execute(QStringLiteral(
-            "CREATE TABLE Header(Record_Count LONG, Next_Record_Number LONG, XF1 TEXT (15), XFL1 "
-            "INTEGER, XF2 TEXT (15), XFL2 INTEGER, XF3 TEXT (15), XFL3 INTEGER, XF4 TEXT (15), "
-            "XFL4 INTEGER, XF5 TEXT (15), XFL5 INTEGER, XF6 TEXT (15), XFL6 INTEGER, XF7 TEXT "
-            "(15), XFL7 INTEGER, XF8 TEXT (15), XFL8 INTEGER, XF9 TEXT (15), XFL9 INTEGER, XF10 "
-            "TEXT (15), XFL10 INTEGER)"));
-        db.Execute(insert, values);
-        db.CommitTrans();
-    } catch (...) {
-        db.Rollback();
-        throw;
-    }
+    WriteTransaction transaction(db);
+    db.Execute(recordsTableSql(defs));
+    db.Execute(
+        QStringLiteral("CREATE INDEX Record_Number_Index ON Records (Record_Number) WITH PRIMARY"));
+    db.Execute(QStringLiteral("CREATE INDEX Surname_Index ON Records (Surname)"));
+    db.Execute(QStringLiteral("CREATE INDEX Company_Name_Index ON Records (Company_Name)"));
+    db.Execute(QStringLiteral(
+        "CREATE TABLE Header(Record_Count LONG, Next_Record_Number LONG, XF1 TEXT (15), XFL1 "
+        "INTEGER, XF2 TEXT (15), XFL2 INTEGER, XF3 TEXT (15), XFL3 INTEGER, XF4 TEXT (15), "
+        "XFL4 INTEGER, XF5 TEXT (15), XFL5 INTEGER, XF6 TEXT (15), XFL6 INTEGER, XF7 TEXT "
+        "(15), XFL7 INTEGER, XF8 TEXT (15), XFL8 INTEGER, XF9 TEXT (15), XFL9 INTEGER, XF10 "
+        "TEXT (15), XFL10 INTEGER)"));
+    db.Execute(insert, values);
+    transaction.commit();
 }
 
 QStringList recordsColumnNames() {

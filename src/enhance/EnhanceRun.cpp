@@ -1,11 +1,12 @@
 #include "enhance/EnhanceRun.h"
+#include "data/engine/TrimBlanks.h"
 
 #include "core/AppState.h"
 #include "core/Hourglass.h"
 #include "data/Card.h"
 #include "data/RecordOperations.h"
 #include "data/ReportError.h"
-#include "data/WriteTransaction.h"
+#include "data/WriteLockHandOver.h"
 #include "data/engine/Database.h"
 #include "data/engine/EngineError.h"
 #include "data/engine/Recordset.h"
@@ -41,7 +42,7 @@ constexpr int RowsBeforeCommit = 50;
 constexpr auto HandOverPause = WriteLockHandOverPause;
 
 QString trim(const QString& text) {
-    return RecordOperations::trimBlanks(text);
+    return trimBlanks(text);
 }
 
 // The first `maxChars` characters of text; a character outside the basic

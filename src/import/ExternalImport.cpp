@@ -1,4 +1,5 @@
 #include "import/ExternalImport.h"
+#include "data/engine/TrimBlanks.h"
 
 #include "core/AppState.h"
 #include "data/RecordOperations.h"
@@ -15,7 +16,7 @@ namespace qb {
 namespace {
 
 QString cut(const QString& value, int width) {
-    return RecordOperations::trimBlanks(value.left(width));
+    return trimBlanks(value.left(width));
 }
 
 // The lines of a multi-line value: split at each line break (carriage return
@@ -110,7 +111,7 @@ qint64 ImportExternalRows(AppState& state, ExternalSource& source, const Externa
                             value.contains(QLatin1Char('\r')))) {
                     const QStringList lines = valueLines(value);
                     for (int l = 0; l < 3 && l < lines.size(); ++l) {
-                        const QString line = cut(RecordOperations::trimBlanks(lines[l]), 30);
+                        const QString line = cut(trimBlanks(lines[l]), 30);
                         if (l > 0 && line.isEmpty() && lines.size() == l + 1)
                             break; // empty trailing text adds nothing
                         record.set(QStringLiteral("Address_Line_%1").arg(l + 1), line);

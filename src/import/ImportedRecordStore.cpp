@@ -1,10 +1,11 @@
 #include "import/ImportedRecordStore.h"
+#include "data/engine/TrimBlanks.h"
 
 #include "core/AppState.h"
 #include "data/Card.h"
 #include "data/FieldCaptions.h"
 #include "data/RecordOperations.h"
-#include "data/WriteTransaction.h"
+#include "data/WriteLockHandOver.h"
 #include "data/engine/Database.h"
 #include "data/engine/EngineError.h"
 #include "import/ImportedRecord.h"
@@ -58,7 +59,7 @@ int ImportedRecordStore::StoreImportedRecord(const ImportedRecord& record) {
         QString value = record.at(i);
         if (i == initials && initials_ == Initials::FromFirstName && value.isEmpty())
             value = record.at(firstName).left(1);
-        values << RecordOperations::trimBlanks(value.left(widths_[i]));
+        values << trimBlanks(value.left(widths_[i]));
     }
 
     try {

@@ -1,4 +1,5 @@
 #include "import/SplitFullName.h"
+#include "data/engine/TrimBlanks.h"
 
 #include "data/RecordOperations.h"
 
@@ -7,7 +8,7 @@ namespace qb {
 namespace {
 
 QString trim(const QString& text) {
-    return RecordOperations::trimBlanks(text);
+    return trimBlanks(text);
 }
 
 // The title a first word stands for, judged by its first three characters

@@ -1,4 +1,5 @@
 #include "import/TextFieldCutting.h"
+#include "data/engine/TrimBlanks.h"
 
 #include "data/RecordOperations.h"
 
@@ -49,7 +50,7 @@ QString DelimitedLayoutEntry(int position, const QString& caption) {
 
 QString DelimitedLayoutCaption(const QString& entry) {
     const qsizetype dash = entry.indexOf(QLatin1Char('-'));
-    return dash < 0 ? QString() : RecordOperations::trimBlanks(entry.mid(dash + 1));
+    return dash < 0 ? QString() : trimBlanks(entry.mid(dash + 1));
 }
 
 QString RenumberedLayoutEntry(const QString& entry, int position) {

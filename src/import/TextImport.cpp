@@ -1,4 +1,5 @@
 #include "import/TextImport.h"
+#include "data/engine/TrimBlanks.h"
 
 #include "core/AppState.h"
 #include "core/Hourglass.h"
@@ -63,7 +64,7 @@ void importLines(const QString& text, const DelimitedLayout& layout, const AppSt
     const QList<FieldPlan> plan = planFields(layout.captions, {}, CaptionRules::Delimited, state);
     ImportedRecord record;
     for (QString line : SplitTextLines(text)) {
-        if (RecordOperations::trimBlanks(line).isEmpty())
+        if (trimBlanks(line).isEmpty())
             continue;
         for (const FieldPlan& field : plan) {
             const QString value =
@@ -96,7 +97,7 @@ void importBlocks(const QString& text, const FixedLayout& layout, const AppState
         // Past the end of the file the block reads as characters of code 0.
         if (block.size() < length)
             block += QString(length - block.size(), QChar(0));
-        const QString trimmed = RecordOperations::trimBlanks(block);
+        const QString trimmed = trimBlanks(block);
         if (trimmed.isEmpty() || trimmed.at(0) == QChar(0))
             continue;
         for (const FieldPlan& field : plan) {

@@ -1,4 +1,5 @@
 #include "search/FindMatchingRecords.h"
+#include "data/engine/TrimBlanks.h"
 
 #include "core/AppState.h"
 #include "core/Hourglass.h"
@@ -17,10 +18,6 @@ constexpr int WideTwips = 2450;
 // More blanks than any column of a list could take: the padding stops here
 // even when a measuring rule gives blanks no width.
 constexpr qsizetype MaxPadding = 4096;
-
-QString trimBlanks(const QString& text) {
-    return RecordOperations::trimBlanks(text);
-}
 
 // Keeps a surrogate pair whole when a text is cut after `length` units.
 qsizetype wholeCharacters(const QString& text, qsizetype length) {

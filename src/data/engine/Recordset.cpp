@@ -1,4 +1,6 @@
 #include "data/engine/Recordset.h"
+#include "data/engine/TrimBlanks.h"
+#include "data/engine/WriteTransaction.h"
 
 #include "data/engine/CaseRules.h"
 #include "data/engine/Database.h"
@@ -16,42 +18,6 @@ QString quoteName(const QString& name) {
     n.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + n + QLatin1Char('"');
 }
-
-// Blanks only, as the program's text boxes trim.
-QString trimBlanks(const QString& s) {
-    qsizetype from = 0;
-    qsizetype to = s.size();
-    while (from < to && s[from] == u' ')
-        ++from;
-    while (to > from && s[to - 1] == u' ')
-        --to;
-    return (from == 0 && to == s.size()) ? s : s.mid(from, to - from);
-}
-
-// Begins a transaction when none is open and ends it with the scope.
-class WriteScope {
-public:
-    explicit WriteScope(Database& db) : db_(db) {
-        if (!db_.inTransaction()) {
-            db_.BeginTrans();
-            own_ = true;
-        }
-    }
-    ~WriteScope() {
-        if (own_)
-            db_.Rollback();
-    }
-    void commit() {
-        if (own_) {
-            db_.CommitTrans();
-            own_ = false;
-        }
-    }
-
-private:
-    Database& db_;
-    bool own_ = false;
-};
 
 } // namespace
 
@@ -471,7 +437,7 @@ void Recordset::Update() {
         if (atEnd)
             pos_ = keys_.size();
     } else {
-        WriteScope scope(*db_);
+        WriteTransaction transaction(*db_);
         if (!LockEdits) {
             QVariantList now;
             if (!readRow(checkStmt_, editKey_, &now))
@@ -500,7 +466,7 @@ void Recordset::Update() {
         if (changed == 0)
             throw EngineError(err::RecordDeleted,
                               QStringLiteral("The record was deleted by another user"));
-        scope.commit();
+        transaction.commit();
     }
     editMode_ = EditMode::None;
     buffer_.clear();

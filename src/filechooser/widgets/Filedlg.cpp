@@ -1,4 +1,5 @@
 #include "filechooser/widgets/Filedlg.h"
+#include "data/engine/TrimBlanks.h"
 
 #include "core/AppState.h"
 #include "core/Hourglass.h"
@@ -38,13 +39,6 @@ QString trimTrailingBlanks(const QString& s) {
     while (end > 0 && s.at(end - 1) == QLatin1Char(' '))
         --end;
     return s.left(end);
-}
-
-QString trimBlanks(const QString& s) {
-    qsizetype start = 0;
-    while (start < s.size() && s.at(start) == QLatin1Char(' '))
-        ++start;
-    return trimTrailingBlanks(s.mid(start));
 }
 
 // An absolute, clean form of a folder path; "" stays "".
