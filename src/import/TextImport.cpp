@@ -9,8 +9,10 @@
 #include "import/ImportedRecordStore.h"
 #include "import/SplitFullName.h"
 #include "import/TextFieldCutting.h"
+#include "import/VCardReader.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <cstdlib>
 #include <optional>
@@ -114,7 +116,51 @@ bool isDiskFull(const EngineError& e) {
     return e.number() == err::DiskFull || e.number() == err::OsDiskFull;
 }
 
-using Body = std::function<void(const QString& text, ImportedRecordStore& store)>;
+// A card's values go in as they stand (apostrophes too): the fields are
+// named, so nothing of the delimited import's clean-up applies. Values under
+// a caption of this program land in the field of that caption, or else in
+// the comments as labelled lines.
+void importCards(const QByteArray& bytes, const QString& fileName, const AppState& state,
+                 ImportedRecordStore& out, const ImportProgress& progress, QStringList& problems) {
+    VCardReadResult read = ReadVCards(bytes, fileName);
+    problems = read.problems;
+    ImportedRecord record;
+    for (const VCardContact& card : std::as_const(read.contacts)) {
+        for (auto it = card.fields.cbegin(); it != card.fields.cend(); ++it)
+            record.set(it.key(), it.value());
+        for (const auto& [caption, value] : card.captionedFields) {
+            const FieldTarget target = ColumnForCaption(caption, CaptionRules::Delimited,
+                                                        state.settings.Country, state.header);
+            if (target.isColumn()) {
+                record.set(target.column, value);
+                continue;
+            }
+            QString comments = record.value(QStringLiteral("Comments"));
+            if (!comments.isEmpty())
+                comments += QLatin1Char('\n');
+            record.set(QStringLiteral("Comments"),
+                       comments + caption + QStringLiteral(": ") + value);
+        }
+        record.markData();
+        store(out, record, progress);
+        letEventsRun(progress);
+    }
+}
+
+// What a card file could not give, in one message: the first ten problems
+// and how many more there were.
+QString problemsMessage(const QStringList& problems) {
+    constexpr int Shown = 10;
+    QString text = QStringLiteral("These Cards Could Not Be Read And Were Left Out:");
+    for (qsizetype i = 0; i < problems.size() && i < Shown; ++i)
+        text += QLatin1Char('\n') + problems[i];
+    if (problems.size() > Shown)
+        text += QStringLiteral("\n... and %1 more").arg(problems.size() - Shown);
+    return text;
+}
+
+using Body =
+    std::function<void(const QByteArray& bytes, ImportedRecordStore& store, QStringList& problems)>;
 
 TextImportResult runTextImport(RecordOperations& ops, const QString& path,
                                ImportedRecordStore::Initials initials, const Body& body) {
@@ -123,8 +169,8 @@ TextImportResult runTextImport(RecordOperations& ops, const QString& path,
     TextImportResult result;
     std::optional<Hourglass> hourglass(std::in_place);
 
-    QString text;
-    if (!ReadImportText(path, text)) {
+    QByteArray bytes;
+    if (!ReadImportBytes(path, bytes)) {
         hourglass.reset();
         prompter.notify(QStringLiteral("Unable To Open ") + path +
                         QStringLiteral("\nPlease Re-Enter Filename"));
@@ -136,7 +182,7 @@ TextImportResult runTextImport(RecordOperations& ops, const QString& path,
     try {
         ImportedRecordStore store(state, initials);
         try {
-            body(text, store);
+            body(bytes, store, result.problems);
             store.finish();
         } catch (const EngineError&) {
             result.imported = store.committed();
@@ -151,6 +197,8 @@ TextImportResult runTextImport(RecordOperations& ops, const QString& path,
     hourglass.reset();
 
     if (!failure) {
+        if (!result.problems.isEmpty())
+            prompter.ask(problemsMessage(result.problems), Buttons::Ok, Icon::Exclamation);
         prompter.ask(QString::number(result.imported) + QStringLiteral(" Records Imported"),
                      Buttons::Ok, Icon::Information);
         return result;
@@ -178,39 +226,59 @@ TextImportResult runTextImport(RecordOperations& ops, const QString& path,
 
 } // namespace
 
-bool ReadImportText(const QString& path, QString& text) {
+bool ReadImportBytes(const QString& path, QByteArray& bytes) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
+    bytes = file.readAll();
+    return file.error() == QFileDevice::NoError;
+}
+
+QString DecodeImportText(const QByteArray& bytes) {
     QStringDecoder utf8(QStringDecoder::Utf8);
-    text = utf8(bytes);
+    QString text = utf8(bytes);
     if (!utf8.hasError()) {
         if (text.startsWith(QChar(0xFEFF)))
             text.remove(0, 1);
-        return true;
+        return text;
     }
     QStringDecoder ansi("windows-1252");
-    text = ansi.isValid() ? ansi(bytes) : QString::fromLatin1(bytes);
+    return ansi.isValid() ? ansi(bytes) : QString::fromLatin1(bytes);
+}
+
+bool ReadImportText(const QString& path, QString& text) {
+    QByteArray bytes;
+    if (!ReadImportBytes(path, bytes))
+        return false;
+    text = DecodeImportText(bytes);
     return true;
 }
 
 TextImportResult RunDelimitedImport(RecordOperations& ops, const QString& path,
                                     const DelimitedLayout& layout, const ImportProgress& progress) {
     return runTextImport(ops, path, ImportedRecordStore::Initials::AsGiven,
-                         [&](const QString& text, ImportedRecordStore& store) {
-                             importLines(text, layout, ops.state(), store, progress);
+                         [&](const QByteArray& bytes, ImportedRecordStore& store, QStringList&) {
+                             importLines(DecodeImportText(bytes), layout, ops.state(), store,
+                                         progress);
                          });
 }
 
 TextImportResult RunFixedImport(RecordOperations& ops, const QString& path,
                                 const FixedLayout& layout, const ImportProgress& progress) {
     return runTextImport(ops, path, ImportedRecordStore::Initials::FromFirstName,
-                         [&](const QString& text, ImportedRecordStore& store) {
-                             importBlocks(text, layout, ops.state(), store, progress);
+                         [&](const QByteArray& bytes, ImportedRecordStore& store, QStringList&) {
+                             importBlocks(DecodeImportText(bytes), layout, ops.state(), store,
+                                          progress);
                          });
+}
+
+TextImportResult RunVCardImport(RecordOperations& ops, const QString& path,
+                                const ImportProgress& progress) {
+    return runTextImport(
+        ops, path, ImportedRecordStore::Initials::AsGiven,
+        [&](const QByteArray& bytes, ImportedRecordStore& store, QStringList& problems) {
+            importCards(bytes, QFileInfo(path).fileName(), ops.state(), store, progress, problems);
+        });
 }
 
 } // namespace qb
