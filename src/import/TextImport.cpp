@@ -5,6 +5,7 @@
 #include "data/FieldCaptions.h"
 #include "data/RecordOperations.h"
 #include "data/engine/EngineError.h"
+#include "import/CsvReader.h"
 #include "import/ImportedRecord.h"
 #include "import/ImportedRecordStore.h"
 #include "import/SplitFullName.h"
@@ -147,6 +148,43 @@ void importCards(const QByteArray& bytes, const QString& fileName, const AppStat
     }
 }
 
+// One record for each row of a file with headings; `captions` holds one
+// caption per column. Values keep their apostrophes and line breaks; a
+// whole address in Address Line 1 fills the three lines when neither of the
+// other two is mapped.
+void importCsvRows(const QString& text, const QStringList& captions, const AppState& state,
+                   ImportedRecordStore& out, const ImportProgress& progress) {
+    const CsvTable table = ReadCsv(text);
+    const QList<FieldPlan> plan = planFields(captions, {}, CaptionRules::Delimited, state);
+    bool otherLines = false;
+    for (const FieldPlan& f : plan)
+        otherLines = otherLines || f.target.column == QLatin1String("Address_Line_2") ||
+                     f.target.column == QLatin1String("Address_Line_3");
+    ImportedRecord record;
+    for (const QStringList& row : table.rows) {
+        for (qsizetype i = 0; i < plan.size() && i < row.size(); ++i) {
+            const FieldPlan& field = plan[i];
+            const QString& value = row[i];
+            if (value.isEmpty() || field.target.kind == FieldTarget::Kind::None)
+                continue;
+            record.markData();
+            if (field.target.isFullName()) {
+                record.setName(SplitFullName(value));
+            } else if (field.target.column == QLatin1String("Address_Line_1") && !otherLines &&
+                       (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))) {
+                const QStringList lines = SplitTextLines(value);
+                for (qsizetype l = 0; l < lines.size() && l < 3; ++l)
+                    record.set(QStringLiteral("Address_Line_%1").arg(l + 1), lines[l]);
+            } else {
+                record.set(field.target.column, value);
+            }
+        }
+        if (record.hasData())
+            store(out, record, progress);
+        letEventsRun(progress);
+    }
+}
+
 // What a card file could not give, in one message: the first ten problems
 // and how many more there were.
 QString problemsMessage(const QStringList& problems) {
@@ -269,6 +307,15 @@ TextImportResult RunFixedImport(RecordOperations& ops, const QString& path,
                          [&](const QByteArray& bytes, ImportedRecordStore& store, QStringList&) {
                              importBlocks(DecodeImportText(bytes), layout, ops.state(), store,
                                           progress);
+                         });
+}
+
+TextImportResult RunCsvImport(RecordOperations& ops, const QString& path,
+                              const QStringList& captions, const ImportProgress& progress) {
+    return runTextImport(ops, path, ImportedRecordStore::Initials::AsGiven,
+                         [&](const QByteArray& bytes, ImportedRecordStore& store, QStringList&) {
+                             importCsvRows(DecodeImportText(bytes), captions, ops.state(), store,
+                                           progress);
                          });
 }
 

@@ -74,6 +74,16 @@ TextImportResult RunDelimitedImport(RecordOperations& ops, const QString& path,
 TextImportResult RunFixedImport(RecordOperations& ops, const QString& path,
                                 const FixedLayout& layout, const ImportProgress& progress);
 
+// The import of a comma separated file with a heading row (ReadCsv): each
+// row after the headings becomes a record, column i filling the field of
+// captions[i] ("{Discard Field}", "" or a caption past the list drop the
+// column), the same way and ending the same way as the delimited import.
+// Values keep their apostrophes, quotes and line breaks; a multi-line value
+// for Address Line 1 fills the three address lines when neither Address Line
+// 2 nor 3 is mapped. A row whose mapped values are all empty is skipped.
+TextImportResult RunCsvImport(RecordOperations& ops, const QString& path,
+                              const QStringList& captions, const ImportProgress& progress);
+
 // The vCard import: every card of the file (ReadVCards) becomes a record
 // through ImportedRecordStore, the same way, ending the same way. Values of
 // the card keep their apostrophes; a value this program wrote under a field

@@ -6,6 +6,7 @@
 #include "data/RecordOperations.h"
 #include "data/engine/EngineError.h"
 #include "import/TextImport.h"
+#include "import/widgets/ImportCsvDialog.h"
 #include "import/widgets/ImportDelimitedDialog.h"
 #include "import/widgets/ImportDialogParts.h"
 #include "import/widgets/ImportExternalDialog.h"
@@ -35,6 +36,7 @@ const QString TextDelimited = QStringLiteral("Text Delimited");
 const QString Access = QStringLiteral("Microsoft Access");
 const QString DBase4 = QStringLiteral("dBASE IV");
 const QString VCard = QStringLiteral("vCard (*.vcf)");
+const QString CsvWithHeadings = QStringLiteral("Comma Separated Values with Headings");
 
 std::optional<ExternalFormat> externalFormat(const QString& text) {
     if (text == Access)
@@ -63,7 +65,8 @@ QStringList ImportDialog::formats() {
             QStringLiteral("dBASE III"),
             DBase4,
             QStringLiteral("Paradox"),
-            VCard};
+            VCard,
+            CsvWithHeadings};
 }
 
 ImportDialog::ImportDialog(RecordOperations& ops, DialogHost& dialogs, QWidget* parent)
@@ -219,6 +222,8 @@ void ImportDialog::ok() {
         ImportFixedDialog(ops_, path, this).exec();
     } else if (format == TextDelimited) {
         ImportDelimitedDialog(ops_, path, this).exec();
+    } else if (format == CsvWithHeadings) {
+        ImportCsvDialog(ops_, path, this).exec();
     } else if (format == VCard) {
         // A card file needs no layout: it is imported at once.
         ImportProgress progress;

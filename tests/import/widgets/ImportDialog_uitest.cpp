@@ -63,9 +63,10 @@ TEST_F(ImportDialogTest, LoadsWithTheFormatListAndFixedLength) {
     QStringList formats;
     for (int i = 0; i < combo1(d)->count(); ++i)
         formats << combo1(d)->itemText(i);
-    EXPECT_EQ(formats, (QStringList{"Fixed Length", "Text Delimited", "Microsoft Access",
-                                    "FoxPro version 2.0", "FoxPro version 2.5", "dBASE III",
-                                    "dBASE IV", "Paradox", "vCard (*.vcf)"}));
+    EXPECT_EQ(formats,
+              (QStringList{"Fixed Length", "Text Delimited", "Microsoft Access",
+                           "FoxPro version 2.0", "FoxPro version 2.5", "dBASE III", "dBASE IV",
+                           "Paradox", "vCard (*.vcf)", "Comma Separated Values with Headings"}));
     EXPECT_EQ(combo1(d)->currentText(), "Fixed Length");
     EXPECT_FALSE(combo1(d)->isEditable());
     d.grab().save("/tmp/quillbox-import.png");
@@ -317,6 +318,53 @@ TEST_F(ImportDialogTest, SampleVCardFilesImportEveryCard) {
             EXPECT_TRUE(comments.contains("Teststraße 22")) << comments.toStdString();
             EXPECT_TRUE(comments.contains("Mönchspfaffingen"));
         }
+    }
+}
+
+// Files of Google Contacts, Outlook, Thunderbird and Roundcube come in with
+// the proposed mapping as it stands, each value in its box.
+TEST_F(ImportDialogTest, SampleCsvFilesWithHeadingsLandInTheirBoxes) {
+    if (fixturesDir().isEmpty())
+        GTEST_SKIP() << "the shared sample files (../shared/fixtures) are not there";
+    const QString columns = "Title, First_Name, Surname, Company_Name, Address_Line_1, Suburb, "
+                            "State, Postcode, Country, Telephone, Fax, Mobile_Telephone, "
+                            "Company_Telephone, Comments";
+    const struct {
+        const char* file;
+        QStringList records; // the columns above, joined by "|"
+    } cases[] = {
+        {"csv/gmail.csv",
+         {"Prefix|Firstname|Lastname|company|home_street|home_city|home_state|home_zip|"
+          "home_country|mainphone|homefax|mobile|workphone|note\"note"}},
+        {"csv/gpcsolutions_outlook.csv",
+         {"|ADAM|Glacius|Acme Inc.|999 Super Way, Super, CA, 9404|||||+1 555 3227 8545|"
+          "+1 555 3227 8549|+1 555 3227 8544|+1 555 3227 8547|Has 2 kids",
+          "|DANIEL|Ireland|||||||||+1 555 3227 8543||", "|DUNCAN|Amey|||||||||+1 555 3227 8543||"}},
+        {"csv/tb_plain.csv",
+         {"|Firstname|Lastname|Organization|Priv address|City|region|xx-xxx|USA|phone home|fax|"
+          "mobile|phone work|"}},
+        {"csv/all.csv",
+         {"Prefix|First Name|Last Name|Company|Home Street|Home City|Home State|Home Zip|"
+          "Home Country|100|800|500|300|Notes"}},
+        {"csv/csv_semicolon.csv", {"|John|Doe|||||||||||", "|Jane|Doe|||||||||||"}},
+    };
+    for (const auto& c : cases) {
+        state.db->Execute("DELETE FROM Records");
+        prompter.messages.clear();
+        ImportDialog d(*ops, dialogs);
+        d.show();
+        text1(d)->setText(fixture(c.file));
+        combo1(d)->setCurrentText("Comma Separated Values with Headings");
+        whenModal("Import_Csv", [](QWidget* w) {
+            QTest::mouseClick(w->findChild<QPushButton*>("Command4"), Qt::LeftButton);
+        });
+        click(d, "Command2");
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(prompter.texts(),
+                  QStringList{QString::number(c.records.size()) + " Records Imported"})
+            << c.file;
+        EXPECT_EQ(stored(columns).join('\n').toStdString(), c.records.join('\n').toStdString())
+            << c.file;
     }
 }
 
