@@ -81,21 +81,10 @@ public:
     bool open(int index) const { return index >= 0 && out_[index] == DiscardFieldCaption; }
     bool columnTaken(const QString& column) const { return taken_.contains(column); }
 
-    // The caption of the list that fills `column` ("Fullname" for the whole name).
-    QString captionOf(const QString& column) const {
-        for (const QString& caption : captions_) {
-            const FieldTarget t =
-                ColumnForCaption(caption, CaptionRules::Delimited, country_, header_);
-            if ((t.isColumn() && t.column == column) ||
-                (t.isFullName() && column == FullnameCaption))
-                return caption;
-        }
-        return QString();
-    }
     bool assign(int index, const QString& column) {
         if (!open(index) || columnTaken(column))
             return false;
-        const QString caption = captionOf(column);
+        const QString caption = CaptionForColumn(column, country_, header_);
         if (caption.isEmpty())
             return false;
         out_[index] = caption;
