@@ -289,8 +289,8 @@ VCardContact contactOf(const QList<Property>& props, int line) {
                 f[QStringLiteral("Surname")] = part(n, 0);
                 f[QStringLiteral("First_Name")] = part(n, 1);
                 QString initials;
-                for (const QString& middle : part(n, 2).split(
-                         QRegularExpression(QStringLiteral("[ ,]+")), Qt::SkipEmptyParts))
+                static const QRegularExpression separators(QStringLiteral("[ ,]+"));
+                for (const QString& middle : part(n, 2).split(separators, Qt::SkipEmptyParts))
                     initials += middle.at(0).toUpper();
                 f[QStringLiteral("Initials")] = initials;
                 f[QStringLiteral("Title")] = part(n, 3);
