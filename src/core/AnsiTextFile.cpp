@@ -18,7 +18,8 @@ constexpr qsizetype BufferSize = 1 << 16;
 
 } // namespace
 
-AnsiTextFile::AnsiTextFile(const QString& path) : path_(path) {}
+AnsiTextFile::AnsiTextFile(const QString& path, Encoding encoding)
+    : path_(path), encoding_(encoding) {}
 
 AnsiTextFile::~AnsiTextFile() {
     if (!committed_)
@@ -63,7 +64,9 @@ void AnsiTextFile::writeValue(const QString& value, qsizetype maxChars, qsizetyp
     if (failed() || fd_ < 0)
         return;
     bool lossy = false;
-    const QByteArray bytes = toWindows1252(value, maxChars, &lossy);
+    const QByteArray bytes = encoding_ == Encoding::Utf8
+                                 ? (maxChars >= 0 ? value.left(maxChars) : value).toUtf8()
+                                 : toWindows1252(value, maxChars, &lossy);
     buffer_ += bytes;
     if (lossy)
         ++lossyValues_;

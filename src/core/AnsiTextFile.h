@@ -6,7 +6,8 @@
 namespace qb {
 
 // A text file the program writes for other programs (an export, a mail-merge
-// file), in the Windows-1252 code page. It is written under a temporary name
+// file), in the Windows-1252 code page, or in UTF-8 for the formats of
+// today's programs (vCard, CSV with headings). It is written under a temporary name
 // beside its final name and takes that name only when commit() finds it
 // whole, so a full disk, a failure or a program that stops half way never
 // leaves a half-written file under the user's name; an existing file keeps
@@ -16,7 +17,8 @@ namespace qb {
 // nothing, and commit() answers false. errorNumber() is the errno of it.
 class AnsiTextFile {
 public:
-    explicit AnsiTextFile(const QString& path);
+    enum class Encoding { Windows1252, Utf8 };
+    explicit AnsiTextFile(const QString& path, Encoding encoding = Encoding::Windows1252);
     // Removes the temporary file unless commit() succeeded.
     ~AnsiTextFile();
     AnsiTextFile(const AnsiTextFile&) = delete;
@@ -28,6 +30,7 @@ public:
     // A value: written in Windows-1252, cut to maxChars characters when that
     // is 0 or more and then padded with blanks to padTo characters. A value
     // in which a character had to become "?" is counted in lossyValues().
+    // In UTF-8 every character is written as it is (padding counts bytes).
     void writeValue(const QString& value, qsizetype maxChars = -1, qsizetype padTo = 0);
     // Text of the program's own (separators, line ends): ASCII.
     void writeRaw(const char* text);
@@ -52,6 +55,7 @@ private:
     void fail(int error);
 
     QString path_;
+    Encoding encoding_;
     QString tempPath_;
     QByteArray buffer_;
     int fd_ = -1;

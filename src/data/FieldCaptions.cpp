@@ -146,6 +146,15 @@ FieldTarget ColumnForCaption(const QString& caption, CaptionRules rules, const Q
     return target;
 }
 
+QString CaptionForColumn(const QString& column, const QString& country, const HeaderRow& header) {
+    for (const QString& caption : FieldCaptionList(CaptionList::DelimitedImport, country, header)) {
+        const FieldTarget t = ColumnForCaption(caption, CaptionRules::Delimited, country, header);
+        if ((t.isColumn() && t.column == column) || (t.isFullName() && column == FullnameCaption))
+            return caption;
+    }
+    return QString();
+}
+
 int ColumnWidth(const QString& column, const HeaderRow& header) {
     for (int n = 1; n <= 10; ++n)
         if (column == ExtraFieldColumnName(n))

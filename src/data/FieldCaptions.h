@@ -97,6 +97,10 @@ struct FieldTarget {
 FieldTarget ColumnForCaption(const QString& caption, CaptionRules rules, const QString& country,
                              const HeaderRow& header);
 
+// The caption of the delimited import's list that fills `column` by the
+// country setting ("Fullname" for FullnameCaption), "" when none does.
+QString CaptionForColumn(const QString& column, const QString& country, const HeaderRow& header);
+
 // --- Widths --------------------------------------------------------------------------
 
 // The defined width of a Records column: the schema's text lengths (Initials

@@ -11,6 +11,8 @@
 #include "data/ReportError.h"
 #include "data/engine/EngineError.h"
 #include "data/engine/Recordset.h"
+#include "export/CsvWriter.h"
+#include "export/VCardWriter.h"
 
 #include <vector>
 
@@ -60,6 +62,51 @@ QString cleanValue(QString value, ExportFormat format) {
     return value;
 }
 
+bool wholeRecords(ExportFormat format) {
+    return format == ExportFormat::VCard || format == ExportFormat::Csv;
+}
+
+// The columns a whole-record format writes: every data column but the
+// extra fields not in use.
+QStringList wholeRecordColumns(const HeaderRow& header) {
+    QStringList columns;
+    for (const CardField& field : cardFields()) {
+        const QString column = QLatin1String(field.column);
+        const int extra =
+            column.startsWith(QLatin1String("Extra_Field_")) ? column.mid(12).toInt() : 0;
+        if (extra == 0 || ExtraFieldInUse(header.XF[extra - 1]))
+            columns << column;
+    }
+    return columns;
+}
+
+// One record in a whole-record format; false when every value is blank.
+bool writeWholeRecord(AnsiTextFile& file, ExportFormat format, const Recordset& rs,
+                      const QStringList& columns, const QStringList& captions) {
+    QStringList values;
+    bool anyValue = false;
+    for (const QString& column : columns) {
+        values << rs.text(column);
+        anyValue = anyValue || !values.last().trimmed().isEmpty();
+    }
+    if (!anyValue)
+        return false;
+    if (format == ExportFormat::Csv) {
+        file.writeValue(CsvLine(values));
+        return true;
+    }
+    QHash<QString, QString> fields;
+    QList<std::pair<QString, QString>> captioned;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (columns[i].startsWith(QLatin1String("Extra_Field_")))
+            captioned.append({captions[i], values[i]});
+        else
+            fields.insert(columns[i], values[i]);
+    }
+    file.writeRaw(WriteVCard(fields, captioned).constData());
+    return true;
+}
+
 } // namespace
 
 QString ExportFullname(const QString& title, const QString& firstName, const QString& surname,
@@ -89,14 +136,16 @@ ExportOutcome ExportData(RecordOperations& ops, const ExportRequest& request) {
     case OutputFileCheck::Go:
         break;
     }
-    if (request.layout.isEmpty()) {
+    if (request.layout.isEmpty() && !wholeRecords(request.format)) {
         state.prompter->notify(exporttext::NoFields);
         return ExportOutcome::NoFields;
     }
 
     const qint64 number = ops.card().Label22().trimmed().toLongLong();
     Recordset* rs = state.mainRs.get();
-    AnsiTextFile file(request.path);
+    AnsiTextFile file(request.path, wholeRecords(request.format)
+                                        ? AnsiTextFile::Encoding::Utf8
+                                        : AnsiTextFile::Encoding::Windows1252);
 
     // Shows the record that was shown before (a new card when there was none,
     // or when another user deleted it meanwhile).
@@ -125,6 +174,15 @@ ExportOutcome ExportData(RecordOperations& ops, const ExportRequest& request) {
         }
         total = ops.RequeryForOutput();
 
+        const QStringList columns = wholeRecordColumns(state.header);
+        QStringList captions;
+        for (const QString& column : columns)
+            captions << CaptionForColumn(column, state.settings.Country, state.header);
+        if (request.format == ExportFormat::Csv) {
+            file.writeRaw("\xEF\xBB\xBF");
+            file.writeValue(CsvLine(captions));
+        }
+
         std::vector<OutputField> fields;
         for (const QString& entry : request.layout)
             fields.push_back(
@@ -136,6 +194,17 @@ ExportOutcome ExportData(RecordOperations& ops, const ExportRequest& request) {
             ++row;
             if (request.progress)
                 request.progress(row, total);
+            if (wholeRecords(request.format)) {
+                try {
+                    writeWholeRecord(file, request.format, *rs, columns, captions);
+                } catch (const EngineError& e) {
+                    if (e.number() != err::RecordDeleted)
+                        throw;
+                }
+                if (request.processEvents)
+                    request.processEvents();
+                continue;
+            }
             values.clear();
             bool anyValue = false;
             try {

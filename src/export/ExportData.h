@@ -13,11 +13,17 @@ struct HeaderRow;
 // values removed, nothing quoted), ended by carriage return and line feed.
 // Fixed length: each value cut or padded with blanks to its field's width,
 // records following one another with no line ends.
-enum class ExportFormat { Delimited, FixedLength };
+// VCard: every field of each record as a vCard 4.0 (WriteVCard), UTF-8.
+// Csv: every field of each record under a heading row of the field captions
+// by the country setting (extra fields in use under their own), RFC 4180
+// quoting, UTF-8 with a byte-order mark, CR LF.
+// The last two write whole records and take no layout.
+enum class ExportFormat { Delimited, FixedLength, VCard, Csv };
 
 struct ExportRequest {
     QString path;       // as typed
-    QStringList layout; // the layout entries ("Field 01 - Surname" ...) in order
+    QStringList layout; // the layout entries ("Field 01 - Surname" ...) in order (not
+                        // for VCard and Csv)
     ExportFormat format = ExportFormat::Delimited;
     // The progress bar: the row being written of the database's count.
     std::function<void(qint64 row, qint64 total)> progress;

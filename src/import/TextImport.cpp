@@ -6,12 +6,15 @@
 #include "data/FieldCaptions.h"
 #include "data/RecordOperations.h"
 #include "data/engine/EngineError.h"
+#include "import/CsvReader.h"
 #include "import/ImportedRecord.h"
 #include "import/ImportedRecordStore.h"
 #include "import/SplitFullName.h"
 #include "import/TextFieldCutting.h"
+#include "import/VCardReader.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <cstdlib>
 #include <optional>
@@ -115,7 +118,88 @@ bool isDiskFull(const EngineError& e) {
     return e.number() == err::DiskFull || e.number() == err::OsDiskFull;
 }
 
-using Body = std::function<void(const QString& text, ImportedRecordStore& store)>;
+// A card's values go in as they stand (apostrophes too): the fields are
+// named, so nothing of the delimited import's clean-up applies. Values under
+// a caption of this program land in the field of that caption, or else in
+// the comments as labelled lines.
+void importCards(const QByteArray& bytes, const QString& fileName, const AppState& state,
+                 ImportedRecordStore& out, const ImportProgress& progress, QStringList& problems) {
+    VCardReadResult read = ReadVCards(bytes, fileName);
+    problems = read.problems;
+    ImportedRecord record;
+    for (const VCardContact& card : std::as_const(read.contacts)) {
+        for (auto it = card.fields.cbegin(); it != card.fields.cend(); ++it)
+            record.set(it.key(), it.value());
+        for (const auto& [caption, value] : card.captionedFields) {
+            const FieldTarget target = ColumnForCaption(caption, CaptionRules::Delimited,
+                                                        state.settings.Country, state.header);
+            if (target.isColumn()) {
+                record.set(target.column, value);
+                continue;
+            }
+            QString comments = record.value(QStringLiteral("Comments"));
+            if (!comments.isEmpty())
+                comments += QLatin1Char('\n');
+            record.set(QStringLiteral("Comments"),
+                       comments + caption + QStringLiteral(": ") + value);
+        }
+        record.markData();
+        store(out, record, progress);
+        letEventsRun(progress);
+    }
+}
+
+// One record for each row of a file with headings; `captions` holds one
+// caption per column. Values keep their apostrophes and line breaks; a
+// whole address in Address Line 1 fills the three lines when neither of the
+// other two is mapped.
+void importCsvRows(const QString& text, const QStringList& captions, const AppState& state,
+                   ImportedRecordStore& out, const ImportProgress& progress) {
+    const CsvTable table = ReadCsv(text);
+    const QList<FieldPlan> plan = planFields(captions, {}, CaptionRules::Delimited, state);
+    bool otherLines = false;
+    for (const FieldPlan& f : plan)
+        otherLines = otherLines || f.target.column == QLatin1String("Address_Line_2") ||
+                     f.target.column == QLatin1String("Address_Line_3");
+    ImportedRecord record;
+    for (const QStringList& row : table.rows) {
+        for (qsizetype i = 0; i < plan.size() && i < row.size(); ++i) {
+            const FieldPlan& field = plan[i];
+            const QString& value = row[i];
+            if (value.isEmpty() || field.target.kind == FieldTarget::Kind::None)
+                continue;
+            record.markData();
+            if (field.target.isFullName()) {
+                record.setName(SplitFullName(value));
+            } else if (field.target.column == QLatin1String("Address_Line_1") && !otherLines &&
+                       (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))) {
+                const QStringList lines = SplitTextLines(value);
+                for (qsizetype l = 0; l < lines.size() && l < 3; ++l)
+                    record.set(QStringLiteral("Address_Line_%1").arg(l + 1), lines[l]);
+            } else {
+                record.set(field.target.column, value);
+            }
+        }
+        if (record.hasData())
+            store(out, record, progress);
+        letEventsRun(progress);
+    }
+}
+
+// What a card file could not give, in one message: the first ten problems
+// and how many more there were.
+QString problemsMessage(const QStringList& problems) {
+    constexpr int Shown = 10;
+    QString text = QStringLiteral("These Cards Could Not Be Read And Were Left Out:");
+    for (qsizetype i = 0; i < problems.size() && i < Shown; ++i)
+        text += QLatin1Char('\n') + problems[i];
+    if (problems.size() > Shown)
+        text += QStringLiteral("\n... and %1 more").arg(problems.size() - Shown);
+    return text;
+}
+
+using Body =
+    std::function<void(const QByteArray& bytes, ImportedRecordStore& store, QStringList& problems)>;
 
 TextImportResult runTextImport(RecordOperations& ops, const QString& path,
                                ImportedRecordStore::Initials initials, const Body& body) {
@@ -124,8 +208,8 @@ TextImportResult runTextImport(RecordOperations& ops, const QString& path,
     TextImportResult result;
     std::optional<Hourglass> hourglass(std::in_place);
 
-    QString text;
-    if (!ReadImportText(path, text)) {
+    QByteArray bytes;
+    if (!ReadImportBytes(path, bytes)) {
         hourglass.reset();
         prompter.notify(QStringLiteral("Unable To Open ") + path +
                         QStringLiteral("\nPlease Re-Enter Filename"));
@@ -137,7 +221,7 @@ TextImportResult runTextImport(RecordOperations& ops, const QString& path,
     try {
         ImportedRecordStore store(state, initials);
         try {
-            body(text, store);
+            body(bytes, store, result.problems);
             store.finish();
         } catch (const EngineError&) {
             result.imported = store.committed();
@@ -152,6 +236,8 @@ TextImportResult runTextImport(RecordOperations& ops, const QString& path,
     hourglass.reset();
 
     if (!failure) {
+        if (!result.problems.isEmpty())
+            prompter.ask(problemsMessage(result.problems), Buttons::Ok, Icon::Exclamation);
         prompter.ask(QString::number(result.imported) + QStringLiteral(" Records Imported"),
                      Buttons::Ok, Icon::Information);
         return result;
@@ -179,39 +265,68 @@ TextImportResult runTextImport(RecordOperations& ops, const QString& path,
 
 } // namespace
 
-bool ReadImportText(const QString& path, QString& text) {
+bool ReadImportBytes(const QString& path, QByteArray& bytes) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
+    bytes = file.readAll();
+    return file.error() == QFileDevice::NoError;
+}
+
+QString DecodeImportText(const QByteArray& bytes) {
     QStringDecoder utf8(QStringDecoder::Utf8);
-    text = utf8(bytes);
+    QString text = utf8(bytes);
     if (!utf8.hasError()) {
         if (text.startsWith(QChar(0xFEFF)))
             text.remove(0, 1);
-        return true;
+        return text;
     }
     QStringDecoder ansi("windows-1252");
-    text = ansi.isValid() ? ansi(bytes) : QString::fromLatin1(bytes);
+    return ansi.isValid() ? ansi(bytes) : QString::fromLatin1(bytes);
+}
+
+bool ReadImportText(const QString& path, QString& text) {
+    QByteArray bytes;
+    if (!ReadImportBytes(path, bytes))
+        return false;
+    text = DecodeImportText(bytes);
     return true;
 }
 
 TextImportResult RunDelimitedImport(RecordOperations& ops, const QString& path,
                                     const DelimitedLayout& layout, const ImportProgress& progress) {
     return runTextImport(ops, path, ImportedRecordStore::Initials::AsGiven,
-                         [&](const QString& text, ImportedRecordStore& store) {
-                             importLines(text, layout, ops.state(), store, progress);
+                         [&](const QByteArray& bytes, ImportedRecordStore& store, QStringList&) {
+                             importLines(DecodeImportText(bytes), layout, ops.state(), store,
+                                         progress);
                          });
 }
 
 TextImportResult RunFixedImport(RecordOperations& ops, const QString& path,
                                 const FixedLayout& layout, const ImportProgress& progress) {
     return runTextImport(ops, path, ImportedRecordStore::Initials::FromFirstName,
-                         [&](const QString& text, ImportedRecordStore& store) {
-                             importBlocks(text, layout, ops.state(), store, progress);
+                         [&](const QByteArray& bytes, ImportedRecordStore& store, QStringList&) {
+                             importBlocks(DecodeImportText(bytes), layout, ops.state(), store,
+                                          progress);
                          });
+}
+
+TextImportResult RunCsvImport(RecordOperations& ops, const QString& path,
+                              const QStringList& captions, const ImportProgress& progress) {
+    return runTextImport(ops, path, ImportedRecordStore::Initials::AsGiven,
+                         [&](const QByteArray& bytes, ImportedRecordStore& store, QStringList&) {
+                             importCsvRows(DecodeImportText(bytes), captions, ops.state(), store,
+                                           progress);
+                         });
+}
+
+TextImportResult RunVCardImport(RecordOperations& ops, const QString& path,
+                                const ImportProgress& progress) {
+    return runTextImport(
+        ops, path, ImportedRecordStore::Initials::AsGiven,
+        [&](const QByteArray& bytes, ImportedRecordStore& store, QStringList& problems) {
+            importCards(bytes, QFileInfo(path).fileName(), ops.state(), store, progress, problems);
+        });
 }
 
 } // namespace qb

@@ -48,6 +48,9 @@ enum class TextImportEnd {
 struct TextImportResult {
     TextImportEnd end = TextImportEnd::Finished;
     qint64 imported = 0; // records in the file when the run ended
+    // Parts of the file that gave no record (the vCard import), each naming
+    // the file and the line.
+    QStringList problems;
 };
 
 // Runs the import of the file at `path` and ends it as the text imports do.
@@ -71,8 +74,33 @@ TextImportResult RunDelimitedImport(RecordOperations& ops, const QString& path,
 TextImportResult RunFixedImport(RecordOperations& ops, const QString& path,
                                 const FixedLayout& layout, const ImportProgress& progress);
 
+// The import of a comma separated file with a heading row (ReadCsv): each
+// row after the headings becomes a record, column i filling the field of
+// captions[i] ("{Discard Field}", "" or a caption past the list drop the
+// column), the same way and ending the same way as the delimited import.
+// Values keep their apostrophes, quotes and line breaks; a multi-line value
+// for Address Line 1 fills the three address lines when neither Address Line
+// 2 nor 3 is mapped. A row whose mapped values are all empty is skipped.
+TextImportResult RunCsvImport(RecordOperations& ops, const QString& path,
+                              const QStringList& captions, const ImportProgress& progress);
+
+// The vCard import: every card of the file (ReadVCards) becomes a record
+// through ImportedRecordStore, the same way, ending the same way. Values of
+// the card keep their apostrophes; a value this program wrote under a field
+// caption goes to the field of that caption, or, when the database has none,
+// to the comments as "caption: value". Cards that cannot be read are left
+// out and named, with file and line, in one message (exclamation icon)
+// before "<count> Records Imported"; the other cards are imported.
+TextImportResult RunVCardImport(RecordOperations& ops, const QString& path,
+                                const ImportProgress& progress);
+
 // The text of an import file, decoded as described above; false when the file
 // cannot be read.
 bool ReadImportText(const QString& path, QString& text);
+// The bytes of an import file; false when it cannot be read.
+bool ReadImportBytes(const QString& path, QByteArray& bytes);
+// Import bytes as text: UTF-8 (its byte-order mark dropped) when they are
+// valid UTF-8, Windows-1252 otherwise.
+QString DecodeImportText(const QByteArray& bytes);
 
 } // namespace qb

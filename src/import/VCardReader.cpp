@@ -213,8 +213,9 @@ QString unescape(const QString& text) {
     return out;
 }
 
-// Components of a structured value (N, ADR, ORG), split at unescaped ";".
-QStringList components(const QString& text) {
+// Components of a structured value (N, ADR, ORG), split at unescaped ";",
+// each trimmed unless `trim` is false.
+QStringList components(const QString& text, bool trim = true) {
     QStringList parts;
     QString current;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -223,13 +224,13 @@ QStringList components(const QString& text) {
             current += c;
             current += text[++i];
         } else if (c == QLatin1Char(';')) {
-            parts << unescape(current).trimmed();
+            parts << (trim ? unescape(current).trimmed() : unescape(current));
             current.clear();
         } else {
             current += c;
         }
     }
-    parts << unescape(current).trimmed();
+    parts << (trim ? unescape(current).trimmed() : unescape(current));
     return parts;
 }
 
@@ -288,8 +289,8 @@ VCardContact contactOf(const QList<Property>& props, int line) {
                 f[QStringLiteral("Surname")] = part(n, 0);
                 f[QStringLiteral("First_Name")] = part(n, 1);
                 QString initials;
-                for (const QString& middle : part(n, 2).split(
-                         QRegularExpression(QStringLiteral("[ ,]+")), Qt::SkipEmptyParts))
+                static const QRegularExpression separators(QStringLiteral("[ ,]+"));
+                for (const QString& middle : part(n, 2).split(separators, Qt::SkipEmptyParts))
                     initials += middle.at(0).toUpper();
                 f[QStringLiteral("Initials")] = initials;
                 f[QStringLiteral("Title")] = part(n, 3);
@@ -330,13 +331,18 @@ VCardContact contactOf(const QList<Property>& props, int line) {
             extra(QStringLiteral("Role"), unescape(v));
         } else if (p.name == QLatin1String("NICKNAME")) {
             extra(QStringLiteral("Nickname"), unescape(v));
+        } else if (p.name == QLatin1String("X-QUILLBOX-FIELD")) {
+            const QStringList captioned = components(v);
+            if (!part(captioned, 0).isEmpty() && !part(captioned, 1).isEmpty())
+                c.captionedFields.append({part(captioned, 0), part(captioned, 1)});
         } else if (p.name == QLatin1String("IMPP")) {
             extra(QStringLiteral("Instant messaging") + typeLabel(p), unescape(v));
         }
     }
 
-    // No structured name: the formatted one, its last word the surname.
-    if (!named && !fullName.isEmpty()) {
+    // No structured name: the formatted one, its last word the surname;
+    // unless it only repeats the company (a card of a firm, not a person).
+    if (!named && !fullName.isEmpty() && fullName != f.value(QStringLiteral("Company_Name"))) {
         const qsizetype blank = fullName.lastIndexOf(QLatin1Char(' '));
         if (blank < 0) {
             f[QStringLiteral("Surname")] = fullName;
@@ -374,7 +380,14 @@ VCardContact contactOf(const QList<Property>& props, int line) {
                     lines << l.trimmed();
         };
         addLines(part(adr, 1));
-        addLines(part(adr, 2));
+        // The street's lines keep their places (an empty first line stays
+        // empty) so that the lines of an address come back where they were.
+        QStringList street =
+            part(components(valueText(*a).value_or(QString()), false), 2).split(QLatin1Char('\n'));
+        while (!street.isEmpty() && street.last().trimmed().isEmpty())
+            street.removeLast();
+        for (const QString& l : street)
+            lines << l.trimmed();
         const QString box = part(adr, 0);
         if (!box.isEmpty())
             lines << (box.at(0).isDigit() ? QStringLiteral("PO Box ") + box : box);

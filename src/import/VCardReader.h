@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 namespace qb {
 
@@ -17,6 +18,9 @@ namespace qb {
 // as labelled lines after the card's note.
 struct VCardContact {
     QHash<QString, QString> fields;
+    // Values this program wrote under a field caption of its own
+    // ("X-QUILLBOX-FIELD:Member No;1234"): caption and value, in card order.
+    QList<std::pair<QString, QString>> captionedFields;
     int line = 0; // the line of its BEGIN:VCARD
 };
 

@@ -33,6 +33,8 @@ public:
     // A caption that may stand in the layout any number of times.
     void setRepeatableCaption(const QString& caption) { repeatable_ = caption; }
 
+    // Puts a layout in place of the one shown (a proposed layout).
+    void setLayoutEntries(const QStringList& entries) { setLayout(entries, -1); }
     // The layout entries in order, and their captions.
     QStringList layout() const;
     QStringList layoutCaptions() const;

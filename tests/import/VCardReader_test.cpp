@@ -86,6 +86,30 @@ TEST(VCardReader, FormattedNameStandsInForAMissingStructuredName) {
     EXPECT_EQ(field(r.contacts[0], "Telephone"), QStringLiteral("+61-3-5555"));
 }
 
+// What this program writes comes back field for field: the street's lines
+// keep their places, a firm's card gets no name from its formatted name, and
+// fields under a caption of this program are handed on by caption.
+TEST(VCardReader, CardsOfThisProgramKeepTheirFields) {
+    const VCardReadResult r =
+        ReadVCards("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Acme\\, Pty\r\nN:;;;;\r\nORG:Acme\\, Pty\r\n"
+                   "ADR:;;\\nUnit 4\\n12 Long Rd;Carlton;VIC;3053;\r\n"
+                   "X-QUILLBOX-FIELD:Member No;A\\;7\r\nX-QUILLBOX-FIELD:Empty;\r\nEND:VCARD\r\n",
+                   QStringLiteral("e.vcf"));
+    ASSERT_EQ(r.contacts.size(), 1);
+    const VCardContact& c = r.contacts[0];
+    EXPECT_EQ(field(c, "Surname"), QString());
+    EXPECT_EQ(field(c, "First_Name"), QString());
+    EXPECT_EQ(field(c, "Company_Name"), QStringLiteral("Acme, Pty"));
+    EXPECT_EQ(field(c, "Address_Line_1"), QString());
+    EXPECT_EQ(field(c, "Address_Line_2"), QStringLiteral("Unit 4"));
+    EXPECT_EQ(field(c, "Address_Line_3"), QStringLiteral("12 Long Rd"));
+    EXPECT_EQ(field(c, "Suburb"), QStringLiteral("Carlton"));
+    ASSERT_EQ(c.captionedFields.size(), 1);
+    EXPECT_EQ(c.captionedFields[0].first, QStringLiteral("Member No"));
+    EXPECT_EQ(c.captionedFields[0].second, QStringLiteral("A;7"));
+    EXPECT_EQ(field(c, "Comments"), QString());
+}
+
 TEST(VCardReader, TextThatIsNotUtf8IsReadAsWindows1252) {
     const VCardReadResult r =
         ReadVCards("BEGIN:VCARD\nN:Fran\xE7ois;Ren\xE9\nEND:VCARD\n", QStringLiteral("d.vcf"));

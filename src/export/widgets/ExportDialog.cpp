@@ -51,6 +51,13 @@ ExportDialog::ExportDialog(RecordOperations& ops, DialogHost& dialogs, QWidget* 
     option2_->setChecked(true);
     option1_ = new QRadioButton(QStringLiteral("Fixed Length"), this);
     option1_->setObjectName(QStringLiteral("Option1"));
+    option3_ = new QRadioButton(QStringLiteral("vCard 4.0"), this);
+    option3_->setObjectName(QStringLiteral("Option3"));
+    option4_ = new QRadioButton(QStringLiteral("Comma Separated Values with Headings"), this);
+    option4_->setObjectName(QStringLiteral("Option4"));
+    for (QRadioButton* o : {option3_, option4_})
+        connect(o, &QRadioButton::toggled, this,
+                [this] { editor_->setEnabled(!option3_->isChecked() && !option4_->isChecked()); });
     picture1_ = new ProgressStrip(this);
     picture1_->setObjectName(QStringLiteral("Picture1"));
     command6_ = new QPushButton(QStringLiteral("&OK"), this);
@@ -68,6 +75,8 @@ ExportDialog::ExportDialog(RecordOperations& ops, DialogHost& dialogs, QWidget* 
     auto* options = new QHBoxLayout;
     options->addWidget(option2_);
     options->addWidget(option1_);
+    options->addWidget(option3_);
+    options->addWidget(option4_);
     options->addStretch();
     grid->addLayout(options, 3, 0, 1, 2);
     grid->addWidget(picture1_, 4, 0, 1, 2);
@@ -122,7 +131,10 @@ void ExportDialog::ok() {
     ExportRequest request;
     request.path = text1_->text();
     request.layout = editor_->layout();
-    request.format = option1_->isChecked() ? ExportFormat::FixedLength : ExportFormat::Delimited;
+    request.format = option1_->isChecked()   ? ExportFormat::FixedLength
+                     : option3_->isChecked() ? ExportFormat::VCard
+                     : option4_->isChecked() ? ExportFormat::Csv
+                                             : ExportFormat::Delimited;
     int shown = -1;
     request.progress = [this, &shown](qint64 row, qint64 total) {
         // Drawn when the percentage moves, not for every record.

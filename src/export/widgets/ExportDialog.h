@@ -17,7 +17,9 @@ class RecordOperations;
 // "&Browse..." (`Command1`), the field list `List1` and the layout `List2`
 // with "Add ->" (`Command2`), "<- Remove" (`Command3`) and "Remove All"
 // (`Command4`), "Text Delimited" (`Option2`, chosen at first) or "Fixed
-// Length" (`Option1`), the progress bar `Picture1`, "&OK" (`Command6`) and
+// Length" (`Option1`), "vCard 4.0" (`Option3`) or "Comma Separated Values
+// with Headings" (`Option4`) - these two write whole records, so the layout
+// lists are disabled while one is chosen - the progress bar `Picture1`, "&OK" (`Command6`) and
 // "&Cancel" (`Command5`). The field list offers the fields by the country
 // setting and the extra fields in use. While the file is written the dialog is
 // disabled and cannot be closed.
@@ -43,6 +45,8 @@ private:
     LayoutListEditor* editor_ = nullptr;
     QRadioButton* option1_ = nullptr;
     QRadioButton* option2_ = nullptr;
+    QRadioButton* option3_ = nullptr;
+    QRadioButton* option4_ = nullptr;
     ProgressStrip* picture1_ = nullptr;
     QPushButton* command1_ = nullptr;
     QPushButton* command5_ = nullptr;

@@ -5,12 +5,15 @@
 #include "core/Hourglass.h"
 #include "data/RecordOperations.h"
 #include "data/engine/EngineError.h"
+#include "import/TextImport.h"
+#include "import/widgets/ImportCsvDialog.h"
 #include "import/widgets/ImportDelimitedDialog.h"
 #include "import/widgets/ImportDialogParts.h"
 #include "import/widgets/ImportExternalDialog.h"
 #include "import/widgets/ImportFixedDialog.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,6 +35,8 @@ const QString FixedLength = QStringLiteral("Fixed Length");
 const QString TextDelimited = QStringLiteral("Text Delimited");
 const QString Access = QStringLiteral("Microsoft Access");
 const QString DBase4 = QStringLiteral("dBASE IV");
+const QString VCard = QStringLiteral("vCard (*.vcf)");
+const QString CsvWithHeadings = QStringLiteral("Comma Separated Values with Headings");
 
 std::optional<ExternalFormat> externalFormat(const QString& text) {
     if (text == Access)
@@ -59,7 +64,9 @@ QStringList ImportDialog::formats() {
             QStringLiteral("FoxPro version 2.5"),
             QStringLiteral("dBASE III"),
             DBase4,
-            QStringLiteral("Paradox")};
+            QStringLiteral("Paradox"),
+            VCard,
+            CsvWithHeadings};
 }
 
 ImportDialog::ImportDialog(RecordOperations& ops, DialogHost& dialogs, QWidget* parent)
@@ -114,13 +121,16 @@ bool ImportDialog::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-// ".MDB" means Access, ".DBF" dBASE IV; the focus then moves to "&Ok".
+// ".MDB" means Access, ".DBF" dBASE IV, ".VCF" vCard; the focus then moves
+// to "&Ok".
 void ImportDialog::formatFromFileName() {
     const QString ending = text1_->text().right(4).toUpper();
     if (ending == QLatin1String(".MDB"))
         combo1_->setCurrentText(Access);
     else if (ending == QLatin1String(".DBF"))
         combo1_->setCurrentText(DBase4);
+    else if (ending == QLatin1String(".VCF"))
+        combo1_->setCurrentText(VCard);
     else
         return;
     command2_->setFocus();
@@ -212,6 +222,13 @@ void ImportDialog::ok() {
         ImportFixedDialog(ops_, path, this).exec();
     } else if (format == TextDelimited) {
         ImportDelimitedDialog(ops_, path, this).exec();
+    } else if (format == CsvWithHeadings) {
+        ImportCsvDialog(ops_, path, this).exec();
+    } else if (format == VCard) {
+        // A card file needs no layout: it is imported at once.
+        ImportProgress progress;
+        progress.processEvents = [] { QCoreApplication::processEvents(); };
+        RunVCardImport(ops_, path, progress);
     } else if (const auto external = externalFormat(format)) {
         if (!openExternal(*external))
             return;

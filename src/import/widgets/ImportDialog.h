@@ -17,7 +17,9 @@ class RecordOperations;
 
 // "Import Data" (Import): the user names the source file and its format; the
 // dialog proves the file can be read and hands over to Import_Fixed,
-// Import_Delimited or Import_External, closing when that one has closed.
+// Import_Delimited, Import_Csv or Import_External, closing when that one has
+// closed. A
+// vCard file is imported at once (RunVCardImport), as it needs no layout.
 class ImportDialog : public QDialog {
     Q_OBJECT
 public:

@@ -108,6 +108,37 @@ TEST_F(ExportDialogTest, OkWritesTheFileShowsTheCountAndTheSameRecord) {
     EXPECT_EQ(shown(QStringLiteral("Surname")), QStringLiteral("Smith"));
 }
 
+// vCard and CSV with headings write whole records: no layout is asked for.
+TEST_F(ExportDialogTest, VCardAndCsvChoicesWriteWholeRecordsWithoutALayout) {
+    addRecord(QStringLiteral("Müller"), QStringLiteral("Jürgen"));
+    const struct {
+        const char* option;
+        const char* file;
+        QByteArray start;
+    } cases[] = {
+        {"Option3", "/people.vcf", "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Jürgen Müller\r\n"},
+        {"Option4", "/people.csv", "\xEF\xBB\xBFTitle,First Name,Surname,Initials,"},
+    };
+    for (const auto& c : cases) {
+        prompter.messages.clear();
+        const QString path = root() + QLatin1String(c.file);
+        bool layoutDisabled = false;
+        whenModal(QStringLiteral("Export"), [&](QWidget* d) {
+            childOf<QRadioButton>(d, c.option)->click();
+            layoutDisabled = !childOf<QListWidget>(d, "List1")->isEnabled();
+            childOf<QLineEdit>(d, "Text1")->setText(path);
+            childOf<QPushButton>(d, "Command6")->click();
+        });
+        trigger("filemenu_3");
+        EXPECT_TRUE(layoutDisabled) << c.option;
+        EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("1 Records Written To ") +
+                                                QString::fromLatin1(c.file).mid(1)});
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.file;
+        EXPECT_TRUE(f.readAll().startsWith(c.start)) << c.file;
+    }
+}
+
 TEST_F(ExportDialogTest, EmptyLayoutKeepsTheDialogOpenWithTheFieldListFocused) {
     addRecord(QStringLiteral("Smith"));
     bool stillOpen = false;

@@ -63,9 +63,10 @@ TEST_F(ImportDialogTest, LoadsWithTheFormatListAndFixedLength) {
     QStringList formats;
     for (int i = 0; i < combo1(d)->count(); ++i)
         formats << combo1(d)->itemText(i);
-    EXPECT_EQ(formats, (QStringList{"Fixed Length", "Text Delimited", "Microsoft Access",
-                                    "FoxPro version 2.0", "FoxPro version 2.5", "dBASE III",
-                                    "dBASE IV", "Paradox"}));
+    EXPECT_EQ(formats,
+              (QStringList{"Fixed Length", "Text Delimited", "Microsoft Access",
+                           "FoxPro version 2.0", "FoxPro version 2.5", "dBASE III", "dBASE IV",
+                           "Paradox", "vCard (*.vcf)", "Comma Separated Values with Headings"}));
     EXPECT_EQ(combo1(d)->currentText(), "Fixed Length");
     EXPECT_FALSE(combo1(d)->isEditable());
     d.grab().save("/tmp/quillbox-import.png");
@@ -76,11 +77,9 @@ TEST_F(ImportDialogTest, FormatFollowsTheFileNameEnding) {
         const char* path;
         const char* format;
     } cases[] = {
-        {"/data/Clients.MDB", "Microsoft Access"},
-        {"/data/clients.mdb", "Microsoft Access"},
-        {"/data/people.Dbf", "dBASE IV"},
-        {"/data/people.txt", "Fixed Length"},
-        {"/data/mdb", "Fixed Length"},
+        {"/data/Clients.MDB", "Microsoft Access"}, {"/data/clients.mdb", "Microsoft Access"},
+        {"/data/people.Dbf", "dBASE IV"},          {"/data/phone.VCF", "vCard (*.vcf)"},
+        {"/data/people.txt", "Fixed Length"},      {"/data/mdb", "Fixed Length"},
     };
     for (const auto& c : cases) {
         ImportDialog d(*ops, dialogs);
@@ -249,6 +248,146 @@ TEST_F(ImportDialogTest, SampleCsvFilesImportEveryLine) {
         EXPECT_EQ(prompter.texts(), QStringList{QString::number(c.lines) + " Records Imported"})
             << c.file;
     }
+}
+
+// Every card file of other programs comes in through the dialog: one record
+// a card, names beyond ASCII intact, and a file with a card that cannot be
+// read names it and imports the rest.
+TEST_F(ImportDialogTest, SampleVCardFilesImportEveryCard) {
+    if (fixturesDir().isEmpty())
+        GTEST_SKIP() << "the shared sample files (../shared/fixtures) are not there";
+    const struct {
+        const char* file;
+        int records;
+        const char* problem; // start of the message naming what was left out
+    } cases[] = {
+        {"eds_vcard_11.vcf", 1, nullptr},
+        {"eds_vcard_13.vcf", 1, nullptr},
+        {"ezvcard_John_Doe_ANDROID.vcf", 6, nullptr},
+        {"ezvcard_John_Doe_BLACK_BERRY.vcf", 1, nullptr},
+        {"ezvcard_John_Doe_EVOLUTION.vcf", 1, nullptr},
+        {"ezvcard_John_Doe_MAC_ADDRESS_BOOK.vcf", 1, nullptr},
+        {"ezvcard_John_Doe_MS_OUTLOOK.vcf", 1, nullptr},
+        {"ezvcard_fullcontact.vcf", 1, nullptr},
+        {"ezvcard_gmail-single2.vcf", 1, nullptr},
+        {"ezvcard_issue114.vcf", 1, nullptr},
+        {"ezvcard_outlook-2003.vcf", 1, nullptr},
+        {"ezvcard_thunderbird-MoreFunctionsForAddressBook-extension.vcf", 1, nullptr},
+        {"ical4j_4b62872a-849-0.vcf", 1, nullptr},
+        {"kcontacts_testfullvcard.vcf", 1, nullptr},
+        {"kcontacts_vcard10.vcf", 5, nullptr},
+        {"kcontacts_vcard7.vcf", 1, nullptr},
+        {"kcontacts_vcardwithitemasapplesupport.vcf", 1, nullptr},
+        {"khard_photov4.vcf", 1, nullptr},
+        {"khard_unparsable.vcf", 0,
+         "These Cards Could Not Be Read And Were Left Out:\n"
+         "khard_unparsable.vcf, line "},
+        {"l0b0vcard_invalid_value_count_wp.vcf", 1, nullptr},
+        {"radicale_broken-vcards.vcf", 2, nullptr},
+        {"sabre_issue153.vcf", 1, nullptr},
+        {"vcard4android_allfields-vcard3.vcf", 1, nullptr},
+        {"vcard4android_strange-rev.vcf", 1, nullptr},
+    };
+    for (const auto& c : cases) {
+        state.db->Execute("DELETE FROM Records");
+        prompter.messages.clear();
+        ImportDialog d(*ops, dialogs);
+        d.show();
+        QApplication::setActiveWindow(&d);
+        typePath(d, fixture(QStringLiteral("vcard/") + c.file));
+        EXPECT_EQ(combo1(d)->currentText(), "vCard (*.vcf)") << c.file;
+        click(d, "Command2");
+        EXPECT_FALSE(d.isVisible()) << c.file;
+        EXPECT_EQ(rowCount(), c.records) << c.file;
+        const QStringList texts = prompter.texts();
+        ASSERT_FALSE(texts.isEmpty()) << c.file;
+        EXPECT_EQ(texts.last(), QString::number(c.records) + " Records Imported") << c.file;
+        if (c.problem) {
+            ASSERT_EQ(texts.size(), 2) << c.file;
+            EXPECT_TRUE(texts.first().startsWith(QString::fromUtf8(c.problem)))
+                << texts.first().toStdString();
+        } else {
+            EXPECT_EQ(texts.size(), 1) << c.file << " " << texts.join('|').toStdString();
+        }
+        if (QByteArray(c.file) == "ezvcard_John_Doe_ANDROID.vcf") {
+            EXPECT_TRUE(stored("Surname, Mobile_Telephone").contains("Ñ Ñ Ñ Ñ|123456789"));
+        } else if (QByteArray(c.file) == "vcard4android_allfields-vcard3.vcf") {
+            EXPECT_EQ(stored("Title, First_Name, Initials, Surname, Company_Name"),
+                      QStringList{"DDDr.|Firstname|MM|Lastname|ABC, Inc."});
+            const QString comments = stored("Comments").value(0);
+            EXPECT_TRUE(comments.contains("Teststraße 22")) << comments.toStdString();
+            EXPECT_TRUE(comments.contains("Mönchspfaffingen"));
+        }
+    }
+}
+
+// Files of Google Contacts, Outlook, Thunderbird and Roundcube come in with
+// the proposed mapping as it stands, each value in its box.
+TEST_F(ImportDialogTest, SampleCsvFilesWithHeadingsLandInTheirBoxes) {
+    if (fixturesDir().isEmpty())
+        GTEST_SKIP() << "the shared sample files (../shared/fixtures) are not there";
+    const QString columns = "Title, First_Name, Surname, Company_Name, Address_Line_1, Suburb, "
+                            "State, Postcode, Country, Telephone, Fax, Mobile_Telephone, "
+                            "Company_Telephone, Comments";
+    const struct {
+        const char* file;
+        QStringList records; // the columns above, joined by "|"
+    } cases[] = {
+        {"csv/gmail.csv",
+         {"Prefix|Firstname|Lastname|company|home_street|home_city|home_state|home_zip|"
+          "home_country|mainphone|homefax|mobile|workphone|note\"note"}},
+        {"csv/gpcsolutions_outlook.csv",
+         {"|ADAM|Glacius|Acme Inc.|999 Super Way, Super, CA, 9404|||||+1 555 3227 8545|"
+          "+1 555 3227 8549|+1 555 3227 8544|+1 555 3227 8547|Has 2 kids",
+          "|DANIEL|Ireland|||||||||+1 555 3227 8543||", "|DUNCAN|Amey|||||||||+1 555 3227 8543||"}},
+        {"csv/tb_plain.csv",
+         {"|Firstname|Lastname|Organization|Priv address|City|region|xx-xxx|USA|phone home|fax|"
+          "mobile|phone work|"}},
+        {"csv/all.csv",
+         {"Prefix|First Name|Last Name|Company|Home Street|Home City|Home State|Home Zip|"
+          "Home Country|100|800|500|300|Notes"}},
+        {"csv/csv_semicolon.csv", {"|John|Doe|||||||||||", "|Jane|Doe|||||||||||"}},
+    };
+    for (const auto& c : cases) {
+        state.db->Execute("DELETE FROM Records");
+        prompter.messages.clear();
+        ImportDialog d(*ops, dialogs);
+        d.show();
+        text1(d)->setText(fixture(c.file));
+        combo1(d)->setCurrentText("Comma Separated Values with Headings");
+        whenModal("Import_Csv", [](QWidget* w) {
+            QTest::mouseClick(w->findChild<QPushButton*>("Command4"), Qt::LeftButton);
+        });
+        click(d, "Command2");
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(prompter.texts(),
+                  QStringList{QString::number(c.records.size()) + " Records Imported"})
+            << c.file;
+        EXPECT_EQ(stored(columns).join('\n').toStdString(), c.records.join('\n').toStdString())
+            << c.file;
+    }
+}
+
+TEST_F(ImportDialogTest, AVCardFileWithABrokenCardImportsTheOthersAndNamesTheLine) {
+    const QString path =
+        writeFile("mixed.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nN:O'Brien;Siobhán;;;\r\n"
+                               "EMAIL:s@example.ie\r\nEND:VCARD\r\n"
+                               "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Broken;Bob\r\nno colon here\r\n"
+                               "END:VCARD\r\n"
+                               "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Żółć;Ewa;;;\r\nEND:VCARD\r\n");
+    ImportDialog d(*ops, dialogs);
+    d.show();
+    text1(d)->setText(path);
+    combo1(d)->setCurrentText("vCard (*.vcf)");
+    click(d, "Command2");
+    EXPECT_EQ(
+        prompter.texts(),
+        (QStringList{"These Cards Could Not Be Read And Were Left Out:\n"
+                     "mixed.vcf, line 9: a line of the card begun at line 6 is not a property",
+                     "2 Records Imported"}));
+    EXPECT_EQ(stored("Surname, First_Name, Comments"),
+              (QStringList{"O'Brien|Siobhán|E-mail: s@example.ie", "Żółć|Ewa|"}));
+    EXPECT_EQ(header("Record_Count"), 2);
 }
 
 } // namespace

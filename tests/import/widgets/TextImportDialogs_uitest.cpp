@@ -1,6 +1,7 @@
 // The delimited and fixed-length import windows, driven as a user would.
 #include "data/RecordTestFixture.h"
 #include "import/widgets/FieldLenDialog.h"
+#include "import/widgets/ImportCsvDialog.h"
 #include "import/widgets/ImportDelimitedDialog.h"
 #include "import/widgets/ImportFixedDialog.h"
 #include "support/ModalDriver.h"
@@ -61,6 +62,36 @@ protected:
         return out;
     }
 };
+
+// The CSV window shows the file's headings and the proposed layout, which the
+// user may change before the import.
+TEST_F(TextImportDialogTest, CsvProposedLayoutCanBeChangedBeforeTheImport) {
+    const QString path = writeFile("Given Name,Family Name,E-mail 1 - Value,Notes\r\n"
+                                   "Ann,\"O'Hara, Jr\",ann@example.com,\"two\r\nlines\"\r\n");
+    ImportCsvDialog d(*ops, path);
+    d.show();
+    EXPECT_EQ(d.windowTitle(), "Import From Comma Separated Values With Headings");
+    EXPECT_EQ(items(child<QListWidget>(d, "List3")),
+              (QStringList{"01 Given Name", "02 Family Name", "03 E-mail 1 - Value", "04 Notes"}));
+    auto* list2 = child<QListWidget>(d, "List2");
+    EXPECT_EQ(items(list2), (QStringList{"Field 01 - First Name", "Field 02 - Surname",
+                                         "Field 03 - {Discard Field}", "Field 04 - Comments"}));
+    // The user keeps the names, sends the e-mail address to the comments and
+    // drops the notes.
+    list2->setCurrentRow(3);
+    click(d, "Command2");
+    list2->setCurrentRow(2);
+    click(d, "Command2");
+    addTargets(d, {"Comments"});
+    addTargets(d, {"{Discard Field}"});
+    EXPECT_EQ(items(list2), (QStringList{"Field 01 - First Name", "Field 02 - Surname",
+                                         "Field 03 - Comments", "Field 04 - {Discard Field}"}));
+    click(d, "Command4");
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(prompter.texts(), QStringList{"1 Records Imported"});
+    EXPECT_EQ(stored("First_Name, Surname, Comments"),
+              QStringList{"Ann|O'Hara, Jr|ann@example.com"});
+}
 
 TEST_F(TextImportDialogTest, DelimitedLayoutAddRemoveAndRenumber) {
     ImportDelimitedDialog d(*ops, "/nowhere/x.txt");

@@ -1,0 +1,161 @@
+// Round trip of a database of generated contacts through vCard and through
+// CSV with headings: the export of every record (ExportData) and the import
+// of the file into an empty database (RunVCardImport, RunCsvImport with the
+// proposed mapping), each direction timed once beside the sqlite3 shell
+// writing the same columns with -csv -header and reading that file back with
+// `.import --csv` (one transaction). The records that come back are compared
+// with those that went out.
+//   contact_formats_bench [RECORDS]   (default 100000)
+#include "app/AppState.h"
+#include "data/Card.h"
+#include "data/RecordOperations.h"
+#include "data/engine/Database.h"
+#include "data/engine/Recordset.h"
+#include "export/ExportData.h"
+#include "import/CsvHeadings.h"
+#include "import/CsvReader.h"
+#include "import/TextImport.h"
+#include "support/BenchTools.h"
+#include "support/ContactGenerator.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+
+using namespace qb;
+using namespace qb::bench;
+
+namespace {
+
+double msSince(const QElapsedTimer& t) {
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// Every record's data columns, sorted, as one text each.
+QStringList recordsOf(Database& db) {
+    QStringList columns;
+    for (const CardField& f : cardFields())
+        columns << QLatin1String(f.column);
+    auto rs = db.OpenRecordset(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+                               QStringLiteral(" FROM Records"));
+    rs->setReadAhead(1024);
+    QStringList out;
+    for (; !rs->isEOF(); rs->MoveNext()) {
+        QStringList values;
+        for (const QString& c : columns)
+            values << rs->text(c);
+        out << values.join(QChar(0x1F));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// An empty address database at folder/QUILLBOX.MDB, open in `state`.
+void openEmpty(AppState& state, const QString& folder) {
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/QUILLBOX.MDB");
+    createContactDatabase(path, 0).reset();
+    state.db = Database::open(path);
+    state.mainRs =
+        state.db->OpenRecordset(QStringLiteral("SELECT * From Records ORDER BY Surname"));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int n = recordCount(argc, argv);
+    sqliteShell();
+    QTemporaryDir dir;
+
+    try {
+        const QString file = writeContacts("contact_formats_bench", dir.path(), n);
+        PrintingPrompter prompter;
+        AppState state(prompter);
+        state.db = Database::open(file);
+        state.mainRs =
+            state.db->OpenRecordset(QStringLiteral("SELECT * From Records ORDER BY Surname"));
+        MemoryCard card;
+        RecordOperations ops(state, card);
+        state.mainRs->MoveFirst();
+        ops.ShowCurrentRecord();
+        const QStringList original = recordsOf(*state.db);
+
+        // The shell: every data column out with -csv -header, then back in.
+        QStringList columns;
+        for (const CardField& f : cardFields())
+            columns << QLatin1String(f.column);
+        const QString shellCsv = dir.path() + QStringLiteral("/shell.csv");
+        const double shellOut =
+            runShellToFile(file,
+                           QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+                               QStringLiteral(" FROM Records ORDER BY Surname COLLATE NOCASE"),
+                           shellCsv, {QStringLiteral("-csv"), QStringLiteral("-header")});
+        const QString shellDb = dir.path() + QStringLiteral("/shell.db");
+        const double shellIn =
+            runShell(shellDb, QStringLiteral(".import --csv %1 t").arg(shellCsv));
+
+        std::printf("%-52s %10s %10s %8s\n", "operation (one run, ms)", "quillbox", "sqlite3",
+                    "ratio");
+        const struct {
+            ExportFormat format;
+            const char* name;
+            const char* file;
+        } formats[] = {{ExportFormat::VCard, "vCard 4.0", "/all.vcf"},
+                       {ExportFormat::Csv, "CSV with headings", "/all.csv"}};
+        bool allSame = true;
+        for (const auto& f : formats) {
+            state.db = Database::open(file);
+            state.mainRs =
+                state.db->OpenRecordset(QStringLiteral("SELECT * From Records ORDER BY Surname"));
+            state.mainRs->MoveFirst();
+            ops.ShowCurrentRecord();
+            ExportRequest request;
+            request.path = dir.path() + QLatin1String(f.file);
+            request.format = f.format;
+            QElapsedTimer t;
+            t.start();
+            if (ExportData(ops, request) != ExportOutcome::Written)
+                return 1;
+            const double outMs = msSince(t);
+
+            openEmpty(state, dir.path() + QStringLiteral("/into-") + QLatin1String(f.file + 1));
+            t.restart();
+            TextImportResult result;
+            if (f.format == ExportFormat::VCard) {
+                result = RunVCardImport(ops, request.path, ImportProgress{});
+            } else {
+                QString text;
+                ReadImportText(request.path, text);
+                const CsvTable table = ReadCsv(text);
+                const QStringList captions = ProposeCsvCaptions(
+                    table.headings, table.rows.value(0), state.settings.Country, state.header);
+                result = RunCsvImport(ops, request.path, captions, ImportProgress{});
+            }
+            const double inMs = msSince(t);
+            const bool same = result.imported == n && recordsOf(*state.db) == original;
+            allSame = allSame && same;
+
+            report(qPrintable(QStringLiteral("export, %1").arg(QLatin1String(f.name))), outMs,
+                   shellOut);
+            report(qPrintable(QStringLiteral("import, %1").arg(QLatin1String(f.name))), inMs,
+                   shellIn);
+            std::printf("  file: %lld bytes (shell's csv: %lld bytes); %lld records back, %s\n",
+                        QFile(request.path).size(), QFile(shellCsv).size(), qint64(result.imported),
+                        same ? "identical" : "NOT IDENTICAL");
+        }
+        std::printf("\nshell import: .import --csv into a new table, one transaction; ours: "
+                    "batches of 100 with the counters kept\n");
+        return allSame ? 0 : 1;
+    } catch (const EngineError& e) {
+        std::fprintf(stderr, "engine error %d: %s\n", e.number(), qPrintable(e.description()));
+        return 1;
+    }
+}
