@@ -6,7 +6,7 @@
 // `.import --csv` (one transaction). The records that come back are compared
 // with those that went out.
 //   contact_formats_bench [RECORDS]   (default 100000)
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "data/Card.h"
 #include "data/RecordOperations.h"
 #include "data/engine/Database.h"

@@ -1,6 +1,6 @@
 #include "import/CsvHeadings.h"
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "data/FieldCaptions.h"
 
 #include <QRegularExpression>

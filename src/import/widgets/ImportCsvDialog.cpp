@@ -1,6 +1,6 @@
 #include "import/widgets/ImportCsvDialog.h"
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "data/FieldCaptions.h"
 #include "data/LayoutEntries.h"
 #include "data/RecordOperations.h"
@@ -8,7 +8,7 @@
 #include "import/CsvReader.h"
 #include "import/TextImport.h"
 #include "import/widgets/ImportDialogParts.h"
-#include "ui/widgets/LayoutListEditor.h"
+#include "widgets/LayoutListEditor.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
