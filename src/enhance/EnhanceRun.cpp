@@ -1,6 +1,7 @@
 #include "enhance/EnhanceRun.h"
 
 #include "app/AppState.h"
+#include "app/EventPacer.h"
 #include "app/Hourglass.h"
 #include "data/Card.h"
 #include "data/RecordOperations.h"
@@ -169,28 +170,39 @@ void cleanRows(RecordOperations& ops, const EnhanceWindow& window, qint64 total)
 
     qint64 passed = 0;
     int sinceCommit = 0;
+    EventPacer events;
     int drawnPercent = -1;
     for (rows->MoveFirst(); !rows->isEOF(); rows->MoveNext()) {
-        // Rows are read inside the write transaction: nobody else can claim
-        // or change one between its reading and its writing.
-        if (!db->inTransaction())
+        const qint64 key = rows->currentKey();
+        // The cleaned values of a row that is free and would change; a row
+        // another user deleted since the set was read is passed over.
+        auto cleanedRow = [&]() -> std::optional<std::pair<Row, EnhanceFields>> {
+            std::optional<Row> row = readRow(read, key);
+            if (!row || !row->holder.isEmpty() || row->number.isNull())
+                return std::nullopt;
+            EnhanceFields cleaned = EnhanceRecord(row->fields, homeCountry);
+            if (cleaned == row->fields)
+                return std::nullopt;
+            return std::make_pair(std::move(*row), std::move(cleaned));
+        };
+        auto change = cleanedRow();
+        if (change && !db->inTransaction()) {
+            // Rows are written inside the write transaction, and read again
+            // inside it before their writing: nobody else can claim or
+            // change one between. Rows that stay as they are take no write
+            // lock, so other users are never held up by them.
             db->BeginTrans();
-
-        // A row another user deleted since the set was read is passed over.
-        if (std::optional<Row> row = readRow(read, rows->currentKey())) {
-            if (row->holder.isEmpty() && !row->number.isNull()) {
-                const EnhanceFields cleaned = EnhanceRecord(row->fields, homeCountry);
-                if (cleaned != row->fields) {
-                    QVariantList values;
-                    for (const QString* value : members(cleaned))
-                        values << *value;
-                    values << row->number;
-                    if (window.beforeRowWrite)
-                        window.beforeRowWrite(row->number.toInt());
-                    write.bind(values);
-                    write.run();
-                }
-            }
+            change = cleanedRow();
+        }
+        if (change) {
+            QVariantList values;
+            for (const QString* value : members(change->second))
+                values << *value;
+            values << change->first.number;
+            if (window.beforeRowWrite)
+                window.beforeRowWrite(change->first.number.toInt());
+            write.bind(values);
+            write.run();
         }
 
         ++passed;
@@ -201,18 +213,21 @@ void cleanRows(RecordOperations& ops, const EnhanceWindow& window, qint64 total)
             drawnPercent = percent;
         }
 
-        QCoreApplication::processEvents();
+        events.offer();
         if (state.db.get() != db || !rows->isOpen())
             throw EngineError(err::ObjectClosed,
                               QStringLiteral("The database was closed during the run."));
 
         if (sinceCommit > RowsBeforeCommit) {
-            db->CommitTrans();
             sinceCommit = 0;
-            // Without a pause the next batch would take the file's write lock
-            // again at once, and other users' claims and saves, which wait
-            // for it polling now and then, would wait until the pass ends.
-            std::this_thread::sleep_for(HandOverPause);
+            if (db->inTransaction()) {
+                db->CommitTrans();
+                // Without a pause the next batch would take the file's write
+                // lock again at once, and other users' claims and saves,
+                // which wait for it polling now and then, would wait until
+                // the pass ends.
+                std::this_thread::sleep_for(HandOverPause);
+            }
         }
     }
 

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "app/EventPacer.h"
 #include "app/Settings.h"
-#include "data/FieldCaptions.h"
 #include "data/Card.h"
+#include "data/FieldCaptions.h"
 #include "data/RecordListWindow.h"
 #include "ui/main/CardKeys.h"
 
@@ -271,6 +272,8 @@ private:
     std::unique_ptr<MainWindowCard> card_;
     std::unique_ptr<RecordOperations> ops_;
     std::unique_ptr<RecordList> recordList_;
+    // Paces the window events a list build offers after every record.
+    EventPacer listBuildEvents_;
 };
 
 } // namespace qb
