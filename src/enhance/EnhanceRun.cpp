@@ -93,6 +93,18 @@ std::optional<Row> readRow(Statement& read, qint64 key) {
     return row;
 }
 
+// The same from the walk's recordset (fields at `indexes`: Record_Number,
+// Locked_Flag, then Columns). Throws EngineError.
+Row rowOfSet(const Recordset& rows, const std::vector<int>& indexes) {
+    Row row;
+    row.number = rows.field(indexes[0]);
+    row.holder = trim(rows.field(indexes[1]).toString());
+    const auto texts = members(row.fields);
+    for (int i = 0; i < ColumnCount; ++i)
+        *texts[i] = rows.field(indexes[2 + i]).toString();
+    return row;
+}
+
 QString columnList(const QString& suffix) {
     QStringList parts;
     for (const char* column : Columns)
@@ -158,6 +170,18 @@ void cleanRows(RecordOperations& ops, const EnhanceWindow& window, qint64 total)
     // The set is read again, so the pass also sees rows added by other users.
     ops.RequeryAndRefind();
     std::unique_ptr<Recordset> rows = state.mainRs->Clone();
+    // Outside a write transaction the rows are looked at in blocks of a
+    // batch, the columns the pass reads only: one reading of the file for
+    // many rows that mostly stay as they are.
+    QStringList readColumns{QStringLiteral("Record_Number"), QStringLiteral("Locked_Flag")};
+    for (const char* column : Columns)
+        readColumns << QLatin1String(column);
+    rows->setReadAhead(RowsBeforeCommit + 1, readColumns);
+    std::vector<int> readIndexes;
+    for (const QString& column : readColumns)
+        readIndexes.push_back(rows->fieldIndex(column));
+    const bool blocksServe =
+        std::find(readIndexes.begin(), readIndexes.end(), -1) == readIndexes.end();
 
     Statement read(*db, QStringLiteral("SELECT Record_Number, Locked_Flag, ") +
                             columnList(QString()) +
@@ -176,8 +200,18 @@ void cleanRows(RecordOperations& ops, const EnhanceWindow& window, qint64 total)
         const qint64 key = rows->currentKey();
         // The cleaned values of a row that is free and would change; a row
         // another user deleted since the set was read is passed over.
-        auto cleanedRow = [&]() -> std::optional<std::pair<Row, EnhanceFields>> {
-            std::optional<Row> row = readRow(read, key);
+        auto cleanedRow = [&](bool fresh) -> std::optional<std::pair<Row, EnhanceFields>> {
+            std::optional<Row> row;
+            if (fresh || !blocksServe) {
+                row = readRow(read, key);
+            } else {
+                try {
+                    row = rowOfSet(*rows, readIndexes);
+                } catch (const EngineError& e) {
+                    if (e.number() != err::RecordDeleted)
+                        throw;
+                }
+            }
             if (!row || !row->holder.isEmpty() || row->number.isNull())
                 return std::nullopt;
             EnhanceFields cleaned = EnhanceRecord(row->fields, homeCountry);
@@ -185,14 +219,15 @@ void cleanRows(RecordOperations& ops, const EnhanceWindow& window, qint64 total)
                 return std::nullopt;
             return std::make_pair(std::move(*row), std::move(cleaned));
         };
-        auto change = cleanedRow();
+        // Inside the write transaction a row is read afresh; outside it, a
+        // row that would change takes the transaction and is read again in
+        // it before its writing: nobody else can claim or change one
+        // between. Rows that stay as they are take no write lock, so other
+        // users are never held up by them.
+        auto change = cleanedRow(db->inTransaction());
         if (change && !db->inTransaction()) {
-            // Rows are written inside the write transaction, and read again
-            // inside it before their writing: nobody else can claim or
-            // change one between. Rows that stay as they are take no write
-            // lock, so other users are never held up by them.
             db->BeginTrans();
-            change = cleanedRow();
+            change = cleanedRow(true);
         }
         if (change) {
             QVariantList values;
