@@ -1,7 +1,9 @@
 // Times the clean-up pass "&Enhance Data" (EnhanceAllRecords) over a database
 // of generated contacts beside the sqlite3 command-line shell rewriting the
 // same twelve columns of the same rows with a plain
-// UPDATE Records SET Surname = upper(Surname), ... in one transaction:
+// UPDATE Records SET Surname = upper(Surname), ... in one transaction, and
+// with the same UPDATE row by row in surname order, in transactions of 51
+// rows as the pass makes them (the floor the pass's disk syncs set):
 //   enhance_bench [RECORDS]   (default 100000)
 #include "core/AppState.h"
 #include "data/Card.h"
@@ -215,6 +217,33 @@ int main(int argc, char** argv) {
             runShell(shellFile, QStringLiteral("BEGIN; UPDATE Records SET ") +
                                     sets.join(QStringLiteral(", ")) + QStringLiteral("; COMMIT;"));
 
+        // Row by row in the pass's order, 51 rows to a transaction.
+        const QString script = folder + QStringLiteral("batches.sql");
+        {
+            auto copy = Database::open(shellFile);
+            Statement order(*copy, QStringLiteral("SELECT Record_Number FROM Records ORDER BY "
+                                                  "Surname COLLATE NOCASE"));
+            QFile out(script);
+            out.open(QIODevice::WriteOnly);
+            const QByteArray update =
+                (QStringLiteral("UPDATE Records SET ") + sets.join(QStringLiteral(", ")) +
+                 QStringLiteral(" WHERE Record_Number = "))
+                    .toUtf8();
+            int inBatch = 0;
+            while (order.step()) {
+                if (inBatch == 0)
+                    out.write("BEGIN;\n");
+                out.write(update + QByteArray::number(order.int64(0)) + ";\n");
+                if (++inBatch == 51) {
+                    out.write("COMMIT;\n");
+                    inBatch = 0;
+                }
+            }
+            if (inBatch > 0)
+                out.write("COMMIT;\n");
+        }
+        const double shellBatchedMs = runShell(shellFile, QStringLiteral(".read ") + script);
+
         // A second copy of the untouched contacts, for the pass without disk
         // syncs below.
         const QString noSyncFile = folder + QStringLiteral("nosync/QUILLBOX.MDB");
@@ -225,6 +254,9 @@ int main(int argc, char** argv) {
         const Pass first = runPasses(file, n, false, 2);
         std::printf("%-44s %10.0f ms  %6.1f us/record\n", "sqlite3 shell, UPDATE ... upper() x12",
                     shellMs, 1000.0 * shellMs / n);
+        std::printf("%-44s %10.0f ms  %6.1f us/record\n",
+                    "sqlite3 shell, the same by row, 51 a batch", shellBatchedMs,
+                    1000.0 * shellBatchedMs / n);
         const Pass noSync = runPasses(noSyncFile, n, true, 1);
         std::printf("\nsqlite3 shell start-up alone (SELECT 1): %.0f ms, included above.\n",
                     shellStart);
@@ -233,6 +265,10 @@ int main(int argc, char** argv) {
                     first.secondMs / shellMs);
         std::printf("ratio first pass without disk syncs / shell UPDATE: %.2f\n",
                     noSync.firstMs / shellMs);
+        std::printf("ratio first pass / shell in batches of 51: %.2f\n",
+                    first.firstMs / shellBatchedMs);
+        std::printf("peak memory: ours %.1f MiB, largest shell run %.1f MiB\n", peakMemoryMiB(),
+                    shellPeakMemoryMiB());
     } catch (const EngineError& e) {
         std::fprintf(stderr, "engine error %d: %s\n", e.number(), qPrintable(e.description()));
         return 1;

@@ -3,6 +3,8 @@
 // (the same columns of the matching rows, in surname order) on the same file:
 //   find_bench [RECORDS]   (default 100000)
 // The search text is chosen so that about one record in a hundred matches.
+// The "Matching" search looks for one generated surname (some 700 records in
+// 100,000), beside the shell's indexed lookup of the same names.
 #include "core/AppState.h"
 #include "data/engine/Database.h"
 #include "data/engine/Recordset.h"
@@ -110,6 +112,32 @@ int main(int argc, char** argv) {
             Rounds, [&] { state.mainRs->FindFirst(criteria.criteria, criteria.params); },
             [&] { state.mainRs->Requery(); });
         report("FindFirst alone (scans the table)", first, shell);
+
+        // "Matching": a surname of the file, as typed in another case.
+        const QString surname =
+            state.db->scalar(QStringLiteral("SELECT Surname FROM Records WHERE Record_Number = 1"))
+                .toString();
+        QString quoted = surname.toUpper();
+        quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+        const QString shellMatching =
+            QStringLiteral("SELECT Record_Number, Title, First_Name, Surname, Company_Name, "
+                           "Address_Line_1, Address_Line_2, Address_Line_3, Suburb, State, "
+                           "Postcode FROM Records WHERE Surname = '%1' COLLATE NOCASE OR "
+                           "Company_Name = '%1' COLLATE NOCASE ORDER BY Surname COLLATE NOCASE")
+                .arg(quoted);
+        const double shellMatch = medianMs(Rounds, [&] { runShell(file, shellMatching); });
+        FindRequest matching = request;
+        matching.text = surname.toUpper();
+        matching.mode = FindMode::Matching;
+        FindOutcome matched;
+        const double match = medianMs(
+            Rounds, [&] { matched = FindMatchingRecords(state, matching); },
+            [&] { state.mainRs->Requery(); });
+        char what[96];
+        std::snprintf(what, sizeof what, "FindMatchingRecords Matching \"%s\" (%lld lines)",
+                      qPrintable(matching.text), qlonglong(matched.lines.size()));
+        report(what, match, shellMatch);
+        reportMemory("peak memory (ours / shell, MiB)");
 
         std::printf("\nsqlite3 shell start-up alone (SELECT 1): %.2f ms; the shell times above "
                     "include it.\n",

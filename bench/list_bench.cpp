@@ -3,8 +3,12 @@
 //   list_bench [RECORDS]   (default 100000)
 // RebuildList fills the real list panes (offscreen), fitting every cell in
 // the window's font, drawing the status strip and letting window events run
-// as the program does. JumpToLetter steps through every record of one letter.
+// as the program does (paced as the main window paces them). JumpToLetter
+// steps through every record of one letter, and finds the "Other" tab's
+// first record. Peak memory is the program's with the list built, beside the
+// largest shell run's.
 #include "core/AppState.h"
+#include "core/EventPacer.h"
 #include "data/Card.h"
 #include "data/RecordList.h"
 #include "data/RecordListWindow.h"
@@ -37,7 +41,7 @@ public:
     explicit BenchWindow(ProgressStrip& strip) : strip_(strip) {}
     void processEvents() override {
         if (events)
-            QCoreApplication::processEvents();
+            pacer_.offer();
     }
     void drawProgress(const QString& caption, qint64 done, qint64 total) override {
         DrawProgressStrip(strip_, caption, done, total);
@@ -47,6 +51,7 @@ public:
 
 private:
     ProgressStrip& strip_;
+    EventPacer pacer_;
 };
 
 } // namespace
@@ -124,10 +129,16 @@ int main(int argc, char** argv) {
                 ListColumn(QStringLiteral("Full_Name"), state.header, fields),
                 ListColumn(QStringLiteral("Company_Name"), state.header, fields),
                 ListColumn(QStringLiteral("Telephone"), state.header, fields)};
+            // Read as the build reads: in blocks, the shown fields only.
+            QStringList shown{QStringLiteral("Record_Number")};
+            for (const ListColumn& column : columns)
+                shown << column.fields();
+            clone->setReadAhead(RecordList::DefaultReadAheadRows, shown);
             for (; !clone->isEOF(); clone->MoveNext())
                 ListRecordLine(*clone, columns, realWidth);
         });
         report("  ... the lines alone (read, fit), no list widget", measure, shellList);
+        reportMemory("peak memory, list built (ours / shell, MiB)");
 
         // One letter: the first click, then every record of the letter in
         // turn until it wraps round.
@@ -171,6 +182,23 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::printf("  per click: %.3f ms\n", stepping / std::max(1, steps));
+
+        // The "Other" tab from the first record: no surname, or one that
+        // starts with neither A to Z (one record in a thousand each: a digit
+        // first, a letter outside ASCII first).
+        state.db->Execute(QStringLiteral("UPDATE Records SET Surname = CASE Record_Number % 1000 "
+                                         "WHEN 7 THEN '42nd Street Club' ELSE 'Ørsted' END "
+                                         "WHERE Record_Number % 1000 IN (7, 8)"));
+        ops.RequeryAndRefind();
+        const double shellOther = medianMs(5, [&] {
+            runShell(file, QStringLiteral("SELECT * FROM Records WHERE Surname IS NULL OR Surname "
+                                          "< 'A' COLLATE NOCASE OR Surname >= '{' COLLATE NOCASE "
+                                          "ORDER BY Surname COLLATE NOCASE LIMIT 1"));
+        });
+        const double other = medianMs(
+            7, [&] { list.JumpToLetter(QStringLiteral("Other")); },
+            [&] { ops.MoveToFirstRecord(); });
+        report("JumpToLetter \"Other\" from the first record", other, shellOther);
 
         std::printf("\nsqlite3 shell start-up alone (SELECT 1): %.1f ms; the shell times above "
                     "include it.\n",

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/resource.h>
 #include <vector>
 
 namespace qb::bench {
@@ -99,6 +100,30 @@ QString writeContacts(const char* benchmark, const QString& folder, int n) {
 
 void report(const char* what, double ours, double shell) {
     std::printf("%-52s %10.2f %10.2f %8.2f\n", what, ours, shell, ours / shell);
+}
+
+namespace {
+
+double maxResidentMiB(int who) {
+    struct rusage usage = {};
+    getrusage(who, &usage);
+    return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+}
+
+} // namespace
+
+double peakMemoryMiB() {
+    return maxResidentMiB(RUSAGE_SELF);
+}
+
+double shellPeakMemoryMiB() {
+    return maxResidentMiB(RUSAGE_CHILDREN);
+}
+
+void reportMemory(const char* what) {
+    const double ours = peakMemoryMiB();
+    const double shell = shellPeakMemoryMiB();
+    std::printf("%-52s %8.1f MiB %6.1f MiB %6.2f\n", what, ours, shell, ours / shell);
 }
 
 } // namespace qb::bench

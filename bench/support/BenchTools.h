@@ -37,5 +37,11 @@ int recordCount(int argc, char** argv);
 QString writeContacts(const char* benchmark, const QString& folder, int n);
 // One result row: our time, the shell's, and their ratio.
 void report(const char* what, double ours, double shell);
+// The peak memory (resident set) of this program so far, and the largest of
+// any shell run so far, in MiB.
+double peakMemoryMiB();
+double shellPeakMemoryMiB();
+// The memory row: both peaks and their ratio.
+void reportMemory(const char* what);
 
 } // namespace qb::bench

@@ -60,14 +60,12 @@ void RecordList::RebuildList() {
         return;
     }
 
-    const int yieldStep = state_.listBuildState == 0 ? 10 : 1;
     if (window_.isListView())
         window_.setPressedPicture(RefreshPicture, true);
 
     const std::array<QString, 3> displayFields{state_.settings.DisplayField1,
                                                state_.settings.DisplayField2,
                                                state_.settings.DisplayField3};
-    const auto afterCell = [this] { window_.processEvents(); };
     qint64 total = 0;
     int restarts = 0;
     bool gaveUp = false;
@@ -81,8 +79,6 @@ void RecordList::RebuildList() {
                 throw EngineError(err::ObjectClosed, QStringLiteral("The database is closed."));
             ops_.RequeryAndRefind();
             clone = state_.mainRs->Clone();
-            // The build walks every row in order: read them in blocks.
-            clone->setReadAhead(readAheadRows_);
             lines_.freezeDrawing(true);
 
             lines_.setHeaderLine(ListHeaderLine(displayFields, state_.header, width_));
@@ -91,13 +87,19 @@ void RecordList::RebuildList() {
                 ListColumn(SpacesToUnderscores(displayFields[0]), state_.header, fields),
                 ListColumn(SpacesToUnderscores(displayFields[1]), state_.header, fields),
                 ListColumn(SpacesToUnderscores(displayFields[2]), state_.header, fields)};
+            // The build walks every row in order: read them in blocks, only
+            // the fields the lines show.
+            QStringList shown{QStringLiteral("Record_Number")};
+            for (const ListColumn& column : columns)
+                shown << column.fields();
+            clone->setReadAhead(readAheadRows_, shown);
 
             total = state_.header.Record_Count;
             lines_.clearLines();
             qint64 done = 0;
             int drawnStep = -1;
             while (!clone->isEOF() && state_.listBuildState != 99) {
-                lines_.appendLine(ListRecordLine(*clone, columns, width_, afterCell));
+                lines_.appendLine(ListRecordLine(*clone, columns, width_));
                 ++done;
                 const int step = progressStep(done, total);
                 if (step != drawnStep) {
@@ -105,8 +107,7 @@ void RecordList::RebuildList() {
                     drawnStep = step;
                 }
                 clone->MoveNext();
-                if (done % yieldStep == 0)
-                    window_.processEvents();
+                window_.processEvents();
             }
             clone.reset();
 
@@ -316,14 +317,16 @@ void RecordList::jumpInRecordView(const QString& letter) {
             bool stepOn = false;
             const std::optional<QChar> initial = shownInitial();
             if (other) {
-                // Neither A to Z, nor a value at all.
-                QStringList pieces;
-                for (char c = 'A'; c <= 'Z'; ++c) {
-                    pieces << sort + QStringLiteral(" NOT LIKE ?");
-                    params << QString(QLatin1Char(c)) + QLatin1Char('*');
-                }
-                criteria = sort + QStringLiteral(" IS NULL OR (") +
-                           pieces.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+                // Neither A to Z, nor a value at all: no value, or one sorting
+                // before "A" or from "{" on (past every "z...") ignoring
+                // case, a range each on the sort field's index. The two letters outside ASCII that
+                // count as K and S (the Kelvin sign, the long s) are taken
+                // out again, as the letters' own tabs find them.
+                criteria = QStringLiteral("%1 IS NULL OR %1 COLLATE NOCASE < ? OR (%1 COLLATE "
+                                          "NOCASE >= ? AND NOT (%1 LIKE ? OR %1 LIKE ?))")
+                               .arg(sort);
+                params << QStringLiteral("A") << QStringLiteral("{") << QStringLiteral("K*")
+                       << QStringLiteral("S*");
                 stepOn = initial && !(*initial >= QLatin1Char('A') && *initial <= QLatin1Char('Z'));
             } else {
                 criteria = sort + QStringLiteral(" LIKE ?");

@@ -34,7 +34,8 @@ public:
                        "Use Refresh The List To Build It Again.");
 
     // Builds both lists from scratch over a clone of the main recordset,
-    // letting window events run after every cell. Does nothing while a build
+    // offering window events after every record (the window paces them).
+    // Does nothing while a build
     // is already running.
     void RebuildList();
 

@@ -36,32 +36,59 @@ QString ListHeaderText(const QString& column, const HeaderRow& header) {
 }
 
 ListColumn::ListColumn(const QString& column, const HeaderRow& header, const QStringList& fields) {
+    auto indexOf = [&](const QString& name) {
+        for (int i = 0; i < fields.size(); ++i)
+            if (fields[i].compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    };
     if (column == FullName) {
         kind_ = Kind::FullName;
+        index_ = {indexOf(QStringLiteral("Surname")), indexOf(QStringLiteral("Title")),
+                  indexOf(QStringLiteral("First_Name"))};
         return;
     }
     const QString extra = ExtraFieldColumnForCaption(column, header);
     const QString field = extra.isEmpty() ? column : extra;
-    if (fields.contains(field, Qt::CaseInsensitive)) {
+    index_[0] = indexOf(field);
+    if (index_[0] >= 0) {
         kind_ = Kind::Field;
         field_ = field;
     }
 }
 
 QString ListColumn::cellText(const Recordset& rs) const {
+    // By position when the field was among the set's fields; a missing one
+    // is asked for by name, which reports it.
+    auto text = [&](int index, const QString& name) {
+        return index >= 0 ? rs.text(index) : rs.text(name);
+    };
     switch (kind_) {
     case Kind::FullName: {
-        const QString name = trimBlanks(rs.text(QStringLiteral("Surname")) + QStringLiteral(", ") +
-                                        rs.text(QStringLiteral("Title")) + QLatin1Char(' ') +
-                                        rs.text(QStringLiteral("First_Name")));
+        const QString name =
+            trimBlanks(text(index_[0], QStringLiteral("Surname")) + QStringLiteral(", ") +
+                       text(index_[1], QStringLiteral("Title")) + QLatin1Char(' ') +
+                       text(index_[2], QStringLiteral("First_Name")));
         return name == QLatin1String(",") ? QString() : name;
     }
     case Kind::Field:
-        return rs.text(field_);
+        return text(index_[0], field_);
     case Kind::None:
         break;
     }
     return QString();
+}
+
+QStringList ListColumn::fields() const {
+    switch (kind_) {
+    case Kind::FullName:
+        return {QStringLiteral("Surname"), QStringLiteral("Title"), QStringLiteral("First_Name")};
+    case Kind::Field:
+        return {field_};
+    case Kind::None:
+        break;
+    }
+    return {};
 }
 
 QString ListCellText(const Recordset& rs, const QString& column, const HeaderRow& header) {

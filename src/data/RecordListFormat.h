@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <functional>
 
@@ -36,11 +37,15 @@ public:
     // that leaves ","; any other is the field's value, trimmed (null reads as
     // empty). Throws EngineError when the row cannot be read.
     QString cellText(const Recordset& rs) const;
+    // The fields cellText reads.
+    QStringList fields() const;
 
 private:
     enum class Kind { FullName, Field, None };
     Kind kind_ = Kind::None;
     QString field_;
+    // Positions in `fields` of field_, or of Surname, Title and First_Name.
+    std::array<int, 3> index_{-1, -1, -1};
 };
 
 // The cell text of column `column` for the record rs stands on (see ListColumn).

@@ -2,6 +2,7 @@
 #include "data/engine/TrimBlanks.h"
 
 #include "core/AppState.h"
+#include "core/EventPacer.h"
 #include "core/Hourglass.h"
 #include "data/Card.h"
 #include "data/RecordOperations.h"
@@ -93,6 +94,18 @@ std::optional<Row> readRow(Statement& read, qint64 key) {
     return row;
 }
 
+// The same from the walk's recordset (fields at `indexes`: Record_Number,
+// Locked_Flag, then Columns). Throws EngineError.
+Row rowOfSet(const Recordset& rows, const std::vector<int>& indexes) {
+    Row row;
+    row.number = rows.field(indexes[0]);
+    row.holder = trim(rows.field(indexes[1]).toString());
+    const auto texts = members(row.fields);
+    for (int i = 0; i < ColumnCount; ++i)
+        *texts[i] = rows.field(indexes[2 + i]).toString();
+    return row;
+}
+
 QString columnList(const QString& suffix) {
     QStringList parts;
     for (const char* column : Columns)
@@ -158,6 +171,18 @@ void cleanRows(RecordOperations& ops, const EnhanceWindow& window, qint64 total)
     // The set is read again, so the pass also sees rows added by other users.
     ops.RequeryAndRefind();
     std::unique_ptr<Recordset> rows = state.mainRs->Clone();
+    // Outside a write transaction the rows are looked at in blocks of a
+    // batch, the columns the pass reads only: one reading of the file for
+    // many rows that mostly stay as they are.
+    QStringList readColumns{QStringLiteral("Record_Number"), QStringLiteral("Locked_Flag")};
+    for (const char* column : Columns)
+        readColumns << QLatin1String(column);
+    rows->setReadAhead(RowsBeforeCommit + 1, readColumns);
+    std::vector<int> readIndexes;
+    for (const QString& column : readColumns)
+        readIndexes.push_back(rows->fieldIndex(column));
+    const bool blocksServe =
+        std::find(readIndexes.begin(), readIndexes.end(), -1) == readIndexes.end();
 
     Statement read(*db, QStringLiteral("SELECT Record_Number, Locked_Flag, ") +
                             columnList(QString()) +
@@ -170,28 +195,50 @@ void cleanRows(RecordOperations& ops, const EnhanceWindow& window, qint64 total)
 
     qint64 passed = 0;
     int sinceCommit = 0;
+    EventPacer events;
     int drawnPercent = -1;
     for (rows->MoveFirst(); !rows->isEOF(); rows->MoveNext()) {
-        // Rows are read inside the write transaction: nobody else can claim
-        // or change one between its reading and its writing.
-        if (!db->inTransaction())
-            db->BeginTrans();
-
-        // A row another user deleted since the set was read is passed over.
-        if (std::optional<Row> row = readRow(read, rows->currentKey())) {
-            if (row->holder.isEmpty() && !row->number.isNull()) {
-                const EnhanceFields cleaned = EnhanceRecord(row->fields, homeCountry);
-                if (cleaned != row->fields) {
-                    QVariantList values;
-                    for (const QString* value : members(cleaned))
-                        values << *value;
-                    values << row->number;
-                    if (window.beforeRowWrite)
-                        window.beforeRowWrite(row->number.toInt());
-                    write.bind(values);
-                    write.run();
+        const qint64 key = rows->currentKey();
+        // The cleaned values of a row that is free and would change; a row
+        // another user deleted since the set was read is passed over.
+        auto cleanedRow = [&](bool fresh) -> std::optional<std::pair<Row, EnhanceFields>> {
+            std::optional<Row> row;
+            if (fresh || !blocksServe) {
+                row = readRow(read, key);
+            } else {
+                try {
+                    row = rowOfSet(*rows, readIndexes);
+                } catch (const EngineError& e) {
+                    if (e.number() != err::RecordDeleted)
+                        throw;
                 }
             }
+            if (!row || !row->holder.isEmpty() || row->number.isNull())
+                return std::nullopt;
+            EnhanceFields cleaned = EnhanceRecord(row->fields, homeCountry);
+            if (cleaned == row->fields)
+                return std::nullopt;
+            return std::make_pair(std::move(*row), std::move(cleaned));
+        };
+        // Inside the write transaction a row is read afresh; outside it, a
+        // row that would change takes the transaction and is read again in
+        // it before its writing: nobody else can claim or change one
+        // between. Rows that stay as they are take no write lock, so other
+        // users are never held up by them.
+        auto change = cleanedRow(db->inTransaction());
+        if (change && !db->inTransaction()) {
+            db->BeginTrans();
+            change = cleanedRow(true);
+        }
+        if (change) {
+            QVariantList values;
+            for (const QString* value : members(change->second))
+                values << *value;
+            values << change->first.number;
+            if (window.beforeRowWrite)
+                window.beforeRowWrite(change->first.number.toInt());
+            write.bind(values);
+            write.run();
         }
 
         ++passed;
@@ -202,18 +249,21 @@ void cleanRows(RecordOperations& ops, const EnhanceWindow& window, qint64 total)
             drawnPercent = percent;
         }
 
-        QCoreApplication::processEvents();
+        events.offer();
         if (state.db.get() != db || !rows->isOpen())
             throw EngineError(err::ObjectClosed,
                               QStringLiteral("The database was closed during the run."));
 
         if (sinceCommit > RowsBeforeCommit) {
-            db->CommitTrans();
             sinceCommit = 0;
-            // Without a pause the next batch would take the file's write lock
-            // again at once, and other users' claims and saves, which wait
-            // for it polling now and then, would wait until the pass ends.
-            std::this_thread::sleep_for(HandOverPause);
+            if (db->inTransaction()) {
+                db->CommitTrans();
+                // Without a pause the next batch would take the file's write
+                // lock again at once, and other users' claims and saves,
+                // which wait for it polling now and then, would wait until
+                // the pass ends.
+                std::this_thread::sleep_for(HandOverPause);
+            }
         }
     }
 

@@ -71,13 +71,14 @@ inline const QString EnhanceProgressCaption = QStringLiteral("Enhancing Data (")
 //   No Names & Addresses To Enhance" and changes nothing.
 // - Otherwise the wait pointer shows (Hourglass), ReplyFlag becomes "" and
 //   the window is disabled. The main recordset is read again, so rows other
-//   users added are cleaned too, and walked row by row; window events run
-//   after every row.
+//   users added are cleaned too, and walked row by row; window events are
+//   offered after every row (EventPacer).
 // - A row whose Locked_Flag is not empty (a user holds it, or an old claim
 //   was left behind) keeps every value. The write of a row also requires an
-//   empty Locked_Flag, and rows are read and written inside the write
-//   transaction, so a claim that another user makes during the pass is
-//   never written over. Rows the pass would not change are not written.
+//   empty Locked_Flag, and a row that would change is read again inside the
+//   write transaction and written there, so a claim that another user makes
+//   during the pass is never written over. Rows the pass would not change
+//   are not written and take no write lock.
 // - The pass commits once more than 50 rows have been passed since the last
 //   commit (at most 51 rows to a transaction), and once at the end, so other
 //   users see the cleaned rows in batches. After each commit the file's write

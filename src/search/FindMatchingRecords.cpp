@@ -6,6 +6,7 @@
 #include "data/RecordOperations.h"
 #include "data/engine/EngineError.h"
 #include "data/engine/Recordset.h"
+#include "data/engine/TextCollation.h"
 
 #include <optional>
 
@@ -18,6 +19,8 @@ constexpr int WideTwips = 2450;
 // More blanks than any column of a list could take: the padding stops here
 // even when a measuring rule gives blanks no width.
 constexpr qsizetype MaxPadding = 4096;
+// Case variants of a "Matching" text looked up in the indexes at most.
+constexpr int MaxCaseVariants = 64;
 
 // Keeps a surrogate pair whole when a text is cut after `length` units.
 qsizetype wholeCharacters(const QString& text, qsizetype length) {
@@ -88,8 +91,24 @@ QString EscapeLikePattern(const QString& text) {
 }
 
 FindCriteria findCriteria(const QString& text, FindMode mode) {
-    if (mode == FindMode::Matching)
-        return {QStringLiteral("Surname = ? OR Company_Name = ?"), {text, text}};
+    if (mode == FindMode::Matching) {
+        // Each name equal to T ignoring case is one of T's case variants:
+        // looked up in the names' indexes. (A text with very many variants
+        // is compared row by row instead.)
+        const QStringList variants = textrules::caseVariants(text, MaxCaseVariants);
+        if (variants.isEmpty())
+            return {QStringLiteral("Surname = ? OR Company_Name = ?"), {text, text}};
+        QStringList marks;
+        QVariantList values;
+        for (const QString& variant : variants) {
+            marks << QStringLiteral("?");
+            values << variant;
+        }
+        const QString in = QStringLiteral(" COLLATE NOCASE IN (") +
+                           marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+        return {QStringLiteral("Surname") + in + QStringLiteral(" OR Company_Name") + in,
+                values + values};
+    }
     const QString pattern = QStringLiteral("*") + EscapeLikePattern(text) + QStringLiteral("*");
     return {QStringLiteral("Surname LIKE ? OR Company_Name LIKE ?"), {pattern, pattern}};
 }
@@ -165,12 +184,15 @@ FindOutcome FindMatchingRecords(AppState& state, const FindRequest& request) {
         Recordset* rs = state.mainRs.get();
         const FindCriteria criteria = findCriteria(request.text, request.mode);
 
+        // The matches in order, from one reading of the file; the search
+        // then moves through them as FindFirst and FindNext would.
+        QVector<int> matches;
         bool found = false;
         try {
             if (rs == nullptr)
                 throw EngineError(err::NoCurrentRecord, QStringLiteral("No current record."));
-            rs->FindFirst(criteria.criteria, criteria.params);
-            found = !rs->NoMatch();
+            matches = rs->FindAll(criteria.criteria, criteria.params);
+            found = !matches.isEmpty();
         } catch (const EngineError& e) {
             if (e.number() != err::NoCurrentRecord) {
                 outcome.kind = FindOutcome::Kind::InvalidCriteria;
@@ -185,6 +207,7 @@ FindOutcome FindMatchingRecords(AppState& state, const FindRequest& request) {
             message = findtext::NoRecords;
         } else {
             qsizetype total = 0;
+            qsizetype next = 1;
             try {
                 while (found && !outcome.tooMany) {
                     QString number;
@@ -197,8 +220,9 @@ FindOutcome FindMatchingRecords(AppState& state, const FindRequest& request) {
                     if (outcome.tooMany)
                         break;
 
-                    rs->FindNext(criteria.criteria, criteria.params);
-                    found = !rs->NoMatch();
+                    found = next < matches.size();
+                    if (found)
+                        rs->setAbsolutePosition(matches[next++]);
                     if (request.processEvents)
                         request.processEvents();
                     if (request.cancelled && request.cancelled()) {

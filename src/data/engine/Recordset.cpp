@@ -54,7 +54,7 @@ Recordset::Recordset(const Recordset& other)
     : LockEdits(other.LockEdits), db_(other.db_), sql_(other.sql_), rowSql_(other.rowSql_),
       columnsSql_(other.columnsSql_), fromSql_(other.fromSql_), keyRef_(other.keyRef_),
       table_(other.table_), order_(other.order_), params_(other.params_), keys_(other.keys_),
-      readAhead_(other.readAhead_) {
+      readAhead_(other.readAhead_), blockColumns_(other.blockColumns_) {
     other.ensureOpen();
     prepare();
     pos_ = keys_.isEmpty() ? -1 : 0;
@@ -68,15 +68,22 @@ Recordset::~Recordset() {
 void Recordset::prepare() {
     keyStmt_ = Statement(*db_, sql_);
     rowStmt_ = Statement(*db_, rowSql_);
+    indexColumns();
+    tableColumns_ = db_->fieldNames(table_);
+}
+
+void Recordset::indexColumns() const {
     columns_.clear();
     columnIndex_.clear();
-    for (int i = 0; i < rowStmt_.columnCount(); ++i) {
-        const QString name = rowStmt_.columnName(i);
-        columns_ << name;
-        if (!columnIndex_.contains(name.toUpper()))
-            columnIndex_.insert(name.toUpper(), i);
+    for (int i = 0; i < rowStmt_.columnCount(); ++i)
+        columns_ << rowStmt_.columnName(i);
+    // A name as the query gives it is found without upper-casing; the
+    // upper-case names take any other spelling. The first column of a name
+    // wins.
+    for (int i = columns_.size() - 1; i >= 0; --i) {
+        columnIndex_.insert(columns_[i], i);
+        columnIndex_.insert(columns_[i].toUpper(), i);
     }
-    tableColumns_ = db_->fieldNames(table_);
 }
 
 void Recordset::loadKeys() {
@@ -168,8 +175,19 @@ void Recordset::Requery() {
     block_.clear();
 }
 
-void Recordset::setReadAhead(int rows) {
+void Recordset::setReadAhead(int rows, const QStringList& fields) {
     readAhead_ = std::clamp(rows, 1, 500);
+    blockColumns_.clear();
+    for (const QString& name : fields) {
+        const int index = columnOf(name);
+        // Only plain columns of the table can be read on their own.
+        if (index < 0 || tableColumn(columns_[index]).isEmpty()) {
+            blockColumns_.clear();
+            break;
+        }
+        if (!blockColumns_.contains(index))
+            blockColumns_ << index;
+    }
     block_.clear();
     blockStmt_.finalize();
 }
@@ -179,8 +197,15 @@ bool Recordset::readBlock(qint64 key) const {
         QStringList marks;
         for (int i = 0; i < readAhead_; ++i)
             marks << QStringLiteral("?");
+        QString columns = columnsSql_;
+        if (!blockColumns_.isEmpty()) {
+            QStringList names;
+            for (int index : blockColumns_)
+                names << keyRef_ + QLatin1Char('.') + quoteName(columns_[index]);
+            columns = names.join(QStringLiteral(", "));
+        }
         blockStmt_ = Statement(
-            *db_, QStringLiteral("SELECT ") + keyRef_ + QStringLiteral(".rowid, ") + columnsSql_ +
+            *db_, QStringLiteral("SELECT ") + keyRef_ + QStringLiteral(".rowid, ") + columns +
                       QStringLiteral(" FROM ") + fromSql_ + QStringLiteral(" WHERE ") + keyRef_ +
                       QStringLiteral(".rowid IN (") + marks.join(QStringLiteral(", ")) +
                       QLatin1Char(')'));
@@ -205,10 +230,14 @@ bool Recordset::readBlock(qint64 key) const {
     return block_.contains(key);
 }
 
-int Recordset::find(const QString& criteria, const QVariantList& params, int from, int step) {
+void Recordset::readMatches(const QString& criteria, const QVariantList& params) {
     ensureOpen();
     sqlite3* h = db_->handle();
-    const qint64 version = db_->scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
+    if (versionStmt_.isNull())
+        versionStmt_ = Statement(*db_, QStringLiteral("PRAGMA data_version"));
+    versionStmt_.step();
+    const qint64 version = versionStmt_.int64(0);
+    versionStmt_.reset();
     const qint64 changes = sqlite3_total_changes64(h);
     if (criteria != findCriteria_ || params != findParams_ || version != findDataVersion_ ||
         changes != findChanges_) {
@@ -228,6 +257,10 @@ int Recordset::find(const QString& criteria, const QVariantList& params, int fro
         findDataVersion_ = version;
         findChanges_ = changes;
     }
+}
+
+int Recordset::find(const QString& criteria, const QVariantList& params, int from, int step) {
+    readMatches(criteria, params);
     int found = -1;
     if (!findMatches_.isEmpty()) {
         for (int i = from; i >= 0 && i < keys_.size(); i += step) {
@@ -243,6 +276,22 @@ int Recordset::find(const QString& criteria, const QVariantList& params, int fro
         pos_ = found;
     }
     return found;
+}
+
+QVector<int> Recordset::FindAll(const QString& criteria, const QVariantList& params) {
+    readMatches(criteria, params);
+    QVector<int> positions;
+    if (!findMatches_.isEmpty()) {
+        for (int i = 0; i < keys_.size(); ++i)
+            if (std::binary_search(findMatches_.cbegin(), findMatches_.cend(), keys_[i]))
+                positions.append(i);
+    }
+    noMatch_ = positions.isEmpty();
+    if (!noMatch_) {
+        leaveRow();
+        pos_ = positions.first();
+    }
+    return positions;
 }
 
 void Recordset::FindFirst(const QString& criteria, const QVariantList& params) {
@@ -288,7 +337,15 @@ void Recordset::loadCurrent() const {
                                   QStringLiteral("The record was deleted by another user"));
             it = block_.constFind(key);
         }
-        values_ = it.value();
+        if (blockColumns_.isEmpty()) {
+            values_ = it.value();
+            partialRow_ = false;
+        } else {
+            values_.fill(QVariant(), columns_.size());
+            for (int i = 0; i < blockColumns_.size(); ++i)
+                values_[blockColumns_[i]] = it.value().at(i);
+            partialRow_ = true;
+        }
         cachedKey_ = key;
         cacheValid_ = true;
         return;
@@ -296,22 +353,16 @@ void Recordset::loadCurrent() const {
     if (!readRow(rowStmt_, key, &values_))
         throw EngineError(err::RecordDeleted,
                           QStringLiteral("The record was deleted by another user"));
-    if (values_.size() != columns_.size()) {
-        // The table changed shape since the set was opened.
-        columns_.clear();
-        columnIndex_.clear();
-        for (int i = 0; i < rowStmt_.columnCount(); ++i) {
-            columns_ << rowStmt_.columnName(i);
-            if (!columnIndex_.contains(columns_.last().toUpper()))
-                columnIndex_.insert(columns_.last().toUpper(), i);
-        }
-    }
+    partialRow_ = false;
+    if (values_.size() != columns_.size())
+        indexColumns(); // the table changed shape since the set was opened
     cachedKey_ = key;
     cacheValid_ = true;
 }
 
 int Recordset::columnOf(const QString& name) const {
-    return columnIndex_.value(name.toUpper(), -1);
+    const auto it = columnIndex_.constFind(name);
+    return it != columnIndex_.constEnd() ? it.value() : columnIndex_.value(name.toUpper(), -1);
 }
 
 QString Recordset::tableColumn(const QString& name) const {
@@ -338,13 +389,42 @@ QVariant Recordset::field(const QString& name) const {
     if (index < 0)
         throw EngineError(err::ItemNotFound, QStringLiteral("There is no field named ") + name +
                                                  QStringLiteral(" in ") + table_);
+    return currentValue(index);
+}
+
+QVariant Recordset::currentValue(int index) const {
     ensureCurrent();
     loadCurrent();
+    if (partialRow_ && !blockColumns_.contains(index)) {
+        // A field the walk does not read ahead: the whole row, afresh.
+        if (!readRow(rowStmt_, cachedKey_, &values_))
+            throw EngineError(err::RecordDeleted,
+                              QStringLiteral("The record was deleted by another user"));
+        partialRow_ = false;
+    }
     return values_.value(index);
 }
 
 QString Recordset::text(const QString& name) const {
     const QVariant v = field(name);
+    return v.isNull() ? QString() : trimBlanks(v.toString());
+}
+
+int Recordset::fieldIndex(const QString& name) const {
+    ensureOpen();
+    return columnOf(name);
+}
+
+QVariant Recordset::field(int index) const {
+    ensureOpen();
+    if (editMode_ != EditMode::None || index < 0 || index >= columns_.size())
+        return field(index >= 0 && index < columns_.size() ? columns_[index]
+                                                           : QStringLiteral("#%1").arg(index));
+    return currentValue(index);
+}
+
+QString Recordset::text(int index) const {
+    const QVariant v = field(index);
     return v.isNull() ? QString() : trimBlanks(v.toString());
 }
 
@@ -510,6 +590,7 @@ void Recordset::Close() {
     keyStmt_.finalize();
     rowStmt_.finalize();
     checkStmt_.finalize();
+    versionStmt_.finalize();
     blockStmt_.finalize();
     block_.clear();
     writeStmts_.clear();

@@ -62,6 +62,11 @@ public:
     void FindLast(const QString& criteria, const QVariantList& params = {});
     void FindPrevious(const QString& criteria, const QVariantList& params = {});
     bool NoMatch() const { return noMatch_; }
+    // The positions (AbsolutePosition) of every row matching the criteria, in
+    // the set's order, from one reading of the file: what FindFirst and then
+    // FindNext until NoMatch would visit. Moves to the first as FindFirst
+    // does.
+    QVector<int> FindAll(const QString& criteria, const QVariantList& params = {});
 
     // Re-runs the query; the position moves to the first row. An edit in
     // progress is dropped.
@@ -75,6 +80,12 @@ public:
     // The value as text with outer blanks removed; null gives "".
     QString text(const QString& name) const;
     QStringList fieldNames() const;
+    // The position of a field in fieldNames() (names ignore letter case), -1
+    // for a name that is no column. A long walk looks its fields up once and
+    // reads them by position, as field() and text() do by name.
+    int fieldIndex(const QString& name) const;
+    QVariant field(int index) const;
+    QString text(int index) const;
     // The row id of the current row (3021 without one).
     qint64 currentKey() const;
 
@@ -112,7 +123,10 @@ public:
     // for up to two seconds, or until Requery or a write through this set, so
     // a change another program saves meanwhile may show only after that.
     // Off (1) by default; a clone takes the setting of its original.
-    void setReadAhead(int rows);
+    // `fields`, when given, are the only fields the walk reads: only they are
+    // read ahead, and a row whose other fields are asked for is read whole
+    // from the file then.
+    void setReadAhead(int rows, const QStringList& fields = {});
 
     Database& database() const { return *db_; }
     const QString& table() const { return table_; }
@@ -126,10 +140,13 @@ private:
     void loadCurrent() const;
     bool readBlock(qint64 key) const;
     int find(const QString& criteria, const QVariantList& params, int from, int step);
+    void readMatches(const QString& criteria, const QVariantList& params);
     void ensureOpen() const;
     void ensureCurrent() const;
     void leaveRow();
     int columnOf(const QString& name) const;
+    void indexColumns() const;
+    QVariant currentValue(int index) const;
     QString tableColumn(const QString& name) const;
     bool readRow(Statement& st, qint64 key, QVariantList* values) const;
     Statement& writeStatement(const QString& sql);
@@ -152,7 +169,7 @@ private:
     mutable qint64 cachedKey_ = 0;
     mutable bool cacheValid_ = false;
     mutable QStringList columns_;
-    mutable QHash<QString, int> columnIndex_; // by upper-case name
+    mutable QHash<QString, int> columnIndex_; // by name as the query gives it and upper-cased
     mutable QVariantList values_;
     QStringList tableColumns_; // every column of the table
     EditMode editMode_ = EditMode::None;
@@ -167,9 +184,12 @@ private:
     int direction_ = 1;
     mutable Statement blockStmt_;
     mutable QHash<qint64, QVariantList> block_; // rows read ahead, by key
+    QVector<int> blockColumns_;                 // the columns read ahead; empty: all
+    mutable bool partialRow_ = false;           // values_ holds only blockColumns_
     mutable QElapsedTimer blockAge_;
     mutable qint64 blockChanges_ = -1;
     mutable Statement checkStmt_; // the whole table row, for the Edit snapshot
+    Statement versionStmt_;       // PRAGMA data_version
     std::unordered_map<QString, std::unique_ptr<Statement>> writeStmts_; // by SQL
 
     // Rows matching the last criteria, reused by FindNext while nothing in the

@@ -1,6 +1,8 @@
 #include "data/engine/TextCollation.h"
 
 #include <QChar>
+#include <QHash>
+#include <QList>
 #include <sqlite3.h>
 
 namespace qb::textrules {
@@ -72,6 +74,43 @@ int compareIgnoringCase(const char* a, int na, const char* b, int nb) {
     if (pb < eb)
         return -1;
     return 0;
+}
+
+namespace {
+
+// The characters outside ASCII that fold to each folded character.
+const QHash<char32_t, QList<char32_t>>& foldedFrom() {
+    static const QHash<char32_t, QList<char32_t>> table = [] {
+        QHash<char32_t, QList<char32_t>> t;
+        for (char32_t c = 0x80; c <= 0x10FFFF; ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF)
+                continue;
+            const char32_t f = foldNonAscii(c);
+            if (f != c)
+                t[f].append(c);
+        }
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+QStringList caseVariants(const QString& text, int limit) {
+    QStringList variants{QString()};
+    for (const char32_t c : text.toUcs4()) {
+        const char32_t folded = foldCase(c);
+        QList<char32_t> forms{folded};
+        forms += foldedFrom().value(folded);
+        if (variants.size() * forms.size() > limit)
+            return {};
+        QStringList longer;
+        for (const QString& start : variants)
+            for (const char32_t form : forms)
+                longer << start + QString::fromUcs4(&form, 1);
+        variants = std::move(longer);
+    }
+    return variants;
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 struct sqlite3;
 
 namespace qb::textrules {
@@ -27,6 +29,15 @@ inline char32_t foldCase(char32_t c) {
 // case folding: <0, 0 or >0. For ASCII text this is the order of SQLite's
 // NOCASE. Total and stable, so indexes built with it stay valid.
 int compareIgnoringCase(const char* a, int na, const char* b, int nb);
+
+// Every text that compares equal to `text` ignoring case (compareIgnoringCase)
+// up to the letter case of ASCII letters, which SQLite's NOCASE ignores: so
+// "X COLLATE NOCASE IN (variants)" is "X equals text ignoring case", and an
+// index of NOCASE serves it. "Müller" gives Müller and MÜller ("MÜLLER" is
+// among them for NOCASE); a text with no letter outside ASCII and no K or S
+// (which the Kelvin sign and the long s fold to) gives itself. Empty when
+// there would be more than `limit`.
+QStringList caseVariants(const QString& text, int limit);
 
 // Registers the collation on a connection.
 void registerCollation(sqlite3* db);

@@ -1,6 +1,7 @@
 #include "search/widgets/FindDialog.h"
 
 #include "core/AppState.h"
+#include "core/EventPacer.h"
 #include "data/RecordOperations.h"
 #include "data/ReportError.h"
 #include "data/engine/EngineError.h"
@@ -40,9 +41,12 @@ QFont FindDialog::dialogFont() {
 }
 
 TextWidthFn FindDialog::textWidth() {
-    return [metrics = QFontMetrics(dialogFont()), dpi = screenDpi()](const QString& text) {
-        return int(std::lround(pixelsToScreenTwips(metrics.horizontalAdvance(text), dpi)));
-    };
+    // Texts are measured as the record list measures its lines: by the
+    // widths of their characters, each taken from the font once and kept
+    // for every later search.
+    // (Kept to the end of the program: the font data must outlive it.)
+    static const auto* width = new TextWidthFn(twipsTextWidth(dialogFont(), screenDpi()));
+    return *width;
 }
 
 FindDialog::FindDialog(AppState& state, std::function<void()> showCurrentRecord,
@@ -203,7 +207,7 @@ void FindDialog::runSearch() {
     request.mode = option1_->isChecked() ? FindMode::Matching : FindMode::Containing;
     request.display = option4_->isChecked() ? ResultDisplay::Telephone : ResultDisplay::Address;
     request.width = textWidth();
-    request.processEvents = [] { QCoreApplication::processEvents(); };
+    request.processEvents = [pacer = std::make_shared<EventPacer>()] { pacer->offer(); };
     request.cancelled = [this] { return closeRequested_; };
 
     searching_ = true;

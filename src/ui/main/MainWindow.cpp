@@ -580,7 +580,7 @@ void MainWindow::wireToolbar() {
 // RecordListWindow
 
 void MainWindow::processEvents() {
-    QCoreApplication::processEvents();
+    listBuildEvents_.offer();
 }
 
 void MainWindow::drawProgress(const QString& caption, qint64 done, qint64 total) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/EventPacer.h"
 #include "core/Settings.h"
 #include "data/Card.h"
 #include "data/FieldCaptions.h"
@@ -316,6 +317,8 @@ private:
     std::unique_ptr<MainWindowCard> card_;
     std::unique_ptr<RecordOperations> ops_;
     std::unique_ptr<RecordList> recordList_;
+    // Paces the window events a list build offers after every record.
+    EventPacer listBuildEvents_;
 };
 
 } // namespace qb

@@ -259,6 +259,43 @@ TEST_F(RecordsetTest, ReadingAheadGivesTheSameRowsInBothDirections) {
     EXPECT_EQ(clone->text("Surname"), "Mueller");
 }
 
+TEST_F(RecordsetTest, ReadingAheadSomeFieldsReadsAnyOtherWithItsRowWhole) {
+    addSample();
+    auto rs = db->OpenRecordset(MainSql);
+    const QStringList surnames = column(*rs, "Surname");
+    const QStringList companies = column(*rs, "Company_Name");
+    auto clone = rs->Clone();
+    clone->setReadAhead(4, {"Surname", "record_number"});
+    const int surname = clone->fieldIndex("SURNAME");
+    ASSERT_EQ(clone->fieldNames().at(surname), "Surname");
+    EXPECT_EQ(clone->fieldIndex("Nosuch"), -1);
+    QStringList bySurname, byCompany;
+    for (; !clone->isEOF(); clone->MoveNext()) {
+        bySurname << clone->text(surname);
+        byCompany << clone->text("Company_Name");
+    }
+    EXPECT_EQ(bySurname, surnames);
+    EXPECT_EQ(byCompany, companies);
+    EXPECT_EQ(engineErrorOf([&] { clone->field(99); }), err::ItemNotFound);
+}
+
+TEST_F(RecordsetTest, FindAllGivesThePositionsFindFirstAndFindNextVisit) {
+    addSample();
+    auto rs = db->OpenRecordset(MainSql);
+    for (const QString& criteria :
+         {QStringLiteral("Surname LIKE '*m*'"), QStringLiteral("Locked_Flag <> ''"),
+          QStringLiteral("Surname = 'Nobody'")}) {
+        QVector<int> visited;
+        for (rs->FindFirst(criteria); !rs->NoMatch(); rs->FindNext(criteria))
+            visited << rs->AbsolutePosition();
+        rs->MoveLast();
+        const QVector<int> all = rs->FindAll(criteria);
+        EXPECT_EQ(all, visited) << criteria.toStdString();
+        EXPECT_EQ(rs->NoMatch(), all.isEmpty());
+        EXPECT_EQ(rs->AbsolutePosition(), all.isEmpty() ? 5 : all.first());
+    }
+}
+
 TEST_F(RecordsetTest, TwoProgramsSeeEachOthersSavedRowsAfterRequery) {
     auto rs = db->OpenRecordset(MainSql);
     PeerSession peer(dbPath());

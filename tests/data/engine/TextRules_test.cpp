@@ -2,6 +2,8 @@
 #include "data/engine/TextCollation.h"
 #include "support/TestEnv.h"
 
+#include <QSet>
+
 using namespace qb;
 using namespace qb::test;
 
@@ -30,6 +32,26 @@ TEST(TextRulesTest, CollationIgnoresLetterCaseBeyondAscii) {
     const char bad[] = "\xff\xfe";
     EXPECT_EQ(textrules::compareIgnoringCase(bad, 2, bad, 2), 0);
     EXPECT_NE(textrules::compareIgnoringCase(bad, 2, "ab", 2), 0);
+}
+
+TEST(TextRulesTest, CaseVariantsAreTheTextsEqualIgnoringCaseUpToAsciiCase) {
+    const std::vector<std::pair<QString, QStringList>> cases = {
+        {"Turner", {"turner"}},
+        {"", {""}},
+        {"Müller", {"müller", "mÜller"}},
+        {"KS", {"ks", "k\u017F", "\u212As", "\u212A\u017F"}}, // Kelvin sign, long s
+        {"1st", {"1st", "1\u017Ft"}},
+    };
+    for (const auto& [text, expected] : cases) {
+        const QStringList variants = textrules::caseVariants(text, 64);
+        EXPECT_EQ(QSet<QString>(variants.begin(), variants.end()),
+                  QSet<QString>(expected.begin(), expected.end()))
+            << text.toStdString();
+        for (const QString& v : variants)
+            EXPECT_EQ(compare(v, text), 0) << v.toStdString();
+    }
+    // Too many variants give none: the caller compares row by row.
+    EXPECT_TRUE(textrules::caseVariants(QStringLiteral("ssssssss"), 64).isEmpty());
 }
 
 class TextRulesDbTest : public TestEnv {};

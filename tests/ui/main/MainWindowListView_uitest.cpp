@@ -11,6 +11,7 @@
 #include "ui/main/ToolbarButton.h"
 #include "widgets/ProgressStrip.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -227,6 +228,56 @@ TEST_F(MainWindowListTest, StartUpBuildRunsWhileTheUserTypesAndAnotherProgramAdd
     trigger("addressmenu_3");
     EXPECT_EQ(stored(1, QStringLiteral("Surname")).toString(), QStringLiteral("smith0001abcde"));
     EXPECT_FALSE(state.RecordClaimed);
+}
+
+TEST_F(MainWindowListTest, TheWindowKeepsAnsweringDuringAStartUpBuildOf100000Records) {
+    constexpr int Count = 100000;
+    // The records in one statement, as another program might have left them.
+    state.db->BeginTrans();
+    state.db->Execute(
+        QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+            "INSERT INTO Records (Record_Number, Surname, First_Name, Company_Name, Telephone, "
+            "Locked_Flag) SELECT i, 'smith' || substr('00000' || i, -6), 'mary', 'Acme ' || (i % "
+            "97), "
+            "'555 ' || i, '' FROM n"),
+        {Count});
+    state.db->Execute(QStringLiteral("UPDATE Header SET Record_Count = ?, Next_Record_Number = ?"),
+                      {Count, Count + 1});
+    state.db->CommitTrans();
+    ops().RequeryAndRefind();
+    ops().refreshHeaderCounters();
+    show(1);
+
+    // A timer as the window's own: the longest wait between two of its
+    // ticks while the build makes the lines. (Reading the set's keys before
+    // and handing the lines to the list box after are one step each.)
+    QElapsedTimer clock;
+    qint64 lastTick = -1;
+    qint64 longestWait = 0;
+    int ticks = 0;
+    QTimer watch;
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const int made = window->listPanes()->lineCount();
+        if (!state.listBuilding || made == 0 || made == Count) {
+            lastTick = -1;
+            return;
+        }
+        const qint64 now = clock.elapsed();
+        if (lastTick >= 0)
+            longestWait = std::max(longestWait, now - lastTick);
+        lastTick = now;
+        ++ticks;
+    });
+    clock.start();
+    watch.start();
+    ASSERT_TRUE(runStartUpBuild());
+    watch.stop();
+
+    EXPECT_EQ(List1()->count(), Count);
+    EXPECT_GT(ticks, 10);
+    EXPECT_LT(longestWait, 50) << ticks << " ticks";
 }
 
 TEST_F(MainWindowListTest, EnhanceDuringTheStartUpBuildStopsItRunsAndBuildsTheListAgain) {
