@@ -25,6 +25,8 @@ case "$mode" in
     if git rev-parse --git-dir >/dev/null 2>&1; then
       git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
     fi
+    # Includes run one way between the source folders.
+    bash scripts/check-layers.sh
     cmake --build "$build" -j "$jobs"
     cd "$build"
     export QT_QPA_PLATFORM=offscreen

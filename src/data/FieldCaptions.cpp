@@ -1,9 +1,9 @@
 #include "data/FieldCaptions.h"
-#include "data/engine/TrimBlanks.h"
 
 #include "core/AppState.h"
 #include "data/Card.h"
 #include "data/RecordOperations.h"
+#include "data/engine/TrimBlanks.h"
 
 namespace qb {
 

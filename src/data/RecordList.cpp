@@ -4,13 +4,13 @@
 #include "core/Hourglass.h"
 #include "data/Card.h"
 #include "data/FieldCaptions.h"
+#include "data/ListLineText.h"
 #include "data/RecordListLines.h"
 #include "data/RecordListWindow.h"
 #include "data/RecordOperations.h"
 #include "data/ReportError.h"
 #include "data/engine/EngineError.h"
 #include "data/engine/Recordset.h"
-#include "search/RecordListView.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,13 +1,12 @@
 #include "data/RecordListFormat.h"
-#include "data/engine/TrimBlanks.h"
 
 #include "core/AppState.h"
 #include "data/FieldCaptions.h"
+#include "data/ListLineText.h"
 #include "data/RecordListLines.h"
 #include "data/RecordOperations.h"
 #include "data/engine/Recordset.h"
-#include "search/FindMatchingRecords.h"
-#include "search/RecordListView.h"
+#include "data/engine/TrimBlanks.h"
 
 namespace qb {
 

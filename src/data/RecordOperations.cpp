@@ -1,5 +1,4 @@
 #include "data/RecordOperations.h"
-#include "data/engine/TrimBlanks.h"
 
 #include "data/RecordListFormat.h"
 
@@ -8,6 +7,7 @@
 #include "data/ReportError.h"
 #include "data/engine/EngineError.h"
 #include "data/engine/Recordset.h"
+#include "data/engine/TrimBlanks.h"
 
 #include <array>
 

@@ -1,5 +1,4 @@
 #include "enhance/EnhanceRun.h"
-#include "data/engine/TrimBlanks.h"
 
 #include "core/AppState.h"
 #include "core/EventPacer.h"
@@ -12,6 +11,7 @@
 #include "data/engine/EngineError.h"
 #include "data/engine/Recordset.h"
 #include "data/engine/Statement.h"
+#include "data/engine/TrimBlanks.h"
 #include "enhance/AddressRules.h"
 
 #include <QCoreApplication>

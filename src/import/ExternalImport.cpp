@@ -1,9 +1,9 @@
 #include "import/ExternalImport.h"
-#include "data/engine/TrimBlanks.h"
 
 #include "core/AppState.h"
 #include "data/RecordOperations.h"
 #include "data/engine/EngineError.h"
+#include "data/engine/TrimBlanks.h"
 #include "import/ExternalSource.h"
 #include "import/ImportedRecord.h"
 #include "import/ImportedRecordStore.h"

@@ -1,5 +1,4 @@
 #include "import/ImportedRecordStore.h"
-#include "data/engine/TrimBlanks.h"
 
 #include "core/AppState.h"
 #include "data/Card.h"
@@ -8,6 +7,7 @@
 #include "data/WriteLockHandOver.h"
 #include "data/engine/Database.h"
 #include "data/engine/EngineError.h"
+#include "data/engine/TrimBlanks.h"
 #include "import/ImportedRecord.h"
 
 #include <QStringList>

@@ -1,11 +1,11 @@
 #include "import/TextImport.h"
-#include "data/engine/TrimBlanks.h"
 
 #include "core/AppState.h"
 #include "core/Hourglass.h"
 #include "data/FieldCaptions.h"
 #include "data/RecordOperations.h"
 #include "data/engine/EngineError.h"
+#include "data/engine/TrimBlanks.h"
 #include "import/CsvReader.h"
 #include "import/ImportedRecord.h"
 #include "import/ImportedRecordStore.h"

@@ -1,5 +1,4 @@
 #include "search/FindMatchingRecords.h"
-#include "data/engine/TrimBlanks.h"
 
 #include "core/AppState.h"
 #include "core/Hourglass.h"
@@ -7,6 +6,7 @@
 #include "data/engine/EngineError.h"
 #include "data/engine/Recordset.h"
 #include "data/engine/TextCollation.h"
+#include "data/engine/TrimBlanks.h"
 
 #include <optional>
 
@@ -14,65 +14,10 @@ namespace qb {
 
 namespace {
 
-constexpr int NarrowTwips = 2100;
-constexpr int WideTwips = 2450;
-// More blanks than any column of a list could take: the padding stops here
-// even when a measuring rule gives blanks no width.
-constexpr qsizetype MaxPadding = 4096;
 // Case variants of a "Matching" text looked up in the indexes at most.
 constexpr int MaxCaseVariants = 64;
 
-// Keeps a surrogate pair whole when a text is cut after `length` units.
-qsizetype wholeCharacters(const QString& text, qsizetype length) {
-    if (length > 0 && length < text.size() && text.at(length - 1).isHighSurrogate())
-        return length - 1;
-    return length;
-}
-
 } // namespace
-
-QString FitColumnText(const QString& text, const TextWidthFn& width) {
-    if (width(text) > NarrowTwips) {
-        if (width(text) <= WideTwips)
-            return text;
-        // The longest shorter prefix at most WideTwips wide: the empty one
-        // always is, the whole text is not.
-        qsizetype fits = 0;
-        qsizetype tooWide = text.size();
-        while (tooWide - fits > 1) {
-            const qsizetype mid = fits + (tooWide - fits) / 2;
-            if (width(text.left(mid)) <= WideTwips)
-                fits = mid;
-            else
-                tooWide = mid;
-        }
-        return text.left(wholeCharacters(text, fits));
-    }
-
-    // The most blanks n for which the text plus n blanks is narrower than
-    // NarrowTwips, counting up from none as long as one more blank fits.
-    auto fitsWith = [&](qsizetype blanks) {
-        return width(text + QString(blanks, QLatin1Char(' '))) < NarrowTwips;
-    };
-    if (!fitsWith(1))
-        return text;
-    qsizetype fits = 1;
-    qsizetype tooWide = 2;
-    while (fitsWith(tooWide)) {
-        fits = tooWide;
-        if (tooWide >= MaxPadding)
-            return text + QString(MaxPadding, QLatin1Char(' '));
-        tooWide = std::min(tooWide * 2, MaxPadding);
-    }
-    while (tooWide - fits > 1) {
-        const qsizetype mid = fits + (tooWide - fits) / 2;
-        if (fitsWith(mid))
-            fits = mid;
-        else
-            tooWide = mid;
-    }
-    return text + QString(fits, QLatin1Char(' '));
-}
 
 QString EscapeLikePattern(const QString& text) {
     QString out;

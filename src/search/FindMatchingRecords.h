@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/ListLineText.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -9,17 +11,6 @@ namespace qb {
 
 class AppState;
 class Recordset;
-
-// The width of a text in twips in the font of the list it goes into. The
-// window layer measures with the font's metrics; tests pass a fixed rule.
-using TextWidthFn = std::function<int(const QString&)>;
-
-// Fits a text to a list column: a text wider than 2100 twips loses its last
-// character until it is at most 2450 wide (a text between 2100 and 2450 stays
-// as it is); a narrower one gains blanks for as long as the text plus one more
-// blank stays narrower than 2100. Takes a logarithmic number of measurements
-// (widths of prefixes and paddings are taken to grow with their length).
-QString FitColumnText(const QString& text, const TextWidthFn& width);
 
 // "Containing" finds T anywhere in the surname or company name, "Matching"
 // finds the surname or company name equal to T; letter case is ignored.

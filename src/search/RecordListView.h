@@ -28,10 +28,4 @@ public:
     virtual void LeaveListView() = 0;
 };
 
-// The record number of a record list line: the text of at most 9 characters
-// after the line's last tab, read as a number (leading blanks skipped, the
-// reading stops at the first character that is not a digit; no digits give
-// 0). A line without a tab has no record number.
-std::optional<int> ListLineRecordNumber(const QString& line);
-
 } // namespace qb

@@ -1,10 +1,10 @@
 #include "data/engine/Recordset.h"
-#include "data/engine/TrimBlanks.h"
 #include "data/engine/WriteTransaction.h"
 
 #include "data/engine/CaseRules.h"
 #include "data/engine/Database.h"
 #include "data/engine/JetSql.h"
+#include "data/engine/TrimBlanks.h"
 
 #include <algorithm>
 #include <sqlite3.h>

@@ -1,8 +1,8 @@
 #include "filechooser/widgets/Filedlg.h"
-#include "data/engine/TrimBlanks.h"
 
 #include "core/AppState.h"
 #include "core/Hourglass.h"
+#include "data/engine/TrimBlanks.h"
 
 #include <QComboBox>
 #include <QDir>

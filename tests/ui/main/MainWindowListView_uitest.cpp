@@ -2,6 +2,7 @@
 // Data" in the real main window: toolbar presses, tab clicks, menu items and
 // key presses into the card, with peer programs as other users.
 #include "MainWindowFixture.h"
+#include "data/ListLineText.h"
 #include "data/RecordList.h"
 #include "data/RecordListFormat.h"
 #include "support/PeerProcess.h"
