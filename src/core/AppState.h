@@ -4,6 +4,7 @@
 #include "core/PrintSurfaceFactory.h"
 #include "core/Prompter.h"
 #include "core/Settings.h"
+#include "core/ShownRecord.h"
 #include "data/engine/Database.h"
 #include "data/engine/Recordset.h"
 
@@ -75,12 +76,9 @@ public:
     // Called whenever `header` was loaded anew (the database was opened): the
     // main window shows the count and sets up the extra-field boxes from it.
     std::function<void()> headerChanged;
-    // The record operations install these two for the "changed by another
-    // user" handling of ReportError: whether the card differs from the stored
-    // record (skip name as for FormDiffersFromRecord), and showing the stored
-    // record again. Unset: the card counts as unchanged.
-    std::function<bool(const QString& skipName)> formDiffersFromRecord;
-    std::function<void()> showCurrentRecord;
+    // The record the card shows, while record operations exist: used by
+    // ReportError for "changed by another user" and by the Find dialog.
+    ShownRecord* shownRecord = nullptr;
     // Opens a print surface for one printout: the window layer installs the
     // printer (or PDF) form with its preview, tests a recording surface.
     // Unset: nothing can be printed.

@@ -17,19 +17,20 @@ namespace qb {
 
 RecordOperations::RecordOperations(AppState& state, Card& card, DialogHost* dialogs)
     : state_(state), card_(card), dialogs_(dialogs) {
-    state_.formDiffersFromRecord = [this](const QString& skipName) {
-        try {
-            return FormDiffersFromRecord(skipName);
-        } catch (const EngineError&) {
-            return false;
-        }
-    };
-    state_.showCurrentRecord = [this] { ShowCurrentRecord(); };
+    state_.shownRecord = this;
 }
 
 RecordOperations::~RecordOperations() {
-    state_.formDiffersFromRecord = nullptr;
-    state_.showCurrentRecord = nullptr;
+    if (state_.shownRecord == this)
+        state_.shownRecord = nullptr;
+}
+
+bool RecordOperations::cardDiffersFromStoredRecord(const QString& skipName) {
+    try {
+        return FormDiffersFromRecord(skipName);
+    } catch (const EngineError&) {
+        return false;
+    }
 }
 
 QString StripApostrophes(const QString& text) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ShownRecord.h"
+
 #include "data/Card.h"
 #include "data/engine/TrimBlanks.h"
 
@@ -19,17 +21,18 @@ class EngineError;
 // deleting and moving. Every one runs without a screen: the card may be the
 // main window's boxes or a MemoryCard. Messages go through state.prompter.
 //
-// Construction installs state.formDiffersFromRecord and state.showCurrentRecord
-// (used by ReportError for "changed by another user"); destruction removes them.
-class RecordOperations {
+// Construction registers the operations as state.shownRecord (used by
+// ReportError for "changed by another user"); destruction removes them.
+class RecordOperations : public ShownRecord {
 public:
     RecordOperations(AppState& state, Card& card, DialogHost* dialogs = nullptr);
-    ~RecordOperations();
+    ~RecordOperations() override;
     RecordOperations(const RecordOperations&) = delete;
     RecordOperations& operator=(const RecordOperations&) = delete;
 
     // Showing the record.
-    void ShowCurrentRecord();
+    void ShowCurrentRecord() override;
+    bool cardDiffersFromStoredRecord(const QString& skipName) override;
     bool FormHasData() const;
 
     // Key press in record box `box` (cardFields() index) with the key code

@@ -13,7 +13,8 @@ namespace {
 const QString LockedByAnother = QStringLiteral("The Current Record Is Locked By Another User.");
 
 void changedByOtherUser(AppState& state) {
-    const bool differs = state.formDiffersFromRecord && state.formDiffersFromRecord(QString());
+    const bool differs =
+        state.shownRecord && state.shownRecord->cardDiffersFromStoredRecord(QString());
     if (differs) {
         state.ReplyFlag = QStringLiteral("1");
         const Answer a = state.prompter->ask(
@@ -21,8 +22,8 @@ void changedByOtherUser(AppState& state) {
                            "Before Changing This Record It Needs To Be Refreshed.\n\n"
                            "Do You Which To Refresh This Record Now"),
             Buttons::YesNo, Icon::Question);
-        if (a == Answer::Yes && state.showCurrentRecord)
-            state.showCurrentRecord();
+        if (a == Answer::Yes && state.shownRecord)
+            state.shownRecord->ShowCurrentRecord();
         return;
     }
     // The card still shows the stored row: take the row again, this time

@@ -14,8 +14,7 @@ class EngineError;
 // (row locked), which are handled here and always return.
 //
 // The program is ended through state.endProgram(1), or std::exit(1) when that
-// hook is unset. Error 3197 uses state.formDiffersFromRecord and
-// state.showCurrentRecord. Both 3197 and 3260 may leave ReplyFlag "1".
+// hook is unset. Error 3197 uses state.shownRecord. Both 3197 and 3260 may leave ReplyFlag "1".
 void ReportError(AppState& state, int number, const QString& description, const QString& routine,
                  bool endProgram);
 void ReportError(AppState& state, const EngineError& error, const QString& routine,

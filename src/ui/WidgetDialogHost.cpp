@@ -26,8 +26,8 @@ void WidgetDialogHost::showFindDialog(AppState& state) {
     FindDialog::run(
         state,
         [&state] {
-            if (state.showCurrentRecord)
-                state.showCurrentRecord();
+            if (state.shownRecord)
+                state.shownRecord->ShowCurrentRecord();
         },
         recordList_, parent_);
 }

@@ -22,7 +22,7 @@ public:
     void showNetLocn(AppState& state) override;
     void showFileChooser(AppState& state) override;
     // The Find dialog; the record it chooses is shown through
-    // state.showCurrentRecord (the record operations' ShowCurrentRecord).
+    // state.shownRecord.
     void showFindDialog(AppState& state) override;
     void processEvents() override;
 

@@ -383,8 +383,13 @@ TEST_F(OpenAddressDatabaseTest, ChangedRowWithUnchangedCardIsTakenAgain) {
     OpenAddressDatabase(state, dialogs);
     ASSERT_TRUE(state.mainRs && state.mainRs->hasCurrent());
     state.mainRs->LockEdits = false;
-    state.formDiffersFromRecord = [](const QString&) { return false; };
+    struct UnchangedCard : ShownRecord {
+        bool cardDiffersFromStoredRecord(const QString&) override { return false; }
+        void ShowCurrentRecord() override {}
+    } card;
+    state.shownRecord = &card;
     ReportError(state, 3197, QStringLiteral("changed"), QStringLiteral("Save_Record"), true);
+    state.shownRecord = nullptr;
     EXPECT_TRUE(prompter.messages.isEmpty());
     EXPECT_TRUE(state.mainRs->editing());
     EXPECT_TRUE(state.mainRs->LockEdits);

@@ -6,6 +6,12 @@
 namespace qb::test {
 namespace {
 
+// A card that shows its stored row unchanged.
+struct UnchangedCard : ShownRecord {
+    bool cardDiffersFromStoredRecord(const QString&) override { return false; }
+    void ShowCurrentRecord() override {}
+};
+
 class ReportErrorTest : public TestEnv {
 protected:
     void SetUp() override {
@@ -70,13 +76,17 @@ TEST_F(ReportErrorTest, LockedRowNeverEndsTheProgram) {
 TEST_F(ReportErrorTest, ChangedRowOffersRefreshWhenTheCardDiffers) {
     for (Answer answer : {Answer::Yes, Answer::No}) {
         prompter.messages.clear();
-        int shown = 0;
-        QString skip = QStringLiteral("unset");
-        state.formDiffersFromRecord = [&](const QString& s) {
-            skip = s;
-            return true;
-        };
-        state.showCurrentRecord = [&] { ++shown; };
+        // A card that differs from its stored row.
+        struct DifferingCard : ShownRecord {
+            int shown = 0;
+            QString skip = QStringLiteral("unset");
+            bool cardDiffersFromStoredRecord(const QString& s) override {
+                skip = s;
+                return true;
+            }
+            void ShowCurrentRecord() override { ++shown; }
+        } card;
+        state.shownRecord = &card;
         state.ReplyFlag = QStringLiteral("0");
         prompter.setNextAnswer(answer);
         ReportError(state, 3197, QStringLiteral("changed"), QStringLiteral("Save_Record"), true);
@@ -87,8 +97,9 @@ TEST_F(ReportErrorTest, ChangedRowOffersRefreshWhenTheCardDiffers) {
                                  "Do You Which To Refresh This Record Now"));
         EXPECT_EQ(prompter.messages[0].buttons, Buttons::YesNo);
         EXPECT_EQ(prompter.messages[0].icon, Icon::Question);
-        EXPECT_EQ(skip, QString());
-        EXPECT_EQ(shown, answer == Answer::Yes ? 1 : 0);
+        EXPECT_EQ(card.skip, QString());
+        EXPECT_EQ(card.shown, answer == Answer::Yes ? 1 : 0);
+        state.shownRecord = nullptr;
         EXPECT_EQ(state.ReplyFlag, QStringLiteral("1"));
     }
     EXPECT_TRUE(exitCodes.isEmpty());
@@ -96,8 +107,10 @@ TEST_F(ReportErrorTest, ChangedRowOffersRefreshWhenTheCardDiffers) {
 
 TEST_F(ReportErrorTest, ChangedRowWithoutRowToEditReportsItLocked) {
     // The card equals the stored row, but there is no row to take again.
-    state.formDiffersFromRecord = [](const QString&) { return false; };
+    UnchangedCard card;
+    state.shownRecord = &card;
     ReportError(state, 3197, QStringLiteral("changed"), QStringLiteral("Save_Record"), true);
+    state.shownRecord = nullptr;
     EXPECT_EQ(prompter.texts(),
               QStringList{QStringLiteral("The Current Record Is Locked By Another User.")});
     EXPECT_EQ(state.ReplyFlag, QStringLiteral("1"));
