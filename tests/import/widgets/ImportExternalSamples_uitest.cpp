@@ -272,6 +272,65 @@ INSTANTIATE_TEST_SUITE_P(
                     .byte = 5},
         DamagedCase{.format = "Paradox", .name = "TEXT.DB", .text = kText}));
 
+// A memo file cut after its header: the table opens, the import stops at the
+// first memo that lies beyond the cut, names the file and the cause, and as
+// the rows before it were fewer than a batch, nothing is kept.
+struct CutMemoCase {
+    const char* format;
+    const char* table; // sample copied whole
+    const char* memo;  // sample copied and cut to `keep` bytes
+    qsizetype keep;
+    const char* memoColumn;
+};
+
+void PrintTo(const CutMemoCase& c, std::ostream* os) {
+    *os << c.memo;
+}
+
+class ImportCutMemoFileTest : public ImportExternalSamplesTest,
+                              public ::testing::WithParamInterface<CutMemoCase> {};
+
+TEST_P(ImportCutMemoFileTest, StopsNamingTheMemoFileAndKeepsNothing) {
+    if (!samplesPresent())
+        GTEST_SKIP() << "sample files not found (../shared/fixtures/{mdb,dbase,foxpro,paradox}); "
+                        "set QUILLBOX_FIXTURES";
+    const CutMemoCase& c = GetParam();
+    const QString path = root() + "/" + QString(c.table).section('/', -1);
+    const QString memoName = QString(c.memo).section('/', -1);
+    writeBytes(path, readBytes(fixturesDir() + "/" + c.table));
+    const QByteArray memo = readBytes(fixturesDir() + "/" + c.memo);
+    ASSERT_GT(memo.size(), c.keep);
+    writeBytes(root() + "/" + memoName, memo.left(c.keep));
+    addRecord("Existing", "Eve");
+    prompter.messages.clear();
+
+    whenModal("Import_External", [&c](QWidget* w) {
+        auto* external = qobject_cast<ImportExternalDialog*>(w);
+        external->mappingCombo(Comments)->setCurrentText(c.memoColumn);
+        click(*external, "Command1");
+    });
+    ImportDialog d(*ops, dialogs);
+    importThroughDialog(d, path, c.format);
+
+    const QStringList texts = prompter.texts();
+    ASSERT_EQ(texts.size(), 1) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts[0].startsWith("The Import From " + path + " Stopped:\n"))
+        << texts[0].toStdString();
+    EXPECT_TRUE(texts[0].contains(memoName)) << texts[0].toStdString();
+    EXPECT_TRUE(texts[0].endsWith("\n0 Records Imported OK")) << texts[0].toStdString();
+    EXPECT_EQ(values("Surname"), QStringList{"Existing"});
+    EXPECT_EQ(header("Record_Count"), 1);
+    EXPECT_FALSE(state.db->inTransaction());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ImportCutMemoFileTest,
+                         ::testing::Values(CutMemoCase{"dBASE IV", "dbase/dbase_8b.dbf",
+                                                       "dbase/dbase_8b.dbt", 1024, "MEMO"},
+                                           CutMemoCase{"FoxPro version 2.5", "foxpro/contacts.dbf",
+                                                       "foxpro/contacts.FPT", 600, "NOTES"},
+                                           CutMemoCase{"Paradox", "paradox/CUSTOMER.DB",
+                                                       "paradox/CUSTOMER.MB", 8192, "Comments"}));
+
 // A dBASE III table of `rows` rows of two text columns, SURNAME (30) and
 // NOTE (254), as another program writes it.
 QByteArray dbaseTable(int rows) {
