@@ -58,6 +58,12 @@ public:
         process_.write((text + QLatin1Char('\n')).toUtf8());
         process_.waitForBytesWritten(30000);
     }
+    // Ends it as a crash would.
+    void killHard() {
+        process_.kill();
+        process_.waitForFinished(30000);
+    }
+    bool running() const { return process_.state() != QProcess::NotRunning; }
     // Waits for the end and returns the exit code.
     int finish() {
         process_.closeWriteChannel();

@@ -7,6 +7,7 @@
 #include "data/Schema.h"
 #include "data/engine/Database.h"
 #include "data/engine/Recordset.h"
+#include "support/PeerProcess.h"
 
 #include <QDir>
 #include <QProcess>
@@ -34,11 +35,10 @@ template <typename F> int engineErrorOf(F&& f, QString* description = nullptr) {
 // The peer program running "engine-session" on a database file.
 class PeerSession {
 public:
-    explicit PeerSession(const QString& dbPath, const QString& mode = QStringLiteral("shared")) {
-        process_.setProgram(QStringLiteral(QUILLBOX_PEER_PATH));
-        process_.setArguments({QStringLiteral("engine-session"), dbPath, mode});
-        process_.start();
-        first_ = readLine();
+    explicit PeerSession(const QString& dbPath, const QString& mode = QStringLiteral("shared"))
+        : peer_(QStringLiteral(QUILLBOX_PEER_PATH),
+                {QStringLiteral("engine-session"), dbPath, mode}) {
+        first_ = peer_.line();
     }
     ~PeerSession() { quit(); }
     PeerSession(const PeerSession&) = delete;
@@ -50,34 +50,20 @@ public:
 
     // Sends one command (fields joined by tabs) and returns the reply line.
     QString call(const QStringList& fields) {
-        process_.write((fields.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8());
-        process_.waitForBytesWritten(5000);
-        return readLine();
+        peer_.send(fields.join(QLatin1Char('\t')));
+        return peer_.line();
     }
 
     // Ends the session: the peer closes the database and exits.
     void quit() {
-        if (process_.state() == QProcess::NotRunning)
+        if (!peer_.running())
             return;
-        process_.write("quit\n");
-        process_.closeWriteChannel();
-        if (!process_.waitForFinished(10000)) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
+        peer_.send(QStringLiteral("quit"));
+        peer_.finish();
     }
 
 private:
-    QString readLine() {
-        while (!process_.canReadLine()) {
-            if (!process_.waitForReadyRead(20000))
-                return QStringLiteral("no answer: ") +
-                       QString::fromLocal8Bit(process_.readAllStandardError());
-        }
-        return QString::fromUtf8(process_.readLine()).trimmed();
-    }
-
-    QProcess process_;
+    PeerProcess peer_;
     QString first_;
 };
 

@@ -4,6 +4,8 @@
 // database file. Accounts can only be made and taken on as root; tests skip
 // otherwise.
 
+#include "support/PeerProcess.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -71,51 +73,11 @@ private:
 };
 
 // The peer program run as another account: its arguments, its output lines.
-class PeerAs {
+class PeerAs : public PeerProcess {
 public:
-    PeerAs(const TestAccount& account, const QStringList& args) {
-        process_.setProgram(QStringLiteral(QUILLBOX_PEER_PATH));
-        process_.setArguments(args);
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        const uid_t uid = account.uid;
-        const gid_t gid = account.gid;
-        process_.setChildProcessModifier([uid, gid] {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
-                ::_exit(126);
-        });
-        process_.start();
-        process_.waitForStarted(30000);
-    }
-    ~PeerAs() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(30000);
-        }
-    }
-    QString line() {
-        while (!process_.canReadLine()) {
-            if (!process_.waitForReadyRead(60000))
-                return QString::fromUtf8(process_.readAll()).trimmed();
-        }
-        return QString::fromUtf8(process_.readLine()).trimmed();
-    }
-    void send(const QString& text = QStringLiteral("go")) {
-        process_.write((text + QLatin1Char('\n')).toUtf8());
-        process_.waitForBytesWritten(30000);
-    }
-    // Ends it as a crash would.
-    void killHard() {
-        process_.kill();
-        process_.waitForFinished(30000);
-    }
-    int finish() {
-        process_.closeWriteChannel();
-        process_.waitForFinished(120000);
-        return process_.exitCode();
-    }
-
-private:
-    QProcess process_;
+    PeerAs(const TestAccount& account, const QStringList& args)
+        : PeerProcess(QStringLiteral(QUILLBOX_PEER_PATH), args, int(account.uid),
+                      int(account.gid)) {}
 };
 
 inline mode_t modeOf(const QString& path) {
