@@ -2,7 +2,9 @@
 // lines into an empty database, beside the sqlite3 command-line shell doing
 // the same raw work: the same rows inserted with their numbers and the Header
 // counters moved on, in the same batches of 100 (so both pay the same disk
-// syncs), and, as the floor, `.import` of the file in one transaction.
+// syncs), and, as the floor, `.import` of the file in one transaction. The
+// same rows as a dBASE III table go through the external import
+// (ImportExternalRows over DbfSource) beside the same batched shell run.
 //   import_bench [LINES]   (default 100000)
 #include "core/AppState.h"
 #include "data/Card.h"
@@ -11,6 +13,10 @@
 #include "import/TextImport.h"
 #include "support/BenchTools.h"
 #include "support/ContactGenerator.h"
+
+#include "core/Windows1252.h"
+#include "import/DbfSource.h"
+#include "import/ExternalImport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -71,6 +77,52 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     }
 }
 
+// The rows as a dBASE III table (code page 1252), one character column per
+// value, named as the layout's fields.
+const char* DbfNames[] = {"SURNAME", "FIRSTNAME", "ADDRESS", "SUBURB",
+                          "STATE",   "POSTCODE",  "PHONE",   "COMPANY"};
+const int DbfWidths[] = {30, 20, 30, 20, 20, 20, 20, 50};
+
+QByteArray dbfTable(const QList<Row>& rows) {
+    constexpr int Fields = 8;
+    int recordSize = 1;
+    for (int w : DbfWidths)
+        recordSize += w;
+    const int headerSize = 32 + 32 * Fields + 1;
+    QByteArray out(32, '\0');
+    out[0] = 0x03;
+    out[1] = char(126);
+    out[2] = 12;
+    out[3] = 14;
+    const quint32 count = quint32(rows.size());
+    for (int i = 0; i < 4; ++i)
+        out[4 + i] = char((count >> (8 * i)) & 0xff);
+    out[8] = char(headerSize & 0xff);
+    out[9] = char(headerSize >> 8);
+    out[10] = char(recordSize & 0xff);
+    out[11] = char(recordSize >> 8);
+    out[29] = 0x57; // Windows ANSI
+    for (int f = 0; f < Fields; ++f) {
+        QByteArray field(32, '\0');
+        const QByteArray name(DbfNames[f]);
+        field.replace(0, name.size(), name);
+        field[11] = 'C';
+        field[16] = char(DbfWidths[f]);
+        out += field;
+    }
+    out += '\r';
+    out.reserve(out.size() + rows.size() * recordSize + 1);
+    for (const Row& row : rows) {
+        out += ' ';
+        for (int f = 0; f < Fields; ++f) {
+            QByteArray v = toWindows1252(row.values[f], DbfWidths[f]);
+            out += v.leftJustified(DbfWidths[f], ' ', true);
+        }
+    }
+    out += char(0x1a);
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -106,7 +158,8 @@ int main(int argc, char** argv) {
     const QString ours = dir.path() + "/ours/QUILLBOX.MDB";
     const QString shell = dir.path() + "/shell/QUILLBOX.MDB";
     const QString floor = dir.path() + "/floor/QUILLBOX.MDB";
-    for (const QString& path : {ours, shell, floor}) {
+    const QString oursDbf = dir.path() + "/dbf/QUILLBOX.MDB";
+    for (const QString& path : {ours, shell, floor, oursDbf}) {
         QDir().mkpath(QFileInfo(path).path());
         createContactDatabase(path, 0).reset();
     }
@@ -127,11 +180,35 @@ int main(int argc, char** argv) {
     }
     state.db.reset();
 
+    // The same rows from a dBASE table, mapped as the layout above.
+    const QString dbfPath = dir.path() + "/contacts.dbf";
+    writeFile(dbfPath, dbfTable(rows));
+    state.db = Database::open(oursDbf);
+    ExternalMapping mapping;
+    const int targets[] = {2, 1, 5, 8, 9, 10, 12, 15}; // in externalTargets() order
+    for (int f = 0; f < 8; ++f)
+        mapping[targets[f]] = QString::fromLatin1(DbfNames[f]);
+    t.restart();
+    qint64 dbfImported = 0;
+    {
+        DbfSource source(dbfPath);
+        source.openTable(source.tableNames().value(0));
+        dbfImported = ImportExternalRows(state, source, mapping, [](qint64) {});
+    }
+    const double dbfMs = double(t.nsecsElapsed()) / 1e6;
+    state.db.reset();
+    if (dbfImported != n) {
+        std::fprintf(stderr, "imported %lld of %d dBASE rows\n", dbfImported, n);
+        return 1;
+    }
+
     const double batchedMs = runShell(shell, ".read " + scriptPath);
     // .import makes a new table of the file (its first line naming the columns).
     const double floorMs = runShell(floor, QStringLiteral(".import --csv %1 t").arg(csvPath));
     std::printf("import_bench: delimited import of %d lines\n", n);
     report("import vs shell, batches of 100", oursMs, batchedMs);
     report("import vs shell .import, one transaction", oursMs, floorMs);
+    std::printf("import_bench: external import of a %d-row dBASE table\n", n);
+    report("import vs shell, batches of 100", dbfMs, batchedMs);
     return 0;
 }
