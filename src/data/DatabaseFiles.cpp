@@ -132,15 +132,21 @@ bool isTemporaryPathFor(const QString& fileName, const QString& finalName) {
 }
 
 void removeDatabaseFileSet(const QString& path) {
-    for (const QString& p : {path, path + QStringLiteral("-journal"), Database::lockFilePath(path)})
+    // The journal first: a run stopped half way leaves at most a file whose
+    // name the next clean-up still knows.
+    for (const QString& p : {path + QStringLiteral("-journal"), path, Database::lockFilePath(path)})
         ::unlink(nativeName(p).constData());
 }
 
 void removeLeftoverCopies(const QString& folder, const QString& finalName) {
     const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    const QString journal = QStringLiteral("-journal");
     for (const QString& name : names) {
         if (isTemporaryPathFor(name, finalName))
             removeDatabaseFileSet(folder + name);
+        else if (name.endsWith(journal) &&
+                 isTemporaryPathFor(name.chopped(journal.size()), finalName))
+            ::unlink(nativeName(folder + name).constData()); // its copy went before it
     }
 }
 

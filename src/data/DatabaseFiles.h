@@ -28,8 +28,9 @@ bool hasUnfinishedJournal(const QString& path);
 void removeDatabaseFileSet(const QString& path);
 
 // Removes what an interrupted copy left in `folder`: temporary files made for
-// `finalName`, with their journals. Only call it while holding the database
-// for this program alone, so no copy of another program can be in progress.
+// `finalName` and their journals, also a journal whose copy is gone. Only
+// call it while holding the database for this program alone, so no copy of
+// another program can be in progress.
 void removeLeftoverCopies(const QString& folder, const QString& finalName);
 
 // Writes a consistent snapshot of the database open on `source` into the new

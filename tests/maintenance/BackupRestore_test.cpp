@@ -364,6 +364,11 @@ TEST_F(BackupRestoreTest, RestoredDatabaseShowsItsRecordsAndLocks) {
     ops->DeleteRecord();
     ASSERT_EQ(rowCount(), 2);
     prompter.messages.clear();
+    // What restores killed at random moments left: a copy with its journal,
+    // and a journal whose copy was already removed.
+    for (const char* name : {".QUILLBOX.MDB.0123abcd.tmp", ".QUILLBOX.MDB.0123abcd.tmp-journal",
+                             ".QUILLBOX.MDB.89abcdef.tmp-journal"})
+        writeFile(dbFolder() + QLatin1String(name), "left over");
 
     RestoreDatabase(*ops, dialogs, QString::number(first));
     EXPECT_EQ(prompter.texts(), QStringList{Restored});
