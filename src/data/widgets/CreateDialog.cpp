@@ -6,14 +6,13 @@
 #include "core/Twips.h"
 #include "data/ModifyDatabaseStructure.h"
 #include "widgets/ProgressStrip.h"
+#include "widgets/ScreenCentre.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 #include <algorithm>
 #include <optional>
@@ -152,10 +151,7 @@ CreateDialog::CreateDialog(AppState& state, QWidget* parent)
     }
 
     // Centred on the screen.
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect r = screen->availableGeometry();
-        move(r.center() - QPoint(width() / 2, height() / 2));
-    }
+    centreOnScreen(*this);
     captions_[0]->setFocus();
 }
 

@@ -8,15 +8,14 @@
 #include "data/CreateAddressDatabase.h"
 #include "data/OpenAddressDatabase.h"
 #include "data/ReportError.h"
+#include "widgets/ScreenCentre.h"
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 
 #include <cerrno>
@@ -71,10 +70,7 @@ NetLocnDialog::NetLocnDialog(AppState& state, DialogHost& dialogs, QWidget* pare
     setTabOrder(command3, command2);
 
     setFixedSize(400, 124);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect r = screen->availableGeometry();
-        move(r.center() - QPoint(width() / 2, height() / 2));
-    }
+    centreOnScreen(*this);
 
     text1_->setText(state_.DatabaseFolder);
     text1_->selectAll();

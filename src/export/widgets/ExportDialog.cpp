@@ -8,18 +8,17 @@
 #include "export/ExportData.h"
 #include "widgets/LayoutListEditor.h"
 #include "widgets/ProgressStrip.h"
+#include "widgets/ScreenCentre.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 
 namespace qb {
 
@@ -92,10 +91,7 @@ ExportDialog::ExportDialog(RecordOperations& ops, DialogHost& dialogs, QWidget* 
     connect(command5_, &QPushButton::clicked, this, &ExportDialog::reject);
 
     adjustSize();
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect r = screen->availableGeometry();
-        move(r.center() - QPoint(width() / 2, height() / 2));
-    }
+    centreOnScreen(*this);
     text1_->setFocus();
 }
 

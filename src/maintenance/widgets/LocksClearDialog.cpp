@@ -2,14 +2,13 @@
 
 #include "core/Twips.h"
 #include "maintenance/ClearAllLocks.h"
+#include "widgets/ScreenCentre.h"
 #include "widgets/TabStopDelegate.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace qb {
@@ -81,10 +80,7 @@ LocksClearDialog::LocksClearDialog(RecordOperations& ops, const QStringList& loc
     layout->addLayout(buttons);
     setFixedSize(DialogWidth, DialogHeight);
 
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect r = screen->availableGeometry();
-        move(r.center() - QPoint(width() / 2, height() / 2));
-    }
+    centreOnScreen(*this);
 }
 
 void LocksClearDialog::run(RecordOperations& ops, const QStringList& lockLines, QWidget* parent) {

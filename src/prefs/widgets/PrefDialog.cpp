@@ -14,6 +14,7 @@
 #include "data/engine/EngineError.h"
 #include "prefs/Preferences.h"
 #include "prefs/PreferencesWindow.h"
+#include "widgets/ScreenCentre.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,14 +22,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 
 #include <cerrno>
 #include <cstring>
@@ -106,10 +105,7 @@ PrefDialog::PrefDialog(AppState& state, DialogHost& dialogs, PreferencesWindow& 
     connect(command2, &QPushButton::clicked, this, &QDialog::reject);
 
     setFixedSize(520, 336);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect r = screen->availableGeometry();
-        move(r.center() - QPoint(width() / 2, height() / 2));
-    }
+    centreOnScreen(*this);
 
     loadValues();
     selectPage(Startup);

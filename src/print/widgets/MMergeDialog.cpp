@@ -6,18 +6,17 @@
 #include "data/RecordOperations.h"
 #include "print/MailMerge.h"
 #include "widgets/ProgressStrip.h"
+#include "widgets/ScreenCentre.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace qb {
@@ -75,10 +74,7 @@ MMergeDialog::MMergeDialog(RecordOperations& ops, DialogHost& dialogs, QWidget* 
     connect(command2_, &QPushButton::clicked, this, &MMergeDialog::reject);
 
     adjustSize();
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect r = screen->availableGeometry();
-        move(r.center() - QPoint(width() / 2, height() / 2));
-    }
+    centreOnScreen(*this);
     text1_->setFocus();
 }
 

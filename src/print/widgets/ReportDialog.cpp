@@ -8,6 +8,7 @@
 #include "print/ReportColumns.h"
 #include "print/ReportRun.h"
 #include "widgets/ProgressStrip.h"
+#include "widgets/ScreenCentre.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace qb {
@@ -101,8 +101,7 @@ ReportDialog::ReportDialog(RecordOperations& ops, QWidget* parent) : QDialog(par
     connect(command5, &QPushButton::clicked, this, &ReportDialog::runReport);
 
     setFixedSize(520, 436);
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    centreOnScreen(*this);
 
     list1_->addItems(reportAvailableFields(state.settings.Country, state.header));
     combo1_->addItems(reportSortChoices(state.header));

@@ -7,6 +7,7 @@
 #include "data/engine/EngineError.h"
 #include "search/RecordListView.h"
 #include "search/widgets/SelectRecordsDialog.h"
+#include "widgets/ScreenCentre.h"
 #include "widgets/ScreenTwips.h"
 
 #include <QButtonGroup>
@@ -14,13 +15,11 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <cmath>
 
 namespace qb {
@@ -148,10 +147,7 @@ FindDialog::FindDialog(AppState& state, std::function<void()> showCurrentRecord,
     command2_->move(command2_->x(), buttonTop);
 
     setFixedSize(Width, buttonTop + 38);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect r = screen->availableGeometry();
-        move(r.center() - QPoint(width() / 2, height() / 2));
-    }
+    centreOnScreen(*this);
     (listMode_ ? text2_ : text1_)->setFocus();
 }
 

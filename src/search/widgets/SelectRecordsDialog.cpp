@@ -1,17 +1,16 @@
 #include "search/widgets/SelectRecordsDialog.h"
 
+#include "widgets/ScreenCentre.h"
 #include "widgets/TabStopDelegate.h"
 
 #include "core/AppState.h"
 #include "search/FindMatchingRecords.h"
 #include "search/widgets/FindDialog.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QTextOption>
 
 namespace qb {
@@ -53,10 +52,7 @@ SelectRecordsDialog::SelectRecordsDialog(AppState& state, const QStringList& lin
     setTabOrder(command1, command2);
 
     setFixedSize(620, 318);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect r = screen->availableGeometry();
-        move(r.center() - QPoint(width() / 2, height() / 2));
-    }
+    centreOnScreen(*this);
 
     state_.ReplyFlag = QStringLiteral("1");
     list1_->setFocus();

@@ -1,0 +1,11 @@
+#pragma once
+
+class QWidget;
+
+namespace qb {
+
+// Moves a window (at its present size) to the middle of the free area of the
+// primary screen, where the program's dialogs open.
+void centreOnScreen(QWidget& window);
+
+} // namespace qb
