@@ -79,9 +79,7 @@ int main(int argc, char** argv) {
         const QString file = writeContacts("contact_formats_bench", dir.path(), n);
         PrintingPrompter prompter;
         AppState state(prompter);
-        state.db = Database::open(file);
-        state.mainRs =
-            state.db->OpenRecordset(QStringLiteral("SELECT * From Records ORDER BY Surname"));
+        openSortedContacts(state, file);
         MemoryCard card;
         RecordOperations ops(state, card);
         state.mainRs->MoveFirst();
@@ -112,9 +110,7 @@ int main(int argc, char** argv) {
                        {ExportFormat::Csv, "CSV with headings", "/all.csv"}};
         bool allSame = true;
         for (const auto& f : formats) {
-            state.db = Database::open(file);
-            state.mainRs =
-                state.db->OpenRecordset(QStringLiteral("SELECT * From Records ORDER BY Surname"));
+            openSortedContacts(state, file);
             state.mainRs->MoveFirst();
             ops.ShowCurrentRecord();
             ExportRequest request;

@@ -46,11 +46,7 @@ int main(int argc, char** argv) {
         state.settings.NameFormat = QStringLiteral("1111");
         state.settings.AddressFormat = QStringLiteral("1110");
         state.settings.Country = QStringLiteral("UK");
-        state.db = Database::open(file);
-        state.mainRs =
-            state.db->OpenRecordset(QStringLiteral("SELECT * From Records ORDER BY Surname"));
-        state.header.Record_Count =
-            state.db->scalar(QStringLiteral("SELECT Record_Count FROM Header")).toInt();
+        openSortedContacts(state, file);
         MemoryCard card;
         RecordOperations ops(state, card);
         state.mainRs->MoveFirst();

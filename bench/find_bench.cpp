@@ -45,9 +45,7 @@ int main(int argc, char** argv) {
 
         PrintingPrompter prompter;
         AppState state(prompter);
-        state.db = Database::open(file);
-        state.mainRs =
-            state.db->OpenRecordset(QStringLiteral("SELECT * From Records ORDER BY Surname"));
+        openSortedContacts(state, file);
 
         // The fragment whose matches come nearest to one record in a hundred.
         QString text;

@@ -73,11 +73,7 @@ int main(int argc, char** argv) {
         state.settings.DisplayField1 = QStringLiteral("Full Name");
         state.settings.DisplayField2 = QStringLiteral("Company Name");
         state.settings.DisplayField3 = QStringLiteral("Telephone");
-        state.db = Database::open(file);
-        state.mainRs =
-            state.db->OpenRecordset(QStringLiteral("SELECT * From Records ORDER BY Surname"));
-        state.header.Record_Count =
-            state.db->scalar(QStringLiteral("SELECT Record_Count FROM Header")).toInt();
+        openSortedContacts(state, file);
         MemoryCard card;
         RecordOperations ops(state, card);
         ops.ShowCurrentRecord();

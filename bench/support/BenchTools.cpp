@@ -2,7 +2,9 @@
 
 #include "support/ContactGenerator.h"
 
+#include "core/AppState.h"
 #include "data/engine/Database.h"
+#include "data/engine/Recordset.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -82,6 +84,14 @@ double runShellToFile(const QString& file, const QString& sql, const QString& ou
         std::exit(1);
     }
     return double(t.nsecsElapsed()) / 1e6;
+}
+
+void openSortedContacts(AppState& state, const QString& file) {
+    state.db = Database::open(file);
+    state.mainRs =
+        state.db->OpenRecordset(QStringLiteral("SELECT * From Records ORDER BY Surname"));
+    state.header.Record_Count =
+        state.db->scalar(QStringLiteral("SELECT Record_Count FROM Header")).toInt();
 }
 
 int recordCount(int argc, char** argv) {

@@ -6,6 +6,10 @@
 #include <QStringList>
 #include <functional>
 
+namespace qb {
+class AppState;
+}
+
 namespace qb::bench {
 
 // Median time of fn over `rounds` runs in milliseconds; prepare runs untimed
@@ -19,6 +23,10 @@ public:
     Answer ask(const QString& text, Buttons buttons, Icon icon) override;
     int messages = 0;
 };
+
+// Opens the contacts file as the program does: state.db, the main recordset
+// in surname order and the Header's record count.
+void openSortedContacts(AppState& state, const QString& file);
 
 // The sqlite3 command-line shell; ends the benchmark when it is missing.
 const QString& sqliteShell();
