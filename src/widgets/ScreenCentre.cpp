@@ -7,7 +7,9 @@
 namespace qb {
 
 void centreOnScreen(QWidget& window) {
-    if (QScreen* screen = QGuiApplication::primaryScreen())
+    const QScreen* screen =
+        window.parentWidget() ? window.parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (screen)
         window.move(screen->availableGeometry().center() -
                     QPoint(window.width() / 2, window.height() / 2));
 }

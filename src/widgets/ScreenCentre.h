@@ -5,7 +5,8 @@ class QWidget;
 namespace qb {
 
 // Moves a window (at its present size) to the middle of the free area of the
-// primary screen, where the program's dialogs open.
+// screen its parent is on (the primary screen when it has none), where the
+// program's dialogs open.
 void centreOnScreen(QWidget& window);
 
 } // namespace qb

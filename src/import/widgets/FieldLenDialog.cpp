@@ -4,6 +4,7 @@
 #include "data/FieldCaptions.h"
 #include "import/TextFieldCutting.h"
 #include "import/widgets/ImportDialogParts.h"
+#include "widgets/ScreenCentre.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -37,7 +38,7 @@ FieldLenDialog::FieldLenDialog(AppState& state, QWidget* parent) : QDialog(paren
     connect(cancel, &QPushButton::clicked, this, &FieldLenDialog::reject);
 
     setFixedSize(300, 110);
-    centreOnScreen(this);
+    centreOnScreen(*this);
     text1_->setFocus();
 }
 

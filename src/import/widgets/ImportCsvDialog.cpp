@@ -9,6 +9,7 @@
 #include "import/TextImport.h"
 #include "import/widgets/ImportDialogParts.h"
 #include "widgets/LayoutListEditor.h"
+#include "widgets/ScreenCentre.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -87,7 +88,7 @@ ImportCsvDialog::ImportCsvDialog(RecordOperations& ops, const QString& path, QWi
     grid->addLayout(bottom, 3, 0, 1, 2);
     grid->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
-    centreOnScreen(this);
+    centreOnScreen(*this);
 }
 
 void ImportCsvDialog::reject() {
@@ -98,14 +99,7 @@ void ImportCsvDialog::reject() {
 void ImportCsvDialog::runImport() {
     running_ = true;
     setEnabled(false);
-    ImportProgress progress;
-    progress.recordStored = [this](qint64 count) {
-        if (count % 10 == 0) {
-            label4_->setText(QString::number(count));
-            label4_->repaint();
-        }
-    };
-    progress.processEvents = [] { QCoreApplication::processEvents(); };
+    const ImportProgress progress = importui::countingProgress(label4_);
     const TextImportResult result = RunCsvImport(ops_, path_, editor_->layoutCaptions(), progress);
     label4_->setText(QString::number(result.imported));
     running_ = false;

@@ -6,6 +6,7 @@
 #include "import/TextFieldCutting.h"
 #include "import/TextImport.h"
 #include "import/widgets/ImportDialogParts.h"
+#include "widgets/ScreenCentre.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -59,7 +60,7 @@ ImportDelimitedDialog::ImportDelimitedDialog(RecordOperations& ops, const QStrin
 
     controls_ = {text1_, text2_, list1_, list2_, add, remove, removeAll, ok, cancel};
     setFixedSize(552, 380);
-    centreOnScreen(this);
+    centreOnScreen(*this);
 }
 
 QStringList ImportDelimitedDialog::layoutEntries() const {
@@ -117,15 +118,7 @@ void ImportDelimitedDialog::runImport() {
 
     running_ = true;
     setControlsEnabled(false);
-    ImportProgress progress;
-    progress.recordStored = [this](qint64 count) {
-        // The count is painted at once, every ten records.
-        if (count % 10 == 0) {
-            label4_->setText(QString::number(count));
-            label4_->repaint();
-        }
-    };
-    progress.processEvents = [] { QCoreApplication::processEvents(); };
+    const ImportProgress progress = importui::countingProgress(label4_);
     const TextImportResult result = RunDelimitedImport(ops_, path_, layout, progress);
     label4_->setText(QString::number(result.imported));
     running_ = false;

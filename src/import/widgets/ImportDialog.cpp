@@ -11,6 +11,7 @@
 #include "import/widgets/ImportDialogParts.h"
 #include "import/widgets/ImportExternalDialog.h"
 #include "import/widgets/ImportFixedDialog.h"
+#include "widgets/ScreenCentre.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -95,7 +96,7 @@ ImportDialog::ImportDialog(RecordOperations& ops, DialogHost& dialogs, QWidget* 
     connect(cancel, &QPushButton::clicked, this, &ImportDialog::reject);
 
     setFixedSize(430, 140);
-    centreOnScreen(this);
+    centreOnScreen(*this);
     text1_->setFocus();
 }
 

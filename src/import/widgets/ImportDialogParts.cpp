@@ -1,11 +1,10 @@
 #include "import/widgets/ImportDialogParts.h"
 
+#include <QCoreApplication>
 #include <QDialog>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 
 namespace qb::importui {
 
@@ -23,13 +22,16 @@ void setUpDialog(QDialog* dialog, const char* name, const QString& caption, bool
     dialog->setFont(f);
 }
 
-void centreOnScreen(QDialog* dialog) {
-    const QScreen* screen = dialog->parentWidget() ? dialog->parentWidget()->screen()
-                                                   : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect r = screen->availableGeometry();
-    dialog->move(r.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
+ImportProgress countingProgress(QLabel* count) {
+    ImportProgress progress;
+    progress.recordStored = [count](qint64 stored) {
+        if (stored % 10 == 0) {
+            count->setText(QString::number(stored));
+            count->repaint();
+        }
+    };
+    progress.processEvents = [] { QCoreApplication::processEvents(); };
+    return progress;
 }
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int y, int w, int h) {

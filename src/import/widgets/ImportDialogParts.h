@@ -1,5 +1,7 @@
 #pragma once
 
+#include "import/TextImport.h"
+
 #include <QString>
 
 class QDialog;
@@ -10,13 +12,15 @@ class QWidget;
 
 namespace qb {
 
-// Small pieces the import windows share: the fixed dialog frame centred on
-// the screen, and named labels, buttons and lists at fixed places.
+// Small pieces the import windows share: the fixed dialog frame, the count
+// label's progress, and named labels, buttons and lists at fixed places.
 namespace importui {
 
 // Fixed border, title, optionally no close box; modal; the program's dialog font.
 void setUpDialog(QDialog* dialog, const char* name, const QString& caption, bool closeBox);
-void centreOnScreen(QDialog* dialog);
+// The progress of an import shown in `count`: the running count painted at
+// once every ten records, window events let through between records.
+ImportProgress countingProgress(QLabel* count);
 QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int y, int w,
               int h = 18);
 QPushButton* button(QWidget* parent, const char* name, const QString& text, int x, int y,

@@ -7,6 +7,7 @@
 #include "data/engine/EngineError.h"
 #include "import/ExternalSource.h"
 #include "import/widgets/ImportDialogParts.h"
+#include "widgets/ScreenCentre.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -87,7 +88,7 @@ ImportExternalDialog::ImportExternalDialog(RecordOperations& ops,
     connect(cancel, &QPushButton::clicked, this, &ImportExternalDialog::reject);
 
     setFixedSize(536, 370);
-    centreOnScreen(this);
+    centreOnScreen(*this);
 }
 
 ImportExternalDialog::~ImportExternalDialog() = default;

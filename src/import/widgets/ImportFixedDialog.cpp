@@ -7,6 +7,7 @@
 #include "import/TextImport.h"
 #include "import/widgets/FieldLenDialog.h"
 #include "import/widgets/ImportDialogParts.h"
+#include "widgets/ScreenCentre.h"
 #include "widgets/TabStopDelegate.h"
 
 #include <QCoreApplication>
@@ -49,7 +50,7 @@ ImportFixedDialog::ImportFixedDialog(RecordOperations& ops, const QString& path,
 
     controls_ = {text1_, list1_, list2_, ok, cancel};
     setFixedSize(538, 380);
-    centreOnScreen(this);
+    centreOnScreen(*this);
 }
 
 QStringList ImportFixedDialog::layoutEntries() const {
@@ -118,14 +119,7 @@ void ImportFixedDialog::runImport() {
 
     running_ = true;
     setControlsEnabled(false);
-    ImportProgress progress;
-    progress.recordStored = [this](qint64 count) {
-        if (count % 10 == 0) {
-            label4_->setText(QString::number(count));
-            label4_->repaint();
-        }
-    };
-    progress.processEvents = [] { QCoreApplication::processEvents(); };
+    const ImportProgress progress = importui::countingProgress(label4_);
     const TextImportResult result = RunFixedImport(ops_, path_, layout, progress);
     label4_->setText(QString::number(result.imported));
     running_ = false;
