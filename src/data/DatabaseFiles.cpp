@@ -2,6 +2,7 @@
 
 #include "data/engine/SharedFileMode.h"
 
+#include "data/Schema.h"
 #include "data/engine/Database.h"
 #include "data/engine/SqliteError.h"
 #include "data/engine/TextCollation.h"
@@ -62,35 +63,6 @@ EngineError fileError(int e, const QString& what) {
     if (e == ENOENT)
         return osError(e, err::PathNotValid, what);
     return osError(e, err::CannotOpen, what);
-}
-
-// The columns every Quillbox Records table has.
-const QStringList& recordsColumns() {
-    static const QStringList columns = [] {
-        QStringList c = {"Record_Number",
-                         "Title",
-                         "First_Name",
-                         "Surname",
-                         "Initials",
-                         "Address_Line_1",
-                         "Address_Line_2",
-                         "Address_Line_3",
-                         "Suburb",
-                         "State",
-                         "Postcode",
-                         "Country",
-                         "Telephone",
-                         "Fax",
-                         "Mobile_Telephone",
-                         "Company_Name",
-                         "Company_Telephone",
-                         "Comments",
-                         "Locked_Flag"};
-        for (int n = 1; n <= 10; ++n)
-            c << QStringLiteral("Extra_Field_%1").arg(n);
-        return c;
-    }();
-    return columns;
 }
 
 // Runs a query with one text argument and returns its first column per row.
@@ -224,7 +196,7 @@ QString quillboxDatabaseProblem(const QString& path, bool checkPages) {
         }
         const QStringList columns =
             column(db, "SELECT lower(name) FROM pragma_table_info('Records')");
-        for (const QString& c : recordsColumns()) {
+        for (const QString& c : recordsColumnNames()) {
             if (!columns.contains(c.toLower())) {
                 sqlite3_close_v2(db);
                 return QStringLiteral("Its Records table has no column ") + c + QStringLiteral(".");

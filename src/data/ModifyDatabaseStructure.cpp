@@ -20,13 +20,9 @@ const QString RoutineName = QStringLiteral("Modify_Database");
 const QString CopyName = QStringLiteral("QBCOPY.MDB");
 constexpr int BatchSize = 100;
 
-// The columns copied, in this order; the extra fields are the last ten.
-const QString ColumnList = QStringLiteral(
-    "Record_Number, Title, First_Name, Surname, Initials, Address_Line_1, Address_Line_2, "
-    "Address_Line_3, Suburb, State, Postcode, Country, Telephone, Fax, Mobile_Telephone, "
-    "Company_Name, Company_Telephone, Comments, Locked_Flag, Extra_Field_1, Extra_Field_2, "
-    "Extra_Field_3, Extra_Field_4, Extra_Field_5, Extra_Field_6, Extra_Field_7, Extra_Field_8, "
-    "Extra_Field_9, Extra_Field_10");
+// The columns copied: every column of Records in table order, the extra
+// fields the last ten.
+const QString ColumnList = recordsColumnNames().join(QStringLiteral(", "));
 constexpr int ColumnCount = 29;
 constexpr int LockedFlagColumn = 18;
 constexpr int FirstExtraColumn = 19;
