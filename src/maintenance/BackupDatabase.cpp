@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/DialogHost.h"
+#include "core/FileChoice.h"
 #include "core/Hourglass.h"
 #include "data/DatabaseFiles.h"
 #include "data/RecordOperations.h"
@@ -16,9 +17,10 @@
 
 namespace qb {
 
-QString backupChooserRequest(const QString& databaseFolder) {
-    return QStringLiteral("Quillbox Backup Database(QBBACKUP.MDB)\t") + databaseFolder +
-           QStringLiteral("\tSet Quillbox Backup Database Location");
+QString chooseBackupFile(AppState& state, DialogHost& dialogs) {
+    return chooseFile(state, dialogs, QStringLiteral("Quillbox Backup Database(QBBACKUP.MDB)"),
+                      state.DatabaseFolder,
+                      QStringLiteral("Set Quillbox Backup Database Location"));
 }
 
 QString backupPathFromChoice(const QString& chosen) {
@@ -51,10 +53,7 @@ bool writeBackup(AppState& state, const QString& target) {
 
 void backUp(AppState& state, DialogHost& dialogs) {
     std::optional<Hourglass> hourglass(std::in_place);
-    state.ReplyFlag = backupChooserRequest(state.DatabaseFolder);
-    dialogs.showFileChooser(state);
-    QString path = state.ReplyFlag;
-    state.ReplyFlag.clear();
+    QString path = chooseBackupFile(state, dialogs);
     if (path.isEmpty())
         return;
     path = backupPathFromChoice(path);

@@ -4,6 +4,7 @@
 
 namespace qb {
 
+class AppState;
 class DialogHost;
 class RecordOperations;
 
@@ -18,9 +19,9 @@ class RecordOperations;
 // shown (a new record for "0" or "").
 void BackupDatabase(RecordOperations& ops, DialogHost& dialogs, const QString& number);
 
-// The file chooser request of backup and restore: type list, starting folder
-// (the database folder) and caption, separated by tabs.
-QString backupChooserRequest(const QString& databaseFolder);
+// The file chooser of backup and restore, opened in the database folder: the
+// chosen path, "" when the user cancelled.
+QString chooseBackupFile(AppState& state, DialogHost& dialogs);
 
 // The chosen path as backup and restore use it: a folder (ending in "/")
 // gets the file name "QBBACKUP.MDB".

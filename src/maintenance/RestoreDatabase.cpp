@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/DialogHost.h"
+#include "core/FileChoice.h"
 #include "core/Hourglass.h"
 #include "data/DatabaseFiles.h"
 #include "data/RecordOperations.h"
@@ -33,10 +34,7 @@ bool sameFile(const QString& a, const QString& b) {
 // True when the database was restored.
 bool restore(AppState& state, DialogHost& dialogs) {
     std::optional<Hourglass> hourglass(std::in_place);
-    state.ReplyFlag = backupChooserRequest(state.DatabaseFolder);
-    dialogs.showFileChooser(state);
-    QString path = state.ReplyFlag;
-    state.ReplyFlag.clear();
+    QString path = chooseBackupFile(state, dialogs);
     if (path.isEmpty())
         return false;
     path = backupPathFromChoice(path);

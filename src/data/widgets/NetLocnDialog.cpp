@@ -4,6 +4,7 @@
 #include "app/StartupSettings.h"
 #include "core/AppState.h"
 #include "core/DialogHost.h"
+#include "core/FileChoice.h"
 #include "core/Hourglass.h"
 #include "data/CreateAddressDatabase.h"
 #include "data/OpenAddressDatabase.h"
@@ -114,11 +115,9 @@ void NetLocnDialog::reject() {
 
 void NetLocnDialog::browse() {
     try {
-        state_.ReplyFlag = QStringLiteral("Quillbox Database(QUILLBOX.MDB)\t") +
-                           state_.DatabaseFolder +
-                           QStringLiteral("\tSet Quillbox Database Location");
-        dialogs_.showFileChooser(state_);
-        QString path = state_.ReplyFlag;
+        QString path =
+            chooseFile(state_, dialogs_, QStringLiteral("Quillbox Database(QUILLBOX.MDB)"),
+                       state_.DatabaseFolder, QStringLiteral("Set Quillbox Database Location"));
         if (!path.isEmpty()) {
             if (path.right(12).toUpper() == QLatin1String("QUILLBOX.MDB"))
                 path.chop(12);

@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/DialogHost.h"
+#include "core/FileChoice.h"
 #include "core/Hourglass.h"
 #include "data/FieldCaptions.h"
 #include "data/RecordOperations.h"
@@ -107,18 +108,16 @@ void ExportDialog::reject() {
 }
 
 void ExportDialog::browse() {
-    AppState& state = ops_.state();
+    QString chosen;
     {
         Hourglass wait;
-        state.ReplyFlag = QString() + QLatin1Char('\t') + QDir::currentPath() + QLatin1Char('\t') +
-                          QStringLiteral("Export Data");
-        dialogs_.showFileChooser(state);
+        chosen = chooseFile(ops_.state(), dialogs_, QString(), QDir::currentPath(),
+                            QStringLiteral("Export Data"));
     }
-    if (!state.ReplyFlag.isEmpty())
-        text1_->setText(state.ReplyFlag);
+    if (!chosen.isEmpty())
+        text1_->setText(chosen);
     else
         text1_->setFocus();
-    state.ReplyFlag.clear();
 }
 
 void ExportDialog::ok() {

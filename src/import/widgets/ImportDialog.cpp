@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/DialogHost.h"
+#include "core/FileChoice.h"
 #include "core/Hourglass.h"
 #include "data/RecordOperations.h"
 #include "data/engine/EngineError.h"
@@ -141,12 +142,11 @@ void ImportDialog::browse() {
     AppState& state = ops_.state();
     try {
         std::optional<Hourglass> hourglass(std::in_place);
-        state.ReplyFlag = QStringLiteral("\t") + QDir::currentPath() +
-                          QStringLiteral("\tImport Data To Quillbox");
-        dialogs_.showFileChooser(state);
+        const QString chosen = chooseFile(state, dialogs_, QString(), QDir::currentPath(),
+                                          QStringLiteral("Import Data To Quillbox"));
         hourglass.reset();
-        if (!state.ReplyFlag.isEmpty()) {
-            text1_->setText(state.ReplyFlag);
+        if (!chosen.isEmpty()) {
+            text1_->setText(chosen);
             formatFromFileName();
             command2_->setFocus();
             return;

@@ -4,6 +4,7 @@
 #include "app/StartupSettings.h"
 #include "core/AppState.h"
 #include "core/DialogHost.h"
+#include "core/FileChoice.h"
 #include "core/Hourglass.h"
 #include "core/NumericValue.h"
 #include "data/CreateAddressDatabase.h"
@@ -509,10 +510,9 @@ void PrefDialog::sizeChosen(const QString& text) {
 
 void PrefDialog::browse() {
     Hourglass hourglass;
-    state_.ReplyFlag = QStringLiteral("Quillbox Database(QUILLBOX.MDB)\t") + state_.DatabaseFolder +
-                       QStringLiteral("\tSet Quillbox Database Location");
-    dialogs_.showFileChooser(state_);
-    QString path = state_.ReplyFlag;
+    QString path =
+        chooseFile(state_, dialogs_, QStringLiteral("Quillbox Database(QUILLBOX.MDB)"),
+                   state_.DatabaseFolder, QStringLiteral("Set Quillbox Database Location"));
     if (path.isEmpty()) {
         text1_->setFocus();
         return;

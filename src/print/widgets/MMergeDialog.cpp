@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/DialogHost.h"
+#include "core/FileChoice.h"
 #include "core/Hourglass.h"
 #include "data/RecordOperations.h"
 #include "print/MailMerge.h"
@@ -101,18 +102,16 @@ bool MMergeDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MMergeDialog::browse() {
-    AppState& state = ops_.state();
+    QString chosen;
     {
         Hourglass wait;
-        state.ReplyFlag = QString() + QLatin1Char('\t') + QDir::currentPath() + QLatin1Char('\t') +
-                          QStringLiteral("Select Mailmerge File");
-        dialogs_.showFileChooser(state);
+        chosen = chooseFile(ops_.state(), dialogs_, QString(), QDir::currentPath(),
+                            QStringLiteral("Select Mailmerge File"));
     }
-    if (!state.ReplyFlag.isEmpty())
-        text1_->setText(state.ReplyFlag);
+    if (!chosen.isEmpty())
+        text1_->setText(chosen);
     else
         text1_->setFocus();
-    state.ReplyFlag.clear();
 }
 
 void MMergeDialog::ok() {
