@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/ToolId.h"
+
 #include <QString>
 #include <array>
 
@@ -40,8 +42,8 @@ public:
     QString textOf(const QString& column) const { return text(cardIndexOfColumn(column)); }
     void clear();
 
-    // Hides the pressed picture of a toolbar button ("Image6" element 1 ...).
-    virtual void hidePressedPicture(const QString& /*image*/) {}
+    // Hides the held-down picture of a toolbar button.
+    virtual void hidePressedPicture(ToolId /*button*/) {}
     // Focuses the first box of the visible panel.
     virtual void focusFirstBox() {}
     // Colours the alphabet tabs for tab index 0..26 (26 is "Other").

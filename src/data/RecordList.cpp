@@ -23,9 +23,9 @@ namespace qb {
 
 namespace {
 
-const QString RefreshPicture = QStringLiteral("Image18");
-const QString ListPicture = QStringLiteral("Image15");
-const QString DetailsPicture = QStringLiteral("Image14");
+constexpr ToolId RefreshPicture = ToolId::Refresh;
+constexpr ToolId ListPicture = ToolId::List;
+constexpr ToolId DetailsPicture = ToolId::Details;
 
 // The progress is drawn whenever it moves by a thousandth: finer than any
 // strip can show, so the strip looks exactly as if every record drew it.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/ToolId.h"
+
 #include <QString>
 
 namespace qb {
@@ -31,9 +33,9 @@ public:
     virtual void showListView(bool /*listView*/) {}
     // Enables or disables the menu item "&Preferences".
     virtual void setPreferencesEnabled(bool /*enabled*/) {}
-    // Shows or hides the held-down picture of a toolbar button by its name:
-    // "Image18" (refresh), "Image15" (list), "Image14" (record details).
-    virtual void setPressedPicture(const QString& /*image*/, bool /*shown*/) {}
+    // Shows or hides the held-down picture of a toolbar button: refresh
+    // while a build runs, list and record details while their command runs.
+    virtual void setPressedPicture(ToolId /*button*/, bool /*shown*/) {}
 
     // The enhancement run ("&Enhance Data") that was asked for while the
     // start-up build ran.

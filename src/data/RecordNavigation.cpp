@@ -87,7 +87,7 @@ bool RecordOperations::showFirstLiveRow(bool fromStart) {
 void RecordOperations::MoveToFirstRecord() {
     try {
         if (!SettleCurrentRecord()) {
-            card_.hidePressedPicture(QStringLiteral("Image9"));
+            card_.hidePressedPicture(ToolId::First);
             return;
         }
         if (hasRows() && showFirstLiveRow(true)) {
@@ -96,7 +96,7 @@ void RecordOperations::MoveToFirstRecord() {
             card_.focusFirstBox();
         } else {
             state_.prompter->notify(NoRecordsWithin);
-            card_.hidePressedPicture(QStringLiteral("Image9"));
+            card_.hidePressedPicture(ToolId::First);
         }
     } catch (const EngineError& e) {
         reportError(e, QStringLiteral("Find_First_Record"), true);
@@ -106,12 +106,12 @@ void RecordOperations::MoveToFirstRecord() {
 void RecordOperations::MoveToLastRecord() {
     try {
         if (!SettleCurrentRecord()) {
-            card_.hidePressedPicture(QStringLiteral("Image12"));
+            card_.hidePressedPicture(ToolId::Last);
             return;
         }
         if (!hasRows() || !showFirstLiveRow(false)) {
             state_.prompter->notify(NoRecordsWithin);
-            card_.hidePressedPicture(QStringLiteral("Image12"));
+            card_.hidePressedPicture(ToolId::Last);
             return;
         }
         Hourglass hourglass;
@@ -137,7 +137,7 @@ void RecordOperations::MoveToPreviousRecord() {
 void RecordOperations::moveOne(bool forward) {
     const QString message = forward ? QStringLiteral("There Are No More Records")
                                     : QStringLiteral("There Are No Previous Records");
-    const QString button = forward ? QStringLiteral("Image10") : QStringLiteral("Image11");
+    const ToolId button = forward ? ToolId::Next : ToolId::Previous;
     try {
         if (!SettleCurrentRecord()) {
             card_.hidePressedPicture(button);

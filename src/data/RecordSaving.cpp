@@ -19,8 +19,8 @@ namespace qb {
 
 namespace {
 
-const QString SaveButton = QStringLiteral("Image6");
-const QString DeleteButton = QStringLiteral("Image5");
+constexpr ToolId SaveButton = ToolId::Save;
+constexpr ToolId DeleteButton = ToolId::Delete;
 
 // "Title = ?, First_Name = ?, ..." or "Title, First_Name, ..." for the 27
 // record boxes in card order.

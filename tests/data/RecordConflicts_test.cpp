@@ -160,7 +160,7 @@ TEST_F(RecordConflictTest, AFailedReleaseKeepsTheUserOnTheClaimedRecord) {
     EXPECT_EQ(card.Label22(), QString::number(adams));
     EXPECT_EQ(shown(QStringLiteral("Surname")), QStringLiteral("Adams"));
     EXPECT_TRUE(state.RecordClaimed);
-    EXPECT_EQ(card.hiddenPictures.last(), QStringLiteral("Image10"));
+    EXPECT_EQ(card.hiddenPictures.last(), ToolId::Next);
 
     bob.send();
     ASSERT_EQ(bob.finish(), 0);

@@ -55,8 +55,8 @@ public:
         views << on;
     }
     void setPreferencesEnabled(bool enabled) override { preferences = enabled; }
-    void setPressedPicture(const QString& image, bool shown) override {
-        pictures << image + (shown ? QStringLiteral("+") : QStringLiteral("-"));
+    void setPressedPicture(ToolId button, bool shown) override {
+        pictures << std::pair(button, shown);
     }
     void EnhanceAllRecords() override {
         ++enhancements;
@@ -69,7 +69,7 @@ public:
     int events = 0;
     int enhancements = 0;
     QStringList progress;
-    QStringList pictures;
+    QList<std::pair<ToolId, bool>> pictures; // button, shown
     QList<bool> views;
     bool listView = false;
     bool preferences = true;
@@ -459,7 +459,7 @@ TEST_F(RecordListTest, EnteringTheListViewSelectsTheShownRecordsLine) {
     EXPECT_TRUE(window.listView);
     EXPECT_EQ(lines.selectedRow(), 1);
     EXPECT_EQ(window.pictures,
-              (QStringList{QStringLiteral("Image15+"), QStringLiteral("Image15-")}));
+              (QList<std::pair<ToolId, bool>>{{ToolId::List, true}, {ToolId::List, false}}));
 
     // A number without a line leaves the selection as it was.
     window.listView = false;
@@ -579,8 +579,8 @@ TEST_F(RecordListTest, RefreshButtonWorksOnlyInTheListViewWithNoBuildRunning) {
     state.listBuilding = false;
     list->refreshButton();
     EXPECT_EQ(lines.lineCount(), 1);
-    EXPECT_EQ(window.pictures.first(), QStringLiteral("Image18+"));
-    EXPECT_EQ(window.pictures.last(), QStringLiteral("Image18-"));
+    EXPECT_EQ(window.pictures.first(), std::pair(ToolId::Refresh, true));
+    EXPECT_EQ(window.pictures.last(), std::pair(ToolId::Refresh, false));
 }
 
 // --- Letter jump -------------------------------------------------------------------

@@ -192,7 +192,7 @@ TEST_F(RecordMultiUserTest, SavingARecordAnotherUserDeletedOffersToKeepItAsNew) 
             EXPECT_EQ(header(QStringLiteral("Record_Count")), 2);
         } else {
             EXPECT_EQ(shown(QStringLiteral("Telephone")), QStringLiteral("555 1234"));
-            EXPECT_EQ(card.hiddenPictures.last(), QStringLiteral("Image6"));
+            EXPECT_EQ(card.hiddenPictures.last(), ToolId::Save);
             EXPECT_EQ(header(QStringLiteral("Record_Count")), 1);
         }
         state.db->Execute(QStringLiteral("DELETE FROM Records"));

@@ -148,7 +148,7 @@ TEST_F(RecordTest, DeletingAnUnsavedRecordIsRefused) {
     ops->DeleteRecord();
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("This Record Has Not Been Saved")});
     EXPECT_EQ(prompter.messages.last().icon, Icon::Exclamation);
-    EXPECT_EQ(card.hiddenPictures, QStringList{QStringLiteral("Image5")});
+    EXPECT_EQ(card.hiddenPictures, QList<ToolId>{ToolId::Delete});
 }
 
 TEST_F(RecordTest, LeavingATypedNewRecordAsksToSaveIt) {
@@ -244,8 +244,7 @@ TEST_F(RecordTest, ARecordLockedByAnotherUserIsNeitherEditedSavedNorDeleted) {
     EXPECT_EQ(prompter.texts(), (QStringList{LockedByBob, LockedByBob, LockedByBob}));
     for (const auto& m : prompter.messages)
         EXPECT_EQ(m.icon, Icon::Exclamation);
-    EXPECT_EQ(card.hiddenPictures,
-              (QStringList{QStringLiteral("Image6"), QStringLiteral("Image5")}));
+    EXPECT_EQ(card.hiddenPictures, (QList<ToolId>{ToolId::Save, ToolId::Delete}));
     EXPECT_EQ(stored(adams, QStringLiteral("Telephone")).toString(), QString());
     EXPECT_EQ(rowCount(), 1);
     EXPECT_EQ(stored(adams, QStringLiteral("Locked_Flag")).toString(), QStringLiteral("bob"));
@@ -261,13 +260,13 @@ TEST_F(RecordTest, MovingPastEitherEndKeepsTheRecordShown) {
     const struct {
         std::function<void()> toEnd, move;
         const char* message;
-        const char* picture;
+        ToolId picture;
         const char* kept;
     } cases[] = {
         {[&] { ops->MoveToLastRecord(); }, [&] { ops->MoveToNextRecord(); },
-         "There Are No More Records", "Image10", "Brown"},
+         "There Are No More Records", ToolId::Next, "Brown"},
         {[&] { ops->MoveToFirstRecord(); }, [&] { ops->MoveToPreviousRecord(); },
-         "There Are No Previous Records", "Image11", "Adams"},
+         "There Are No Previous Records", ToolId::Previous, "Adams"},
     };
     for (const auto& c : cases) {
         c.toEnd();
@@ -275,7 +274,7 @@ TEST_F(RecordTest, MovingPastEitherEndKeepsTheRecordShown) {
         card.hiddenPictures.clear();
         c.move();
         EXPECT_EQ(prompter.texts(), QStringList{QString::fromUtf8(c.message)});
-        EXPECT_EQ(card.hiddenPictures, QStringList{QString::fromUtf8(c.picture)});
+        EXPECT_EQ(card.hiddenPictures, QList<ToolId>{c.picture});
         EXPECT_EQ(shown(QStringLiteral("Surname")), QString::fromUtf8(c.kept));
         EXPECT_FALSE(card.Label22().isEmpty());
     }
@@ -296,20 +295,24 @@ TEST_F(RecordTest, CommandsOnAnEmptyDatabaseRefuse) {
     const struct {
         std::function<void()> command;
         const char* message;
-        const char* picture; // "" none
+        QList<ToolId> picture; // the held-down picture hidden, if any
     } cases[] = {
-        {[&] { ops->MoveToFirstRecord(); }, "There Are No Records Within This Database", "Image9"},
-        {[&] { ops->MoveToLastRecord(); }, "There Are No Records Within This Database", "Image12"},
-        {[&] { ops->MoveToNextRecord(); }, "There Are No More Records", "Image10"},
-        {[&] { ops->MoveToPreviousRecord(); }, "There Are No Previous Records", "Image11"},
-        {[&] { ops->FindRecordCommand(); }, "There Are No Records In The Database", ""},
+        {[&] { ops->MoveToFirstRecord(); },
+         "There Are No Records Within This Database",
+         {ToolId::First}},
+        {[&] { ops->MoveToLastRecord(); },
+         "There Are No Records Within This Database",
+         {ToolId::Last}},
+        {[&] { ops->MoveToNextRecord(); }, "There Are No More Records", {ToolId::Next}},
+        {[&] { ops->MoveToPreviousRecord(); }, "There Are No Previous Records", {ToolId::Previous}},
+        {[&] { ops->FindRecordCommand(); }, "There Are No Records In The Database", {}},
     };
     for (const auto& c : cases) {
         prompter.messages.clear();
         card.hiddenPictures.clear();
         c.command();
         EXPECT_EQ(prompter.texts(), QStringList{QString::fromUtf8(c.message)});
-        EXPECT_EQ(card.hiddenPictures.join(QString()), QString::fromUtf8(c.picture));
+        EXPECT_EQ(card.hiddenPictures, c.picture);
         EXPECT_TRUE(card.Label22().isEmpty());
     }
     EXPECT_EQ(endedWith, -1);
@@ -390,7 +393,7 @@ TEST_F(RecordTest, AFailedSaveIsRolledBackReportedAndTheProgramGoesOn) {
     EXPECT_TRUE(ops->unsavedCardKept());
     EXPECT_EQ(shown(QStringLiteral("Surname")), QStringLiteral("Brown"));
     EXPECT_TRUE(card.Label22().isEmpty());
-    EXPECT_EQ(card.hiddenPictures, QStringList{QStringLiteral("Image6")});
+    EXPECT_EQ(card.hiddenPictures, QList<ToolId>{ToolId::Save});
     // Nothing of the save stayed: not the row, not the counters.
     EXPECT_EQ(rowCount(), 1);
     EXPECT_EQ(header(QStringLiteral("Next_Record_Number")), 2);

@@ -21,12 +21,12 @@ namespace qb::test {
 // window: pressed pictures hidden, focus moves, tabs coloured, deletions.
 class RecordingCard : public MemoryCard {
 public:
-    void hidePressedPicture(const QString& image) override { hiddenPictures << image; }
+    void hidePressedPicture(ToolId button) override { hiddenPictures << button; }
     void focusFirstBox() override { ++focusMoves; }
     void HighlightAlphabetTab(int tab) override { tabs << tab; }
     void recordDeleted() override { ++deletions; }
 
-    QStringList hiddenPictures;
+    QList<ToolId> hiddenPictures;
     int focusMoves = 0;
     QList<int> tabs;
     int deletions = 0;

@@ -107,18 +107,8 @@ bool MainToolbar::worksInView(ToolId id) const {
     return true;
 }
 
-ToolbarButton* MainToolbar::buttonNamed(const QString& image) const {
-    for (ToolbarButton* b : buttons_) {
-        const QString pressed = b->pressedPicture()->objectName();
-        if (pressed == image || pressed.section(QLatin1Char('_'), 0, 0) == image)
-            return b;
-    }
-    return nullptr;
-}
-
-void MainToolbar::setPressedPicture(const QString& image, bool shown) {
-    if (ToolbarButton* b = buttonNamed(image))
-        b->setPressed(shown);
+void MainToolbar::setPressedPicture(ToolId id, bool shown) {
+    button(id)->setPressed(shown);
 }
 
 void MainToolbar::reportTooltipsTo(ToolTipController& tooltips) {

@@ -48,10 +48,9 @@ public:
     // Whether a button works in the shown view.
     bool worksInView(ToolId id) const;
 
-    // Shows or hides a held-down picture, named as itself ("Image18",
-    // "Image6_0") or as its button's image array ("Image6").
-    void setPressedPicture(const QString& image, bool shown);
-    void hidePressedPicture(const QString& image) { setPressedPicture(image, false); }
+    // Shows or hides a button's held-down picture.
+    void setPressedPicture(ToolId id, bool shown);
+    void hidePressedPicture(ToolId id) { setPressedPicture(id, false); }
 
     // Lets the tooltips know the buttons (numbers 1 to 13) and the gaps and
     // the toolbar's own background (0).
@@ -65,7 +64,6 @@ protected:
 
 private:
     void press(ToolbarButton* button);
-    ToolbarButton* buttonNamed(const QString& image) const;
 
     const AppState& state_;
     std::array<ToolbarButton*, ToolCount> buttons_{};

@@ -564,7 +564,6 @@ void MainWindow::wireToolbar() {
         if (onMinimise)
             onMinimise();
     });
-    onHidePressedPicture = [this](const QString& image) { toolbar_->hidePressedPicture(image); };
 
     // Tooltips: the buttons report their numbers, the gaps, the toolbar
     // strip, the card and the window's background 0, the side tabs 14 to 16.
@@ -613,8 +612,8 @@ void MainWindow::setPreferencesEnabled(bool enabled) {
         preferences->setEnabled(enabled && !listView_);
 }
 
-void MainWindow::setPressedPicture(const QString& image, bool shown) {
-    toolbar_->setPressedPicture(image, shown);
+void MainWindow::setPressedPicture(ToolId button, bool shown) {
+    toolbar_->setPressedPicture(button, shown);
 }
 
 void MainWindow::EnhanceAllRecords() {

@@ -85,9 +85,6 @@ public:
     std::function<void()> onCloseRequested;
     // The toolbar's minimise button: show the mini window, hide this one.
     std::function<void()> onMinimise;
-    // Hides the pressed picture of a toolbar button ("Image6" element 1 ...),
-    // asked for by the record commands when they refuse.
-    std::function<void(const QString& image)> onHidePressedPicture;
 
     // --- Commands that other windows provide ----------------------------
     // Each menu item of these stays disabled until its command is installed
@@ -213,7 +210,7 @@ private:
     void setDefaultPointer() override;
     void showListView(bool listView) override;
     void setPreferencesEnabled(bool enabled) override;
-    void setPressedPicture(const QString& image, bool shown) override;
+    void setPressedPicture(ToolId button, bool shown) override;
     void EnhanceAllRecords() override;
 
     void wireToolbar();

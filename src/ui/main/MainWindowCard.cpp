@@ -2,6 +2,7 @@
 
 #include "ui/main/CardBox.h"
 #include "ui/main/CommentsBox.h"
+#include "ui/main/MainToolbar.h"
 #include "ui/main/MainWindow.h"
 
 #include <QLabel>
@@ -36,9 +37,8 @@ void MainWindowCard::setLabel22(const QString& number) {
     label22_->setText(number);
 }
 
-void MainWindowCard::hidePressedPicture(const QString& image) {
-    if (window_.onHidePressedPicture)
-        window_.onHidePressedPicture(image);
+void MainWindowCard::hidePressedPicture(ToolId button) {
+    window_.toolbar()->hidePressedPicture(button);
 }
 
 void MainWindowCard::focusFirstBox() {

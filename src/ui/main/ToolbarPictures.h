@@ -1,28 +1,12 @@
 #pragma once
 
+#include "data/ToolId.h"
+
 #include <QRect>
 
 class QPainter;
 
 namespace qb {
-
-// The thirteen toolbar buttons, left to right.
-enum class ToolId {
-    Save,
-    Delete,
-    New,
-    First,
-    Previous,
-    Next,
-    Last,
-    Find,
-    Print,
-    Refresh,
-    Details,
-    List,
-    Minimise
-};
-constexpr int ToolCount = 13;
 
 // Draws a toolbar button in `rect`: a grey face, raised when up and sunk
 // (its picture one pixel down and right) when held down, with the button's

@@ -142,26 +142,29 @@ TEST_F(MainToolbarTest, RefreshDoesNothingWhileAListBuildRuns) {
 
     // A build shows Image18 itself; a click meanwhile neither runs nor hides it.
     state.listBuilding = false;
-    toolbar->setPressedPicture(QStringLiteral("Image18"), true);
+    toolbar->setPressedPicture(ToolId::Refresh, true);
     QTest::mouseClick(refresh, Qt::LeftButton);
     EXPECT_TRUE(ran.isEmpty());
     EXPECT_TRUE(refresh->pressedPicture()->isVisible());
-    toolbar->hidePressedPicture(QStringLiteral("Image18"));
+    toolbar->hidePressedPicture(ToolId::Refresh);
     EXPECT_FALSE(refresh->pressedPicture()->isVisible());
 }
 
-TEST_F(MainToolbarTest, HeldDownPicturesByName) {
-    // By the picture's own name, or by its button's image array, as the
-    // record commands name them when they refuse.
-    const std::pair<const char*, ToolId> names[] = {{"Image6", ToolId::Save},
-                                                    {"Image6_0", ToolId::Save},
-                                                    {"Image5", ToolId::Delete},
-                                                    {"Image18", ToolId::Refresh},
-                                                    {"Image16_0", ToolId::Minimise}};
-    for (const auto& [name, id] : names) {
-        toolbar->setPressedPicture(QString::fromLatin1(name), true);
-        EXPECT_TRUE(toolbar->button(id)->pressedPicture()->isVisible()) << name;
-        toolbar->hidePressedPicture(QString::fromLatin1(name));
+TEST_F(MainToolbarTest, HeldDownPicturesByButton) {
+    // Each button's held-down picture keeps its name and is shown and hidden
+    // alone, as the record commands ask when they refuse.
+    const std::pair<ToolId, const char*> pictures[] = {{ToolId::Save, "Image6_0"},
+                                                       {ToolId::Delete, "Image5_1"},
+                                                       {ToolId::Refresh, "Image18"},
+                                                       {ToolId::Minimise, "Image16_0"}};
+    for (const auto& [id, name] : pictures) {
+        toolbar->setPressedPicture(id, true);
+        for (int other = 0; other < ToolCount; ++other) {
+            QWidget* picture = toolbar->button(ToolId(other))->pressedPicture();
+            EXPECT_EQ(picture->isVisible(), ToolId(other) == id) << name << " / " << other;
+        }
+        EXPECT_EQ(toolbar->button(id)->pressedPicture()->objectName(), QLatin1String(name));
+        toolbar->hidePressedPicture(id);
         EXPECT_FALSE(toolbar->button(id)->pressedPicture()->isVisible()) << name;
     }
 }

@@ -77,8 +77,8 @@ public:
             text2->setFocus();
     }
     void setPreferencesEnabled(bool enabled) override { preferences->setEnabled(enabled); }
-    void setPressedPicture(const QString& image, bool shown) override {
-        toolbar->setPressedPicture(image, shown);
+    void setPressedPicture(ToolId button, bool shown) override {
+        toolbar->setPressedPicture(button, shown);
     }
 
     std::unique_ptr<QWidget> widget;
