@@ -4,17 +4,20 @@ namespace qb {
 
 class AppState;
 
+// What the extra-field definitions dialog is shown for.
+enum class ExtraFieldsMode { Create, Modify };
+
 // The modal dialogs that core routines open. The window layer implements it
-// with the real dialogs; each dialog reads its request from and leaves its
-// answer in state.ReplyFlag (and, for the Create dialog, state.extraFields).
+// with the real dialogs.
 class DialogHost {
 public:
     virtual ~DialogHost() = default;
-    // The extra-field definitions dialog: create mode, or modify mode when
-    // ReplyFlag is "1".
-    virtual void showCreateDialog(AppState& state) = 0;
-    // The "Network Drive Location" dialog.
-    virtual void showNetLocn(AppState& state) = 0;
+    // The extra-field definitions dialog. Create mode leaves the definitions
+    // in state.extraFields; modify mode changes the reserved database.
+    virtual void showCreateDialog(AppState& state, ExtraFieldsMode mode) = 0;
+    // The "Network Drive Location" dialog: true when it opened a database
+    // in the folder typed, false when the user quit it.
+    virtual bool showNetLocn(AppState& state) = 0;
     // The program's file chooser: request and answer through ReplyFlag.
     virtual void showFileChooser(AppState& state) = 0;
     // The find dialog, with its record selection window.

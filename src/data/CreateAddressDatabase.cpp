@@ -72,17 +72,15 @@ int renameNoReplace(const QString& from, const QString& to) {
 
 } // namespace
 
-void CreateAddressDatabase(AppState& state, DialogHost& dialogs) {
-    state.ReplyFlag = QStringLiteral("0");
-    dialogs.showCreateDialog(state);
+CreateOutcome CreateAddressDatabase(AppState& state, DialogHost& dialogs) {
+    dialogs.showCreateDialog(state, ExtraFieldsMode::Create);
     dialogs.processEvents();
     std::optional<Hourglass> hourglass(std::in_place);
 
     const QString finalPath = state.databasePath();
     if (pathExists(finalPath)) {
         // A database is already there: it is used as it stands.
-        state.ReplyFlag = QString();
-        return;
+        return CreateOutcome::AlreadyThere;
     }
 
     const QString buildPath = temporaryDatabasePath(state.DatabaseFolder);
@@ -92,20 +90,17 @@ void CreateAddressDatabase(AppState& state, DialogHost& dialogs) {
     } catch (const EngineError& e) {
         hourglass.reset();
         if (e.number() == err::FileExists) {
-            state.ReplyFlag = QString();
-            return;
+            return CreateOutcome::AlreadyThere;
         }
         removeDatabaseFiles(buildPath);
         ReportError(state, e, RoutineName, false);
-        state.ReplyFlag = QStringLiteral("1");
-        return;
+        return CreateOutcome::Failed;
     }
     if (!db) {
         hourglass.reset();
         removeDatabaseFiles(buildPath);
         state.prompter->notify(QStringLiteral("Could Not Create Database"));
-        state.ReplyFlag = QStringLiteral("1");
-        return;
+        return CreateOutcome::Failed;
     }
 
     try {
@@ -115,26 +110,24 @@ void CreateAddressDatabase(AppState& state, DialogHost& dialogs) {
         removeDatabaseFiles(buildPath);
         hourglass.reset();
         ReportError(state, e, RoutineName, false);
-        state.ReplyFlag = QStringLiteral("1");
-        return;
+        return CreateOutcome::Failed;
     }
     db.reset();
 
     const int rc = renameNoReplace(buildPath, finalPath);
     if (rc == 0) {
         removeDatabaseFiles(buildPath);
-        return; // ReplyFlag "0"
+        return CreateOutcome::Created;
     }
     removeDatabaseFiles(buildPath);
     hourglass.reset();
     if (rc == EEXIST) {
         // Another program made the database meanwhile: use that one.
-        state.ReplyFlag = QString();
-        return;
+        return CreateOutcome::AlreadyThere;
     }
     ReportError(state, osErrorNumber(rc), QString::fromLocal8Bit(std::strerror(rc)), RoutineName,
                 false);
-    state.ReplyFlag = QStringLiteral("1");
+    return CreateOutcome::Failed;
 }
 
 } // namespace qb

@@ -22,11 +22,10 @@ enum class Next {
     Restart,  // close and open again from the start (a database was created)
     Retry,    // open the file again
     Continue, // the database was opened by the dialog: set up the panel
-    Stop,     // ReplyFlag holds the outcome
+    Stop,     // no database: the user gave up or the error was reported
 };
 
 Next giveUp(AppState& state) {
-    state.ReplyFlag = QStringLiteral("1");
     state.prompter->ask(GiveUpText, Buttons::Ok, Icon::Critical);
     return Next::Stop;
 }
@@ -40,15 +39,9 @@ Next rectifyAndRetry(AppState& state) {
 }
 
 // The "Network Drive Location" dialog after a path that is not valid or a
-// file that cannot be opened: "0" (quit) tries the same folder again, "1"
-// means the dialog opened a database.
+// file that cannot be opened: quitting it tries the same folder again.
 Next askForNewPath(AppState& state, DialogHost& dialogs) {
-    state.ReplyFlag = QStringLiteral("1");
-    dialogs.showNetLocn(state);
-    if (state.ReplyFlag == QLatin1String("0"))
-        return Next::Retry;
-    state.ReplyFlag = QStringLiteral("0");
-    return Next::Continue;
+    return dialogs.showNetLocn(state) ? Next::Continue : Next::Retry;
 }
 
 Next failureDialogue(AppState& state, DialogHost& dialogs, const EngineError& e) {
@@ -61,7 +54,6 @@ Next failureDialogue(AppState& state, DialogHost& dialogs, const EngineError& e)
         if (a != Answer::Yes)
             return giveUp(state);
         CreateAddressDatabase(state, dialogs);
-        state.ReplyFlag = QStringLiteral("0");
         return Next::Restart;
     }
     case err::PathNotValid: {
@@ -104,16 +96,12 @@ Next failureDialogue(AppState& state, DialogHost& dialogs, const EngineError& e)
             return giveUp(state);
         // A database found or created in the new folder is opened once more
         // from here; quitting the dialog gives up.
-        state.ReplyFlag = QStringLiteral("1");
-        dialogs.showNetLocn(state);
-        if (state.ReplyFlag != QLatin1String("1"))
+        if (!dialogs.showNetLocn(state))
             return giveUp(state);
-        state.ReplyFlag = QStringLiteral("0");
         return Next::Retry;
     }
     default:
         ReportError(state, e, QStringLiteral("Open_Database"), true);
-        state.ReplyFlag = QStringLiteral("1");
         return Next::Stop;
     }
 }
@@ -157,10 +145,9 @@ ExtraFieldPanel extraFieldPanel(const HeaderRow& header) {
     return panel;
 }
 
-void OpenAddressDatabase(AppState& state, DialogHost& dialogs) {
+bool OpenAddressDatabase(AppState& state, DialogHost& dialogs) {
     std::optional<Hourglass> hourglass(std::in_place);
     dialogs.processEvents();
-    state.ReplyFlag = QStringLiteral("0");
 
     bool restart = true;
     for (;;) {
@@ -195,7 +182,7 @@ void OpenAddressDatabase(AppState& state, DialogHost& dialogs) {
             next = failureDialogue(state, dialogs, e);
         }
         if (next == Next::Stop)
-            return;
+            return false;
         if (next == Next::Continue && state.db)
             break;
         // (Continue without an open database cannot come from the dialog;
@@ -206,6 +193,7 @@ void OpenAddressDatabase(AppState& state, DialogHost& dialogs) {
     // The main window shows the Header row and sets up the extra-field boxes.
     if (state.headerChanged)
         state.headerChanged();
+    return true;
 }
 
 } // namespace qb

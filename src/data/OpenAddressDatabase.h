@@ -18,14 +18,14 @@ struct HeaderRow;
 // When the file cannot be opened the user is led through the failure
 // dialogue: create a new database (file missing), choose another folder in
 // the "Network Drive Location" dialog (path not valid, cannot open, in use),
-// retry after fixing the problem, or give up. Leaves state.ReplyFlag "0" when
-// the database is open, "1" when the user gave up (after the message "Without
-// a database Quillbox is unable to continue.") or an unexpected error was
-// reported (ReportError "Open_Database", which ends the program).
+// retry after fixing the problem, or give up. Returns true when the database
+// is open, false when the user gave up (after the message "Without a database
+// Quillbox is unable to continue.") or an unexpected error was reported
+// (ReportError "Open_Database", which ends the program).
 //
 // May run inside itself: the dialog's "&Create New" opens the new database
 // before the outer call resumes.
-void OpenAddressDatabase(AppState& state, DialogHost& dialogs);
+bool OpenAddressDatabase(AppState& state, DialogHost& dialogs);
 
 // The query of the main recordset for a "Sort Sequence" setting:
 // "SELECT * From Records ORDER BY " + the field, then ",Surname" unless the

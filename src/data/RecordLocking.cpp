@@ -17,8 +17,6 @@ namespace qb {
 
 namespace {
 
-const QString One = QStringLiteral("1");
-
 // The key each field is skipped by in FormDiffersFromRecord: its column name,
 // except First_Name, whose key is "Forename".
 QString skipKey(const QString& column) {
@@ -31,10 +29,7 @@ QString skipKey(const QString& column) {
 // a change another user saved to any field since the card was shown is found
 // here, before this user's typing could overwrite it.
 bool RecordOperations::claimForKeyPress(int keyCode) {
-    state_.ReplyFlag = QStringLiteral("0");
-    if (!state_.RecordClaimed)
-        ClaimRecordLock(keyCode, QString());
-    return state_.ReplyFlag == One;
+    return !state_.RecordClaimed && ClaimRecordLock(keyCode, QString());
 }
 
 bool RecordOperations::FormDiffersFromRecord(const QString& skipName) const {
@@ -80,41 +75,39 @@ RecordOperations::RowState RecordOperations::claimRow(int number, QString* holde
     return result;
 }
 
-void RecordOperations::ClaimRecordLock(int keyCode, const QString& skipName) {
+bool RecordOperations::ClaimRecordLock(int keyCode, const QString& skipName) {
     const int number = shownNumber();
     if (number == 0)
-        return; // a new record: nothing to claim, the key passes
+        return false; // a new record: nothing to claim, the key passes
     if (keyCode == 27)
-        return; // Escape never claims
+        return false; // Escape never claims
     if (!state_.db || !state_.mainRs)
-        return;
+        return false;
 
     std::optional<Hourglass> hourglass(std::in_place);
     try {
         if (!RequeryAndRefind()) {
             hourglass.reset();
-            state_.ReplyFlag = One;
             recordGone();
-            return;
+            return true;
         }
         const QString holder = storedText(QStringLiteral("Locked_Flag"));
-        state_.ReplyFlag = QStringLiteral("");
         if (state_.RecordClaimed)
-            return;
+            return false;
 
         if (isOtherHolder(holder)) {
             hourglass.reset();
             showLockedBy(holder);
-            state_.ReplyFlag = One;
-            return;
+            return true;
         }
 
+        // A card refreshed from the stored record swallows the key that
+        // claimed it: the user sees the new texts before typing on.
         const bool changed = FormDiffersFromRecord(skipName);
         if (changed) {
             hourglass.reset();
-            state_.ReplyFlag = One;
             if (!askToRefresh())
-                return;
+                return true;
         }
 
         if (beforeClaimWrite)
@@ -126,26 +119,24 @@ void RecordOperations::ClaimRecordLock(int keyCode, const QString& skipName) {
             claimedNumber_ = number;
             if (changed)
                 ShowCurrentRecord();
-            return;
+            return changed;
         case RowState::LockedByOther:
             hourglass.reset();
             showLockedBy(nowHeldBy);
-            state_.ReplyFlag = One;
-            return;
+            return true;
         case RowState::Gone:
             hourglass.reset();
-            state_.ReplyFlag = One;
             RequeryAndRefind();
             recordGone();
-            return;
+            return true;
         }
     } catch (const EngineError& e) {
         hourglass.reset();
         reportError(e, QStringLiteral("Lock_Record"), false);
-        state_.ReplyFlag = One;
         state_.RecordClaimed = false;
         claimedNumber_ = 0;
     }
+    return true;
 }
 
 bool RecordOperations::ReleaseRecordLock() {

@@ -218,17 +218,14 @@ void RecordOperations::FindRecordCommand() {
     }
 }
 
-void RecordOperations::ReopenAndFind(const QString& number) {
+bool RecordOperations::ReopenAndFind(const QString& number) {
     // The database is closed and opened anew: a claim on the old one ends.
     state_.RecordClaimed = false;
-    if (!dialogs_) {
-        state_.ReplyFlag = QStringLiteral("1");
-        return;
-    }
-    OpenAddressDatabase(state_, *dialogs_);
-    if (state_.ReplyFlag != QLatin1String("0") || !state_.mainRs) {
+    if (!dialogs_)
+        return false;
+    if (!OpenAddressDatabase(state_, *dialogs_) || !state_.mainRs) {
         card_.clear();
-        return;
+        return false;
     }
     bool ok = false;
     const int wanted = number.trimmed().toInt(&ok);
@@ -242,6 +239,7 @@ void RecordOperations::ReopenAndFind(const QString& number) {
     } catch (const EngineError&) {
         clearCard();
     }
+    return true;
 }
 
 } // namespace qb

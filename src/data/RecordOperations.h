@@ -42,8 +42,11 @@ public:
     bool claimForKeyPress(int keyCode);
 
     // Claims and change detection. A claim belongs to the one record it was
-    // taken on: showing another record never carries it over.
-    void ClaimRecordLock(int keyCode, const QString& skipName);
+    // taken on: showing another record never carries it over. Returns true
+    // when the key is refused: the record is held by another user or gone,
+    // the claim failed, or the card was (or was not) refreshed from a stored
+    // record that had changed.
+    bool ClaimRecordLock(int keyCode, const QString& skipName);
     // Ends this user's claim. Returns false when it could not be written (the
     // database busy past the wait, a disk or permission error); the claim
     // then stays held and RecordClaimed set.
@@ -84,7 +87,8 @@ public:
     void FindRecordCommand();
 
     // Opens the database again and shows record `number` (a new card when 0).
-    void ReopenAndFind(const QString& number);
+    // False (the card emptied) when the database could not be opened.
+    bool ReopenAndFind(const QString& number);
 
     // Reads Record_Count and Next_Record_Number from the file into
     // state.header and calls state.headerChanged when they changed.

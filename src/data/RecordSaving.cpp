@@ -4,6 +4,7 @@
 #include "core/Hourglass.h"
 #include "data/Card.h"
 #include "data/RecordNumberAllocator.h"
+#include "data/engine/ColumnList.h"
 #include "data/engine/EngineError.h"
 #include "data/engine/Recordset.h"
 #include "data/engine/WriteTransaction.h"
@@ -22,13 +23,9 @@ namespace {
 constexpr ToolId SaveButton = ToolId::Save;
 constexpr ToolId DeleteButton = ToolId::Delete;
 
-// "Title = ?, First_Name = ?, ..." or "Title, First_Name, ..." for the 27
-// record boxes in card order.
-QString cardColumns(const QString& suffix) {
-    QStringList parts;
-    for (const CardField& f : cardFields())
-        parts << QLatin1String(f.column) + suffix;
-    return parts.join(QStringLiteral(", "));
+// "Title, First_Name, ..." for the 27 record boxes in card order.
+QString cardColumns() {
+    return columnList(cardFields(), [](const CardField& f) { return f.column; });
 }
 
 } // namespace
@@ -118,8 +115,8 @@ int RecordOperations::insertNewRecord() {
     QStringList marks;
     for (int i = 0; i < CardFieldCount; ++i)
         marks << QStringLiteral("?");
-    const QString sql = QStringLiteral("INSERT INTO Records (Record_Number, ") +
-                        cardColumns(QString()) + QStringLiteral(", Locked_Flag) VALUES (?, ") +
+    const QString sql = QStringLiteral("INSERT INTO Records (Record_Number, ") + cardColumns() +
+                        QStringLiteral(", Locked_Flag) VALUES (?, ") +
                         marks.join(QStringLiteral(", ")) + QStringLiteral(", '')");
     const QVariantList values = cardValues();
     WriteTransaction transaction(db);

@@ -7,6 +7,7 @@
 #include "data/RecordOperations.h"
 #include "data/ReportError.h"
 #include "data/WriteLockHandOver.h"
+#include "data/engine/ColumnList.h"
 #include "data/engine/Database.h"
 #include "data/engine/EngineError.h"
 #include "data/engine/Recordset.h"
@@ -106,11 +107,10 @@ Row rowOfSet(const Recordset& rows, const std::vector<int>& indexes) {
     return row;
 }
 
-QString columnList(const QString& suffix) {
-    QStringList parts;
-    for (const char* column : Columns)
-        parts << QLatin1String(column) + suffix;
-    return parts.join(QStringLiteral(", "));
+// The columns the pass rewrites, joined for a statement.
+QString enhancedColumns(QLatin1StringView suffix = {}) {
+    return columnList(
+        Columns, [](const char* column) { return column; }, suffix);
 }
 
 // The whole-number percentage the progress strip shows.
@@ -184,12 +184,11 @@ void cleanRows(RecordOperations& ops, const EnhanceWindow& window, qint64 total)
     const bool blocksServe =
         std::find(readIndexes.begin(), readIndexes.end(), -1) == readIndexes.end();
 
-    Statement read(*db, QStringLiteral("SELECT Record_Number, Locked_Flag, ") +
-                            columnList(QString()) +
+    Statement read(*db, QStringLiteral("SELECT Record_Number, Locked_Flag, ") + enhancedColumns() +
                             QStringLiteral(" FROM Records WHERE rowid = ?"));
     // The empty Locked_Flag is asked for again as the row is written.
     Statement write(*db, QStringLiteral("UPDATE Records SET ") +
-                             columnList(QStringLiteral(" = ?")) +
+                             enhancedColumns(QLatin1StringView(" = ?")) +
                              QStringLiteral(" WHERE Record_Number = ? AND (Locked_Flag IS NULL OR "
                                             "TRIM(Locked_Flag) = '')"));
 

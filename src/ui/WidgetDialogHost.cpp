@@ -10,12 +10,12 @@
 
 namespace qb {
 
-void WidgetDialogHost::showCreateDialog(AppState& state) {
-    CreateDialog::run(state, parent_);
+void WidgetDialogHost::showCreateDialog(AppState& state, ExtraFieldsMode mode) {
+    CreateDialog::run(state, mode, parent_);
 }
 
-void WidgetDialogHost::showNetLocn(AppState& state) {
-    NetLocnDialog::run(state, *this, parent_);
+bool WidgetDialogHost::showNetLocn(AppState& state) {
+    return NetLocnDialog::run(state, *this, parent_);
 }
 
 void WidgetDialogHost::showFileChooser(AppState& state) {

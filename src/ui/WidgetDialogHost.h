@@ -18,8 +18,8 @@ public:
     // type-ahead picker while the list view is shown.
     void setRecordListView(RecordListView* list) { recordList_ = list; }
 
-    void showCreateDialog(AppState& state) override;
-    void showNetLocn(AppState& state) override;
+    void showCreateDialog(AppState& state, ExtraFieldsMode mode) override;
+    bool showNetLocn(AppState& state) override;
     void showFileChooser(AppState& state) override;
     // The Find dialog; the record it chooses is shown through
     // state.shownRecord.

@@ -57,9 +57,8 @@ protected:
 TEST_F(CreateAddressDatabaseTest, NoExtraFieldsBuildsBothTablesAndTheHeaderRow) {
     state.extraFields[3] = {QStringLiteral("Left over"),
                             QStringLiteral("9")}; // replaced by the dialog
-    CreateAddressDatabase(state, dialogs);
+    EXPECT_EQ(CreateAddressDatabase(state, dialogs), CreateOutcome::Created);
 
-    EXPECT_EQ(state.ReplyFlag, QStringLiteral("0"));
     EXPECT_EQ(dialogs.createDialogCalls, 1);
     EXPECT_TRUE(prompter.messages.isEmpty());
     EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("QUILLBOX.MDB")});
@@ -113,13 +112,12 @@ TEST_F(CreateAddressDatabaseTest, NoExtraFieldsBuildsBothTablesAndTheHeaderRow) 
 }
 
 TEST_F(CreateAddressDatabaseTest, ExtraFieldsAndApostrophesReachTheHeaderRow) {
-    dialogs.createDialog = [](AppState& s) {
+    dialogs.createDialog = [](AppState& s, ExtraFieldsMode) {
         s.extraFields = {};
         s.extraFields[0] = {QStringLiteral("O'Brien's date"), QStringLiteral("12")};
         s.extraFields[9] = {QStringLiteral("Birthday"), QStringLiteral("8")};
     };
-    CreateAddressDatabase(state, dialogs);
-    ASSERT_EQ(state.ReplyFlag, QStringLiteral("0"));
+    ASSERT_EQ(CreateAddressDatabase(state, dialogs), CreateOutcome::Created);
     EXPECT_TRUE(prompter.messages.isEmpty());
 
     auto db = Database::open(dbPath());
@@ -149,13 +147,12 @@ TEST_F(CreateAddressDatabaseTest, ExistingDatabaseIsKeptUntouched) {
     const QDateTime modified = QFileInfo(dbPath()).lastModified();
     file.close();
 
-    dialogs.createDialog = [](AppState& s) {
+    dialogs.createDialog = [](AppState& s, ExtraFieldsMode) {
         s.extraFields = {};
         s.extraFields[0] = {QStringLiteral("Unused"), QStringLiteral("5")};
     };
-    CreateAddressDatabase(state, dialogs);
+    EXPECT_EQ(CreateAddressDatabase(state, dialogs), CreateOutcome::AlreadyThere);
 
-    EXPECT_EQ(state.ReplyFlag, QString());
     EXPECT_EQ(dialogs.createDialogCalls, 2);
     EXPECT_TRUE(prompter.messages.isEmpty());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -166,8 +163,7 @@ TEST_F(CreateAddressDatabaseTest, ExistingDatabaseIsKeptUntouched) {
 
 TEST_F(CreateAddressDatabaseTest, FolderThatCannotHoldFilesIsReportedWithoutEnding) {
     state.DatabaseFolder = QStringLiteral("/proc/");
-    CreateAddressDatabase(state, dialogs);
-    EXPECT_EQ(state.ReplyFlag, QStringLiteral("1"));
+    EXPECT_EQ(CreateAddressDatabase(state, dialogs), CreateOutcome::Failed);
     ASSERT_EQ(prompter.messages.size(), 1);
     EXPECT_EQ(prompter.messages[0].icon, Icon::Exclamation);
     EXPECT_FALSE(QFile::exists(QStringLiteral("/proc/QUILLBOX.MDB")));
@@ -200,11 +196,12 @@ TEST_F(CreateAddressDatabaseTest, FailureWhileBuildingLeavesNoFileBehind) {
     for (rlim_t bytes : {rlim_t(0), rlim_t(8192), rlim_t(16384), rlim_t(24576)}) {
         SCOPED_TRACE(bytes);
         prompter.messages.clear();
+        CreateOutcome outcome;
         {
             FileSizeLimit limit(bytes);
-            CreateAddressDatabase(state, dialogs);
+            outcome = CreateAddressDatabase(state, dialogs);
         }
-        if (state.ReplyFlag == QLatin1String("0")) {
+        if (outcome == CreateOutcome::Created) {
             // The limit was large enough for the whole file: fine, but then
             // it must be complete.
             auto db = Database::open(dbPath());
@@ -213,7 +210,7 @@ TEST_F(CreateAddressDatabaseTest, FailureWhileBuildingLeavesNoFileBehind) {
             QFile::remove(dbPath());
             continue;
         }
-        EXPECT_EQ(state.ReplyFlag, QStringLiteral("1"));
+        EXPECT_EQ(outcome, CreateOutcome::Failed);
         ASSERT_EQ(prompter.messages.size(), 1);
         EXPECT_EQ(prompter.messages[0].icon, Icon::Exclamation);
         EXPECT_TRUE(folderEntries().isEmpty())

@@ -98,8 +98,7 @@ protected:
         ScriptedPrompter quiet;
         AppState other(quiet);
         other.DatabaseFolder = folder;
-        CreateAddressDatabase(other, dialogs);
-        ASSERT_EQ(other.ReplyFlag, QStringLiteral("0"));
+        ASSERT_EQ(CreateAddressDatabase(other, dialogs), CreateOutcome::Created);
     }
     void addContacts(const QString& path) {
         auto db = Database::open(path);
@@ -164,9 +163,9 @@ TEST_F(DatabaseFileTest, TheStockShellChecksDumpsAndQueriesADatabaseTheProgramMa
     const QString dump = shell(dbPath(), ".dump");
     EXPECT_EQ(shell(copyFolder + "QUILLBOX.MDB", dump), "");
     state.DatabaseFolder = copyFolder;
-    OpenAddressDatabase(state, dialogs);
+    const bool opened = OpenAddressDatabase(state, dialogs);
     EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join('|').toStdString();
-    ASSERT_EQ(state.ReplyFlag, "0");
+    ASSERT_TRUE(opened);
     expectCaseIgnoringOrder(surnamesInOrder());
     EXPECT_EQ(state.header.Record_Count, Surnames.size());
     EXPECT_EQ(matching("acme ltd"), 4);
@@ -177,8 +176,7 @@ TEST_F(DatabaseFileTest, TablesAnotherToolMadeIgnoreCaseAllTheSame) {
         GTEST_SKIP() << "the sqlite3 shell is not installed";
     EXPECT_EQ(shell(dbPath(), PlainJetSchema), "");
     addContacts(dbPath());
-    OpenAddressDatabase(state, dialogs);
-    ASSERT_EQ(state.ReplyFlag, "0") << prompter.texts().join('|').toStdString();
+    ASSERT_TRUE(OpenAddressDatabase(state, dialogs)) << prompter.texts().join('|').toStdString();
     expectCaseIgnoringOrder(surnamesInOrder());
     EXPECT_EQ(matching("acme ltd"), 4);
     EXPECT_EQ(matching("müller"), 2);
@@ -190,8 +188,7 @@ TEST_F(DatabaseFileTest, TablesAnotherToolMadeIgnoreCaseAllTheSame) {
 TEST_F(DatabaseFileTest, TheProgramsOwnDatabaseSortsAndMatchesIgnoringCase) {
     makeDatabase(dbFolder());
     addContacts(dbPath());
-    OpenAddressDatabase(state, dialogs);
-    ASSERT_EQ(state.ReplyFlag, "0");
+    ASSERT_TRUE(OpenAddressDatabase(state, dialogs));
     expectCaseIgnoringOrder(surnamesInOrder());
     EXPECT_EQ(matching("MÜLLER"), 2);
     EXPECT_EQ(matching("äz"), 1);
@@ -217,9 +214,10 @@ TEST_F(DatabaseFileTest, ALowerCaseFileNameIsFoundAndQuillboxMdbWins) {
     QFile::remove(dbFolder() + "QUILLBOX.LDB");
     QFile::remove(dbPath() + "-journal");
 
-    OpenAddressDatabase(state, dialogs);
+    const bool opened = OpenAddressDatabase(state, dialogs);
     EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join('|').toStdString();
-    ASSERT_EQ(state.ReplyFlag, "0");
+
+    ASSERT_TRUE(opened);
     EXPECT_EQ(state.db->path(), dbFolder() + "quillbox.mdb");
     EXPECT_EQ(state.mainRs->RecordCount(), Surnames.size());
     EXPECT_FALSE(QFile::exists(dbPath()));
@@ -229,8 +227,7 @@ TEST_F(DatabaseFileTest, ALowerCaseFileNameIsFoundAndQuillboxMdbWins) {
     // Where both exist, QUILLBOX.MDB is the database.
     makeDatabase(root() + "/empty/");
     ASSERT_TRUE(QFile::rename(root() + "/empty/QUILLBOX.MDB", dbPath()));
-    OpenAddressDatabase(state, dialogs);
-    ASSERT_EQ(state.ReplyFlag, "0");
+    ASSERT_TRUE(OpenAddressDatabase(state, dialogs));
     EXPECT_EQ(state.db->path(), dbPath());
     EXPECT_EQ(state.mainRs->RecordCount(), 0);
 }
@@ -309,10 +306,10 @@ TEST_F(DatabaseFileTest, ABusyDatabaseAtStartOffersRetryAndAnotherPath) {
     };
     prompter.setNextAnswer(Answer::No);
     prompter.setNextAnswer(Answer::Retry);
-    OpenAddressDatabase(state, dialogs);
+    const bool opened = OpenAddressDatabase(state, dialogs);
     EXPECT_EQ(prompter.texts(), (QStringList{ask, rectify}));
     EXPECT_TRUE(exitCodes.isEmpty());
-    ASSERT_EQ(state.ReplyFlag, "0");
+    ASSERT_TRUE(opened);
     EXPECT_EQ(state.mainRs->RecordCount(), Surnames.size());
     EXPECT_EQ(state.db->scalar("SELECT count(*) FROM Records WHERE Fax = 'busy'").toInt(), 0);
 }

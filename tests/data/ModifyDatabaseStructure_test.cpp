@@ -50,15 +50,13 @@ protected:
         state.DatabaseFolder = folder;
         state.UserLockName = QStringLiteral("alice");
         state.settings.SortSequence = QStringLiteral("Surname");
-        dialogs.createDialog = [](AppState& s) {
+        dialogs.createDialog = [](AppState& s, ExtraFieldsMode) {
             s.extraFields = {};
             s.extraFields[0] = {QStringLiteral("Birthday"), QStringLiteral("30")};
             s.extraFields[1] = {QStringLiteral("Dept"), QStringLiteral("10")};
         };
-        CreateAddressDatabase(state, dialogs);
-        ASSERT_EQ(state.ReplyFlag, QStringLiteral("0"));
-        OpenAddressDatabase(state, dialogs);
-        ASSERT_EQ(state.ReplyFlag, QStringLiteral("0"));
+        ASSERT_EQ(CreateAddressDatabase(state, dialogs), CreateOutcome::Created);
+        ASSERT_TRUE(OpenAddressDatabase(state, dialogs));
         ops = std::make_unique<RecordOperations>(state, card, &dialogs);
     }
     QString path() const { return state.databasePath(); }

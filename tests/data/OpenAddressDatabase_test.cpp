@@ -49,9 +49,9 @@ protected:
         AppState other(quiet);
         other.DatabaseFolder = folder;
         ScriptedDialogHost host;
-        host.createDialog = [&](AppState& s) { s.extraFields = fields; };
-        CreateAddressDatabase(other, host);
-        ASSERT_EQ(other.ReplyFlag, QStringLiteral("0")) << quiet.texts().join('|').toStdString();
+        host.createDialog = [&](AppState& s, ExtraFieldsMode) { s.extraFields = fields; };
+        ASSERT_EQ(CreateAddressDatabase(other, host), CreateOutcome::Created)
+            << quiet.texts().join('|').toStdString();
     }
     void addRecord(int number, const QString& surname, const QString& extra2 = {}) {
         auto db = Database::open(dbPath());
@@ -67,32 +67,30 @@ protected:
     }
     // The "Network Drive Location" dialog as a user who types `folder` and
     // presses "&Create New" (the dialog's own steps, without a screen).
-    std::function<void(AppState&)> createNewIn(const QString& folder) {
+    std::function<bool(AppState&)> createNewIn(const QString& folder) {
         return [this, folder](AppState& s) {
             s.DatabaseFolder = folder;
             CreateAddressDatabase(s, dialogs);
-            s.ReplyFlag = QStringLiteral("1");
-            OpenAddressDatabase(s, dialogs);
-            if (s.ReplyFlag == QLatin1String("0"))
-                s.ReplyFlag = QStringLiteral("1");
+            return OpenAddressDatabase(s, dialogs);
         };
     }
 
     AppState state{prompter};
     ScriptedDialogHost dialogs;
+    bool opened = false; // what the last OpenAddressDatabase returned
     QList<int> exitCodes;
     int headerChanges = 0;
 };
 
 TEST_F(OpenAddressDatabaseTest, FirstStartInEmptyFolderCreatesAndOpensOnYes) {
-    OpenAddressDatabase(state, dialogs);
+    opened = OpenAddressDatabase(state, dialogs);
 
     ASSERT_EQ(prompter.messages.size(), 1);
     EXPECT_EQ(prompter.messages[0].text, CreateOne);
     EXPECT_EQ(prompter.messages[0].buttons, Buttons::YesNo);
     EXPECT_EQ(prompter.messages[0].icon, Icon::Question);
     EXPECT_EQ(dialogs.createDialogCalls, 1);
-    EXPECT_EQ(state.ReplyFlag, QStringLiteral("0"));
+    EXPECT_TRUE(opened);
     ASSERT_TRUE(state.db);
     EXPECT_EQ(state.db->path(), dbPath());
     ASSERT_TRUE(state.mainRs);
@@ -111,12 +109,12 @@ TEST_F(OpenAddressDatabaseTest, FirstStartInEmptyFolderCreatesAndOpensOnYes) {
 
 TEST_F(OpenAddressDatabaseTest, NoToCreateGivesUp) {
     prompter.setNextAnswer(Answer::No);
-    OpenAddressDatabase(state, dialogs);
+    opened = OpenAddressDatabase(state, dialogs);
 
     EXPECT_EQ(prompter.texts(), (QStringList{CreateOne, GiveUp}));
     EXPECT_EQ(prompter.messages[1].buttons, Buttons::Ok);
     EXPECT_EQ(prompter.messages[1].icon, Icon::Critical);
-    EXPECT_EQ(state.ReplyFlag, QStringLiteral("1"));
+    EXPECT_FALSE(opened);
     EXPECT_FALSE(state.db);
     EXPECT_EQ(dialogs.createDialogCalls, 0);
     EXPECT_FALSE(QFile::exists(dbPath()));
@@ -130,7 +128,7 @@ TEST_F(OpenAddressDatabaseTest, FailedCreationAsksAgain) {
     prompter.setNextAnswer(Answer::Yes); // create one
     prompter.setNextAnswer(Answer::Ok);  // the error of the creation
     prompter.setNextAnswer(Answer::No);  // the same question again
-    OpenAddressDatabase(state, dialogs);
+    opened = OpenAddressDatabase(state, dialogs);
 
     const QStringList texts = prompter.texts();
     ASSERT_EQ(texts.size(), 4);
@@ -138,7 +136,7 @@ TEST_F(OpenAddressDatabaseTest, FailedCreationAsksAgain) {
     EXPECT_EQ(texts[2], CreateOne);
     EXPECT_EQ(texts[3], GiveUp);
     EXPECT_EQ(dialogs.createDialogCalls, 1);
-    EXPECT_EQ(state.ReplyFlag, QStringLiteral("1"));
+    EXPECT_FALSE(opened);
     EXPECT_TRUE(exitCodes.isEmpty());
 }
 
@@ -149,8 +147,7 @@ TEST_F(OpenAddressDatabaseTest, ReadsTheHeaderRowAndExtraFieldPanel) {
     makeDatabase(dbFolder(), fields);
     addRecord(1, QStringLiteral("Smith"));
 
-    OpenAddressDatabase(state, dialogs);
-    ASSERT_EQ(state.ReplyFlag, QStringLiteral("0"));
+    ASSERT_TRUE(OpenAddressDatabase(state, dialogs));
     EXPECT_TRUE(prompter.messages.isEmpty());
     EXPECT_EQ(state.header.XF[1], QStringLiteral("Birthday"));
     EXPECT_EQ(state.header.XFL[1], 10);
@@ -204,8 +201,7 @@ TEST_F(OpenAddressDatabaseTest, MainRecordsetFollowsTheSortSetting) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.setting);
         state.settings.SortSequence = QString::fromUtf8(c.setting);
-        OpenAddressDatabase(state, dialogs);
-        ASSERT_EQ(state.ReplyFlag, QStringLiteral("0"));
+        ASSERT_TRUE(OpenAddressDatabase(state, dialogs));
         EXPECT_EQ(surnamesInOrder(), c.order);
         EXPECT_EQ(state.settings.SortSequence, QString::fromUtf8(c.setting));
     }
@@ -220,22 +216,21 @@ TEST_F(OpenAddressDatabaseTest, PathNoLongerValid) {
 
     // Cancel gives up at once.
     prompter.setNextAnswer(Answer::Cancel);
-    OpenAddressDatabase(state, dialogs);
+    opened = OpenAddressDatabase(state, dialogs);
     EXPECT_EQ(prompter.texts(), (QStringList{ask, GiveUp}));
     EXPECT_EQ(prompter.messages[0].buttons, Buttons::OkCancel);
     EXPECT_EQ(prompter.messages[0].icon, Icon::Exclamation);
-    EXPECT_EQ(state.ReplyFlag, QStringLiteral("1"));
+    EXPECT_FALSE(opened);
     EXPECT_EQ(dialogs.netLocnCalls, 0);
 
     // OK, then "&Quit" in the dialog tries the same folder again.
     prompter.messages.clear();
     prompter.setNextAnswer(Answer::Ok);
     prompter.setNextAnswer(Answer::Cancel);
-    OpenAddressDatabase(state, dialogs);
+    opened = OpenAddressDatabase(state, dialogs);
     EXPECT_EQ(prompter.texts(), (QStringList{ask, ask, GiveUp}));
     EXPECT_EQ(dialogs.netLocnCalls, 1);
-    EXPECT_EQ(dialogs.netLocnRequests, QStringList{QStringLiteral("1")});
-    EXPECT_EQ(state.ReplyFlag, QStringLiteral("1"));
+    EXPECT_FALSE(opened);
 
     // OK, then a new database made in another folder is used as it is.
     prompter.messages.clear();
@@ -243,9 +238,9 @@ TEST_F(OpenAddressDatabaseTest, PathNoLongerValid) {
     QDir().mkpath(other);
     dialogs.netLocn = createNewIn(other);
     prompter.setNextAnswer(Answer::Ok);
-    OpenAddressDatabase(state, dialogs);
+    opened = OpenAddressDatabase(state, dialogs);
     EXPECT_EQ(prompter.texts(), QStringList{ask});
-    EXPECT_EQ(state.ReplyFlag, QStringLiteral("0"));
+    EXPECT_TRUE(opened);
     EXPECT_EQ(state.DatabaseFolder, other);
     ASSERT_TRUE(state.db);
     EXPECT_EQ(state.db->path(), other + QStringLiteral("QUILLBOX.MDB"));
@@ -259,13 +254,13 @@ TEST_F(OpenAddressDatabaseTest, UnexpectedErrorIsReportedAndEndsTheProgram) {
     file.write(QByteArray(4096, 'x'));
     file.close();
 
-    OpenAddressDatabase(state, dialogs);
+    opened = OpenAddressDatabase(state, dialogs);
     ASSERT_EQ(prompter.messages.size(), 1);
     EXPECT_TRUE(prompter.messages[0].text.startsWith(QStringLiteral("Error Number : ")));
     EXPECT_TRUE(prompter.messages[0].text.contains(QStringLiteral("\nRoutine : Open_Database\n")));
     EXPECT_EQ(prompter.messages[0].icon, Icon::Exclamation);
     EXPECT_EQ(exitCodes, QList<int>{1});
-    EXPECT_EQ(state.ReplyFlag, QStringLiteral("1"));
+    EXPECT_FALSE(opened);
     EXPECT_FALSE(state.db);
 }
 
@@ -279,16 +274,16 @@ TEST_F(OpenAddressDatabaseTest, CannotOpen) {
 
     // Cancel gives up; No, then Cancel gives up.
     prompter.setNextAnswer(Answer::Cancel);
-    OpenAddressDatabase(state, dialogs);
+    opened = OpenAddressDatabase(state, dialogs);
     prompter.setNextAnswer(Answer::No);
     prompter.setNextAnswer(Answer::Cancel);
-    OpenAddressDatabase(state, dialogs);
+    opened = OpenAddressDatabase(state, dialogs);
     EXPECT_EQ(prompter.texts(), (QStringList{ask, GiveUp, ask, rectify, GiveUp}));
     EXPECT_EQ(prompter.messages[0].buttons, Buttons::YesNoCancel);
     EXPECT_EQ(prompter.messages[0].icon, Icon::Critical);
     EXPECT_EQ(prompter.messages[3].buttons, Buttons::RetryCancel);
     EXPECT_EQ(prompter.messages[3].icon, Icon::Critical);
-    EXPECT_EQ(state.ReplyFlag, QStringLiteral("1"));
+    EXPECT_FALSE(opened);
     EXPECT_EQ(dialogs.netLocnCalls, 0);
 
     // No, the user repairs the folder, Retry opens it.
@@ -301,9 +296,9 @@ TEST_F(OpenAddressDatabaseTest, CannotOpen) {
     };
     prompter.setNextAnswer(Answer::No);
     prompter.setNextAnswer(Answer::Retry);
-    OpenAddressDatabase(state, dialogs);
+    opened = OpenAddressDatabase(state, dialogs);
     EXPECT_EQ(prompter.texts(), (QStringList{ask, rectify}));
-    EXPECT_EQ(state.ReplyFlag, QStringLiteral("0"));
+    EXPECT_TRUE(opened);
     EXPECT_TRUE(state.db);
     EXPECT_EQ(headerChanges, 1);
 }
@@ -314,10 +309,10 @@ TEST_F(OpenAddressDatabaseTest, CannotOpenYesTakesTheDatabaseOfTheDialog) {
     QDir().mkpath(other);
     dialogs.netLocn = createNewIn(other);
     prompter.setNextAnswer(Answer::Yes);
-    OpenAddressDatabase(state, dialogs);
+    opened = OpenAddressDatabase(state, dialogs);
     EXPECT_EQ(prompter.messages.size(), 1);
-    EXPECT_EQ(dialogs.netLocnRequests, QStringList{QStringLiteral("1")});
-    EXPECT_EQ(state.ReplyFlag, QStringLiteral("0"));
+    EXPECT_EQ(dialogs.netLocnCalls, 1);
+    EXPECT_TRUE(opened);
     ASSERT_TRUE(state.db);
     EXPECT_EQ(state.db->path(), other + QStringLiteral("QUILLBOX.MDB"));
 }
@@ -334,14 +329,14 @@ TEST_F(OpenAddressDatabaseTest, HeldExclusivelyByAnotherProgram) {
 
     // Cancel gives up; Yes and "&Quit" in the dialog gives up.
     prompter.setNextAnswer(Answer::Cancel);
-    OpenAddressDatabase(state, dialogs);
+    opened = OpenAddressDatabase(state, dialogs);
     prompter.setNextAnswer(Answer::Yes);
-    OpenAddressDatabase(state, dialogs);
+    opened = OpenAddressDatabase(state, dialogs);
     EXPECT_EQ(prompter.texts(), (QStringList{ask, GiveUp, ask, GiveUp}));
     EXPECT_EQ(prompter.messages[0].buttons, Buttons::YesNoCancel);
     EXPECT_EQ(prompter.messages[0].icon, Icon::Critical);
     EXPECT_EQ(dialogs.netLocnCalls, 1);
-    EXPECT_EQ(state.ReplyFlag, QStringLiteral("1"));
+    EXPECT_FALSE(opened);
 
     // Yes, and a database in another folder is opened from there.
     prompter.messages.clear();
@@ -350,12 +345,12 @@ TEST_F(OpenAddressDatabaseTest, HeldExclusivelyByAnotherProgram) {
     dialogs.netLocn = [other](AppState& s) {
         // The user points at a folder that already holds a database.
         s.DatabaseFolder = other;
-        s.ReplyFlag = QStringLiteral("1");
+        return true;
     };
     prompter.setNextAnswer(Answer::Yes);
-    OpenAddressDatabase(state, dialogs);
+    opened = OpenAddressDatabase(state, dialogs);
     EXPECT_EQ(prompter.texts(), QStringList{ask});
-    EXPECT_EQ(state.ReplyFlag, QStringLiteral("0"));
+    EXPECT_TRUE(opened);
     ASSERT_TRUE(state.db);
     EXPECT_EQ(state.db->path(), other + QStringLiteral("QUILLBOX.MDB"));
 
@@ -368,9 +363,9 @@ TEST_F(OpenAddressDatabaseTest, HeldExclusivelyByAnotherProgram) {
     };
     prompter.setNextAnswer(Answer::No);
     prompter.setNextAnswer(Answer::Retry);
-    OpenAddressDatabase(state, dialogs);
+    opened = OpenAddressDatabase(state, dialogs);
     EXPECT_EQ(prompter.texts(), (QStringList{ask, rectify}));
-    EXPECT_EQ(state.ReplyFlag, QStringLiteral("0"));
+    EXPECT_TRUE(opened);
     ASSERT_TRUE(state.db);
     EXPECT_EQ(state.db->path(), dbPath());
 }
@@ -380,7 +375,7 @@ TEST_F(OpenAddressDatabaseTest, ChangedRowWithUnchangedCardIsTakenAgain) {
     // edited again, locked for the edit, without a message.
     makeDatabase(dbFolder());
     addRecord(1, QStringLiteral("Smith"));
-    OpenAddressDatabase(state, dialogs);
+    opened = OpenAddressDatabase(state, dialogs);
     ASSERT_TRUE(state.mainRs && state.mainRs->hasCurrent());
     state.mainRs->LockEdits = false;
     struct UnchangedCard : ShownRecord {

@@ -652,8 +652,7 @@ TEST_F(LetterJumpTest, TheTabsFollowTheSortSequence) {
     other->Execute(QStringLiteral("UPDATE Records SET Company_Name = 'Acme' WHERE "
                                   "Surname = 'Young'"));
     state.settings.SortSequence = QStringLiteral("Company_Name");
-    OpenAddressDatabase(state, dialogs);
-    ASSERT_EQ(state.ReplyFlag, QStringLiteral("0"));
+    ASSERT_TRUE(OpenAddressDatabase(state, dialogs));
     ops->MoveToFirstRecord();
     EXPECT_EQ(jump(QStringLiteral("Z")), QStringLiteral("Adams"));
     EXPECT_EQ(jump(QStringLiteral("A")), QStringLiteral("Young"));

@@ -33,7 +33,6 @@ TEST_F(RecordMultiUserTest, AKeyIntoARecordClaimedByAnotherUserIsSwallowed) {
     ASSERT_EQ(bob.line(), QStringLiteral("claimed"));
 
     EXPECT_TRUE(ops->claimForKeyPress('x'));
-    EXPECT_EQ(state.ReplyFlag, QStringLiteral("1"));
     EXPECT_FALSE(state.RecordClaimed);
     ASSERT_EQ(prompter.messages.size(), 1);
     EXPECT_EQ(prompter.messages[0].text, lockedBy(QStringLiteral("bob")));

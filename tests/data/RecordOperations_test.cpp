@@ -410,7 +410,6 @@ TEST_F(RecordTest, AFailedLockWriteIsRolledBackAndReported) {
                        "SELECT RAISE(FAIL, 'disk failed'); END"));
     EXPECT_TRUE(ops->claimForKeyPress('x'));
     EXPECT_FALSE(state.RecordClaimed);
-    EXPECT_EQ(state.ReplyFlag, QStringLiteral("1"));
     ASSERT_EQ(prompter.messages.size(), 1);
     EXPECT_TRUE(prompter.lastText().contains(QStringLiteral("\nRoutine : Lock_Record\n")));
     EXPECT_EQ(endedWith, -1);
@@ -435,8 +434,7 @@ TEST_F(RecordTest, ReportErrorOfARowChangedByAnotherUserRefreshesTheCard) {
 TEST_F(RecordTest, ReopenAndFindShowsTheRecordOrANewCard) {
     addRecord(QStringLiteral("Adams"));
     const int brown = addRecord(QStringLiteral("Brown"));
-    ops->ReopenAndFind(QString::number(brown));
-    EXPECT_EQ(state.ReplyFlag, QStringLiteral("0"));
+    EXPECT_TRUE(ops->ReopenAndFind(QString::number(brown)));
     EXPECT_EQ(shown(QStringLiteral("Surname")), QStringLiteral("Brown"));
     ops->ReopenAndFind(QStringLiteral("0"));
     EXPECT_TRUE(card.Label22().isEmpty());

@@ -56,10 +56,8 @@ protected:
         state.settings.SortSequence = QStringLiteral("Surname");
         state.endProgram = [this](int code) { endedWith = code; };
         state.headerChanged = [this] { ++headerChanges; };
-        CreateAddressDatabase(state, dialogs);
-        ASSERT_EQ(state.ReplyFlag, QStringLiteral("0"));
-        OpenAddressDatabase(state, dialogs);
-        ASSERT_EQ(state.ReplyFlag, QStringLiteral("0"));
+        ASSERT_EQ(CreateAddressDatabase(state, dialogs), CreateOutcome::Created);
+        ASSERT_TRUE(OpenAddressDatabase(state, dialogs));
         ops = std::make_unique<RecordOperations>(state, card, &dialogs);
         prompter.messages.clear();
         headerChanges = 0;

@@ -29,12 +29,11 @@ protected:
         AppState state(prompter);
         ScriptedDialogHost dialogs;
         state.DatabaseFolder = folder;
-        dialogs.createDialog = [](AppState& s) {
+        dialogs.createDialog = [](AppState& s, ExtraFieldsMode) {
             s.extraFields = {};
             s.extraFields[0] = {QStringLiteral("First"), QStringLiteral("20")};
         };
-        CreateAddressDatabase(state, dialogs);
-        ASSERT_EQ(state.ReplyFlag, QStringLiteral("0"));
+        ASSERT_EQ(CreateAddressDatabase(state, dialogs), CreateOutcome::Created);
         auto db = Database::open(folder + QStringLiteral("QUILLBOX.MDB"));
         db->BeginTrans();
         for (int i = 1; i <= count; ++i)

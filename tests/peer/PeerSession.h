@@ -55,8 +55,7 @@ struct Session {
         state.DatabaseFolder = QFileInfo(path).absolutePath() + QLatin1Char('/');
         state.UserLockName = name.left(10);
         state.settings.SortSequence = QStringLiteral("Surname");
-        qb::OpenAddressDatabase(state, dialogs);
-        if (state.ReplyFlag != QLatin1String("0")) {
+        if (!qb::OpenAddressDatabase(state, dialogs)) {
             say(QStringLiteral("cannot open"));
             return false;
         }

@@ -36,8 +36,7 @@ QB_PEER_COMMAND("create-database") {
     qb::AppState state(prompter);
     state.DatabaseFolder = args[0];
     qb::test::ScriptedDialogHost dialogs;
-    qb::CreateAddressDatabase(state, dialogs);
-    if (state.ReplyFlag != QLatin1String("0")) {
+    if (qb::CreateAddressDatabase(state, dialogs) != qb::CreateOutcome::Created) {
         say(QStringLiteral("failed ") + prompter.texts.join(QLatin1Char('|')));
         return 1;
     }

@@ -8,36 +8,31 @@
 namespace qb::test {
 
 // A DialogHost for tests without a screen: each dialog is replaced by a
-// script that does what the user would have achieved in it, through
-// state.ReplyFlag and state.extraFields as the real dialogs do. Unscripted:
-// the Create dialog leaves ten unused fields, the "Network Drive Location"
-// dialog is quit ("0") and the file chooser is cancelled ("").
+// script that does what the user would have achieved in it, leaving its
+// answer where the real dialog does (its result, state.extraFields, or
+// state.ReplyFlag for the file chooser). Unscripted: the Create dialog leaves
+// ten unused fields, the "Network Drive Location" dialog is quit and the file
+// chooser is cancelled ("").
 class ScriptedDialogHost : public DialogHost {
 public:
-    std::function<void(AppState&)> createDialog;
-    std::function<void(AppState&)> netLocn;
+    std::function<void(AppState&, ExtraFieldsMode)> createDialog;
+    std::function<bool(AppState&)> netLocn;
     std::function<void(AppState&)> fileChooser;
 
     int createDialogCalls = 0;
     int netLocnCalls = 0;
     int fileChooserCalls = 0;
-    // ReplyFlag as each dialog found it.
-    QStringList netLocnRequests;
 
-    void showCreateDialog(AppState& state) override {
+    void showCreateDialog(AppState& state, ExtraFieldsMode mode) override {
         ++createDialogCalls;
         if (createDialog)
-            createDialog(state);
+            createDialog(state, mode);
         else
             state.extraFields = {};
     }
-    void showNetLocn(AppState& state) override {
+    bool showNetLocn(AppState& state) override {
         ++netLocnCalls;
-        netLocnRequests << state.ReplyFlag;
-        if (netLocn)
-            netLocn(state);
-        else
-            state.ReplyFlag = QStringLiteral("0");
+        return netLocn && netLocn(state);
     }
     void showFileChooser(AppState& state) override {
         ++fileChooserCalls;

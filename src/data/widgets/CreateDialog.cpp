@@ -43,8 +43,8 @@ constexpr int StripHeight = 14;
 
 } // namespace
 
-CreateDialog::CreateDialog(AppState& state, QWidget* parent)
-    : QDialog(parent), state_(state), modifyMode_(state.ReplyFlag == QLatin1String("1")) {
+CreateDialog::CreateDialog(AppState& state, ExtraFieldsMode mode, QWidget* parent)
+    : QDialog(parent), state_(state), modifyMode_(mode == ExtraFieldsMode::Modify) {
     setObjectName(QStringLiteral("Create"));
     setWindowTitle(QStringLiteral("Create New Quillbox Database"));
     // A fixed dialog without control box.
@@ -155,8 +155,8 @@ CreateDialog::CreateDialog(AppState& state, QWidget* parent)
     captions_[0]->setFocus();
 }
 
-void CreateDialog::run(AppState& state, QWidget* parent) {
-    CreateDialog dialog(state, parent);
+void CreateDialog::run(AppState& state, ExtraFieldsMode mode, QWidget* parent) {
+    CreateDialog dialog(state, mode, parent);
     dialog.exec();
 }
 

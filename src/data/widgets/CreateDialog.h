@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/DialogHost.h"
+
 #include <QDialog>
 #include <array>
 #include <functional>
@@ -18,8 +20,6 @@ class ProgressStrip;
 // 3 characters) and "Clear Data" check box (Check1..Check10), the main button
 // Command1, "Cancel" (Command2) and the progress strip Picture1.
 //
-// The mode is taken from state.ReplyFlag when the dialog is made: modify mode
-// when it is "1", create mode otherwise.
 // - Create mode ("&Create Database", no Cancel, the "Clear Data" column cut
 //   off): the button checks that every caption has a length greater than 0 and
 //   leaves the ten definitions in state.extraFields ("#NOT USED#" / "0" for a
@@ -33,10 +33,10 @@ class ProgressStrip;
 class CreateDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit CreateDialog(AppState& state, QWidget* parent = nullptr);
+    CreateDialog(AppState& state, ExtraFieldsMode mode, QWidget* parent = nullptr);
 
-    // Shows the dialog modally in the mode state.ReplyFlag selects.
-    static void run(AppState& state, QWidget* parent = nullptr);
+    // Shows the dialog modally.
+    static void run(AppState& state, ExtraFieldsMode mode, QWidget* parent = nullptr);
 
     bool modifyMode() const { return modifyMode_; }
     // Row n = 1..10.

@@ -78,9 +78,9 @@ NetLocnDialog::NetLocnDialog(AppState& state, DialogHost& dialogs, QWidget* pare
     text1_->setFocus();
 }
 
-void NetLocnDialog::run(AppState& state, DialogHost& dialogs, QWidget* parent) {
+bool NetLocnDialog::run(AppState& state, DialogHost& dialogs, QWidget* parent) {
     NetLocnDialog dialog(state, dialogs, parent);
-    dialog.exec();
+    return dialog.exec() == QDialog::Accepted;
 }
 
 bool NetLocnDialog::eventFilter(QObject* watched, QEvent* event) {
@@ -104,7 +104,6 @@ bool NetLocnDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void NetLocnDialog::quit() {
-    state_.ReplyFlag = QStringLiteral("0");
     QDialog::reject();
 }
 
@@ -157,17 +156,14 @@ void NetLocnDialog::createNew() {
     }
 
     // 2. Create the database there (an existing one is kept and used).
-    CreateAddressDatabase(state_, dialogs_);
-    if (state_.ReplyFlag == QLatin1String("1")) {
+    if (CreateAddressDatabase(state_, dialogs_) == CreateOutcome::Failed) {
         restoreFolder(remembered);
         return;
     }
 
     // 3. Open it. When that does not succeed the dialog stays open on the
     //    folder it was shown with.
-    state_.ReplyFlag = QStringLiteral("1");
-    OpenAddressDatabase(state_, dialogs_);
-    if (state_.ReplyFlag != QLatin1String("0")) {
+    if (!OpenAddressDatabase(state_, dialogs_)) {
         restoreFolder(remembered);
         return;
     }
@@ -180,7 +176,6 @@ void NetLocnDialog::createNew() {
     saveSettings(state_, ini); // a failure is told once; the folder is used all the same
 
     // 5. Done.
-    state_.ReplyFlag = QStringLiteral("1");
     accept();
 }
 

@@ -664,15 +664,12 @@ bool PrefDialog::changeDatabaseFolder() {
     auto openHere = [this, &oldFolder] {
         state_.settings.NetworkPath32 = state_.DatabaseFolder;
         WriteIniValue(key::Section, key::NetworkPath32, state_.DatabaseFolder);
-        state_.ReplyFlag = QStringLiteral("0");
-        OpenAddressDatabase(state_, dialogs_);
-        if (state_.ReplyFlag != QLatin1String("0") || !state_.db) {
+        if (!OpenAddressDatabase(state_, dialogs_) || !state_.db) {
             // The new folder's database could not be opened after all: the
             // old one stays in force.
             state_.settings.NetworkPath32 = oldFolder;
             WriteIniValue(key::Section, key::NetworkPath32, oldFolder);
             stayOnNetworkPage(oldFolder);
-            state_.ReplyFlag = QStringLiteral("0");
             OpenAddressDatabase(state_, dialogs_);
             main_.recordOperations().ShowCurrentRecord();
             return false;
@@ -684,7 +681,6 @@ bool PrefDialog::changeDatabaseFolder() {
     };
 
     for (;;) {
-        state_.ReplyFlag = QStringLiteral("1");
         // Whether the file is there and readable is asked of the file
         // system: opening and closing the live database file would drop
         // this program's own locks on it.
@@ -716,9 +712,7 @@ bool PrefDialog::changeDatabaseFolder() {
         if (create != Answer::Yes)
             break;
         Hourglass hourglass;
-        state_.ReplyFlag = QStringLiteral("1");
-        CreateAddressDatabase(state_, dialogs_);
-        if (state_.ReplyFlag == QLatin1String("1"))
+        if (CreateAddressDatabase(state_, dialogs_) == CreateOutcome::Failed)
             break;
         return openHere();
     }

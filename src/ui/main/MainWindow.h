@@ -94,7 +94,7 @@ public:
         std::function<void()> showImport; // the Import dialog
         std::function<void()> showExport; // the Export dialog
         std::function<void()> EnhanceAllRecords;
-        std::function<void()> showPreferences; // the Pref dialog (ReplyFlag "0")
+        std::function<void()> showPreferences; // the Pref dialog
         // Reopens the database for this user alone for `purpose` ("" is
         // "Modify"); true when it is now held exclusively.
         std::function<bool(const QString& purpose)> ReserveDatabase;

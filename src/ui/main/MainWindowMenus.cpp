@@ -204,7 +204,6 @@ void MainWindow::exitCommand() {
 void MainWindow::showPreferencesCommand() {
     if (!commands.showPreferences)
         return;
-    state_.ReplyFlag = QStringLiteral("0");
     commands.showPreferences();
     refreshHeaderLabels();
 }
@@ -222,11 +221,8 @@ void MainWindow::modifyExtraFields() {
     if (!ops_->SettleCurrentRecord())
         return;
     const QString number = card_->Label22();
-    if (commands.ReserveDatabase(QString())) {
-        state_.ReplyFlag = QStringLiteral("1");
-        dialogs_.showCreateDialog(state_);
-        state_.ReplyFlag.clear();
-    }
+    if (commands.ReserveDatabase(QString()))
+        dialogs_.showCreateDialog(state_, ExtraFieldsMode::Modify);
     ops_->ReopenAndFind(number);
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();

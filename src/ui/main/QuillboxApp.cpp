@@ -186,10 +186,9 @@ bool QuillboxApp::start() {
     applyPositions();
 
     // 16. The database.
-    state_.ReplyFlag = QStringLiteral("0");
-    OpenAddressDatabase(state_, *dialogs_);
+    const bool opened = OpenAddressDatabase(state_, *dialogs_);
     Hourglass::set(false);
-    if (state_.ReplyFlag != QLatin1String("0")) {
+    if (!opened) {
         delete ident_.data();
         ended_ = true;
         return false;

@@ -34,8 +34,7 @@ protected:
 };
 
 TEST_F(CreateDialogTest, CreateModeLayout) {
-    state.ReplyFlag = QStringLiteral("0");
-    CreateDialog d(state);
+    CreateDialog d(state, ExtraFieldsMode::Create);
     d.show();
     save(d, "quillbox-create-dialog.png");
 
@@ -71,7 +70,7 @@ TEST_F(CreateDialogTest, CreateModeLayout) {
 
 TEST_F(CreateDialogTest, CreateModeLeavesTheDefinitions) {
     state.extraFields[4] = {QStringLiteral("Old"), QStringLiteral("9")};
-    CreateDialog d(state);
+    CreateDialog d(state, ExtraFieldsMode::Create);
     d.show();
     type(d, 1, QStringLiteral("O'Brien's"), QStringLiteral("12"));
     type(d, 2, QString(), QStringLiteral("25")); // a length beside no caption is ignored
@@ -101,7 +100,7 @@ TEST_F(CreateDialogTest, CreateModeRefusesCaptionWithoutLength) {
         SCOPED_TRACE(length);
         prompter.messages.clear();
         state.extraFields = {};
-        CreateDialog d(state);
+        CreateDialog d(state, ExtraFieldsMode::Create);
         d.show();
         type(d, 1, QStringLiteral("Fine"), QStringLiteral("10"));
         type(d, 3, QStringLiteral("Bad"), QString::fromUtf8(length));
@@ -121,7 +120,7 @@ TEST_F(CreateDialogTest, CreateModeRefusesCaptionWithoutLength) {
 }
 
 TEST_F(CreateDialogTest, NumericLengthIsStoredAsNumber) {
-    CreateDialog d(state);
+    CreateDialog d(state, ExtraFieldsMode::Create);
     d.show();
     type(d, 1, QStringLiteral("Code"), QStringLiteral("12a"));
     QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
@@ -130,7 +129,7 @@ TEST_F(CreateDialogTest, NumericLengthIsStoredAsNumber) {
 }
 
 TEST_F(CreateDialogTest, CreateModeTabsOnlyThroughTheBoxesTheUserSees) {
-    CreateDialog d(state);
+    CreateDialog d(state, ExtraFieldsMode::Create);
     d.show();
     d.activateWindow();
     QApplication::setActiveWindow(&d);
@@ -158,7 +157,7 @@ TEST_F(CreateDialogTest, CreateModeTabsOnlyThroughTheBoxesTheUserSees) {
 }
 
 TEST_F(CreateDialogTest, ACaptionOfBlanksOnlyCountsAsEmpty) {
-    CreateDialog d(state);
+    CreateDialog d(state, ExtraFieldsMode::Create);
     d.show();
     type(d, 1, QStringLiteral("   "), QString()); // no length asked for
     type(d, 2, QStringLiteral(" "), QStringLiteral("10"));
@@ -183,9 +182,8 @@ TEST_F(CreateDialogTest, ModifyModeLoadsTheHeaderRow) {
     state.header.XF[7] = QStringLiteral("Member No");
     state.header.XFL[7] = 250;
     state.extraFields[0] = {QStringLiteral("Kept"), QStringLiteral("4")};
-    state.ReplyFlag = QStringLiteral("1");
 
-    CreateDialog d(state);
+    CreateDialog d(state, ExtraFieldsMode::Modify);
     d.show();
     save(d, "quillbox-modify-dialog.png");
 
@@ -222,8 +220,7 @@ TEST_F(CreateDialogTest, ModifyModeLoadsTheHeaderRow) {
 }
 
 TEST_F(CreateDialogTest, ModifyButtonRunsTheRestructuring) {
-    state.ReplyFlag = QStringLiteral("1");
-    CreateDialog d(state);
+    CreateDialog d(state, ExtraFieldsMode::Modify);
     d.show();
     bool enabledDuring = true;
     int runs = 0;
@@ -238,7 +235,6 @@ TEST_F(CreateDialogTest, ModifyButtonRunsTheRestructuring) {
     // Left open by the restructuring: usable again.
     EXPECT_TRUE(d.isVisible());
     EXPECT_TRUE(d.isEnabled());
-    EXPECT_EQ(state.ReplyFlag, QStringLiteral("1"));
 }
 
 } // namespace

@@ -22,7 +22,6 @@ protected:
     void SetUp() override {
         TestEnv::SetUp();
         state.DatabaseFolder = dbFolder();
-        state.ReplyFlag = QStringLiteral("1");
         state.endProgram = [this](int code) { exitCodes << code; };
     }
     void TearDown() override {
@@ -75,13 +74,11 @@ TEST_F(NetLocnDialogTest, LoadsTheFolderWhollySelected) {
     QTest::keyClick(text1(d), Qt::Key_Return);
     EXPECT_TRUE(d.isVisible());
     EXPECT_EQ(prompter.beeps, 1);
-    EXPECT_EQ(state.ReplyFlag, QStringLiteral("1"));
 }
 
 TEST_F(NetLocnDialogTest, QuitCloseBoxAndEscapeAllQuit) {
     for (int way = 0; way < 3; ++way) {
         SCOPED_TRACE(way);
-        state.ReplyFlag = QStringLiteral("1");
         NetLocnDialog d(state, host);
         d.show();
         if (way == 0)
@@ -91,7 +88,7 @@ TEST_F(NetLocnDialogTest, QuitCloseBoxAndEscapeAllQuit) {
         else
             QTest::keyClick(text1(d), Qt::Key_Escape);
         EXPECT_FALSE(d.isVisible());
-        EXPECT_EQ(state.ReplyFlag, QStringLiteral("0"));
+        EXPECT_EQ(d.result(), QDialog::Rejected);
     }
     EXPECT_TRUE(prompter.messages.isEmpty());
 }
@@ -137,7 +134,7 @@ TEST_F(NetLocnDialogTest, CreateNewInNewFolderCreatesOpensAndRemembersIt) {
     const QString expected = folder + QLatin1Char('/');
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.texts().join('|').toStdString();
     EXPECT_FALSE(d.isVisible());
-    EXPECT_EQ(state.ReplyFlag, QStringLiteral("1"));
+    EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(state.DatabaseFolder, expected);
     EXPECT_TRUE(QFile::exists(expected + QStringLiteral("QUILLBOX.MDB")));
     ASSERT_TRUE(state.db);
@@ -204,13 +201,13 @@ TEST_F(NetLocnDialogTest, PathNoLongerValidLeadsToANewDatabase) {
         confirmCreateDialog();
         QTest::mouseClick(button(*netLocn, "Command1"), Qt::LeftButton);
     });
-    OpenAddressDatabase(state, host);
+    const bool opened = OpenAddressDatabase(state, host);
 
     ASSERT_EQ(prompter.messages.size(), 1);
     EXPECT_EQ(prompter.messages[0].text,
               QStringLiteral("The path ") + root() +
                   QStringLiteral("/vanished/ is no longer valid. Please specify the new path"));
-    EXPECT_EQ(state.ReplyFlag, QStringLiteral("0"));
+    EXPECT_TRUE(opened);
     EXPECT_EQ(state.DatabaseFolder, folder);
     ASSERT_TRUE(state.db);
     EXPECT_EQ(state.db->path(), folder + QStringLiteral("QUILLBOX.MDB"));

@@ -87,7 +87,9 @@ TEST_F(MaintenanceWindowTest, ModifyExtraFieldsThroughTheCreateDialog) {
         QStringLiteral("UPDATE Records SET Surname = ?, Extra_Field_1 = ? WHERE Record_Number = ?"),
         {QStringLiteral("O'Neil"), QStringLiteral("12 March 1960"), a});
     show(a);
-    dialogs.createDialog = [this](AppState& s) { CreateDialog::run(s, window.get()); };
+    dialogs.createDialog = [this](AppState& s, ExtraFieldsMode mode) {
+        CreateDialog::run(s, mode, window.get());
+    };
     bool loaded = false;
     whenModal(QStringLiteral("Create"), [&](QWidget* w) {
         auto* d = static_cast<CreateDialog*>(w);
@@ -117,7 +119,9 @@ TEST_F(MaintenanceWindowTest, ModifyExtraFieldsThroughTheCreateDialog) {
 
 TEST_F(MaintenanceWindowTest, ModifyRefusesALengthAndStaysOpen) {
     addRecord(QStringLiteral("Adams"));
-    dialogs.createDialog = [this](AppState& s) { CreateDialog::run(s, window.get()); };
+    dialogs.createDialog = [this](AppState& s, ExtraFieldsMode mode) {
+        CreateDialog::run(s, mode, window.get());
+    };
     QString focusedBox;
     bool enabledAgain = false;
     whenModal(QStringLiteral("Create"), [&](QWidget* w) {

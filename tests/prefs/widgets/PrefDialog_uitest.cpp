@@ -25,7 +25,6 @@ protected:
         state.settings.DisplayField3 = QStringLiteral("Telephone");
         state.settings.PrinterCharacteristics = QStringLiteral("Courier,12,Portrait");
         state.FontListReady = true;
-        state.ReplyFlag = QStringLiteral("0");
     }
     void TearDown() override {
         dialog.reset();
@@ -191,8 +190,7 @@ TEST_F(PrefDialogTest, FolderWithADatabaseIsOpenedAndRemembered) {
     QDir().mkpath(other);
     AppState second{prompter};
     second.DatabaseFolder = other;
-    CreateAddressDatabase(second, dialogs);
-    ASSERT_EQ(second.ReplyFlag, QStringLiteral("0"));
+    ASSERT_EQ(CreateAddressDatabase(second, dialogs), CreateOutcome::Created);
 
     open();
     find<QLineEdit>("Text1")->setText(other);

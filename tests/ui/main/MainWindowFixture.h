@@ -32,16 +32,14 @@ protected:
         state.settings.SortSequence = QStringLiteral("Surname");
         state.settings.Country = QStringLiteral("USA");
         state.endProgram = [this](int code) { endedWith = code; };
-        dialogs.createDialog = [](AppState& s) {
+        dialogs.createDialog = [](AppState& s, ExtraFieldsMode) {
             s.extraFields = {};
             s.extraFields[0] = {QStringLiteral("Birthday"), QStringLiteral("12")};
             s.extraFields[9] = {QStringLiteral("Account"), QStringLiteral("8")};
         };
-        CreateAddressDatabase(state, dialogs);
-        ASSERT_EQ(state.ReplyFlag, QStringLiteral("0"));
+        ASSERT_EQ(CreateAddressDatabase(state, dialogs), CreateOutcome::Created);
         window = std::make_unique<MainWindow>(state, dialogs);
-        OpenAddressDatabase(state, dialogs);
-        ASSERT_EQ(state.ReplyFlag, QStringLiteral("0"));
+        ASSERT_TRUE(OpenAddressDatabase(state, dialogs));
         ops().ShowCurrentRecord();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));

@@ -295,8 +295,8 @@ TEST_F(MainWindowTest, ModifyExtraFieldsSettlesReservesAndReturnsToTheRecord) {
         return grant;
     };
     const int createCalls = dialogs.createDialogCalls;
-    QString replyInDialog;
-    dialogs.createDialog = [&](AppState& s) { replyInDialog = s.ReplyFlag; };
+    std::optional<ExtraFieldsMode> modeInDialog;
+    dialogs.createDialog = [&](AppState&, ExtraFieldsMode mode) { modeInDialog = mode; };
 
     // Refused: no dialog, the record is shown again.
     trigger("fileprefmenu_1");
@@ -307,8 +307,8 @@ TEST_F(MainWindowTest, ModifyExtraFieldsSettlesReservesAndReturnsToTheRecord) {
     grant = true;
     trigger("fileprefmenu_1");
     EXPECT_EQ(dialogs.createDialogCalls, createCalls + 1);
-    EXPECT_EQ(replyInDialog, QStringLiteral("1"));
-    EXPECT_EQ(state.ReplyFlag, QStringLiteral("0"));
+    EXPECT_EQ(modeInDialog, ExtraFieldsMode::Modify);
+    EXPECT_TRUE(state.db);
     EXPECT_EQ(window->card().Label22().toInt(), a);
     EXPECT_EQ(shown(QStringLiteral("Surname")), QStringLiteral("Adams"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
