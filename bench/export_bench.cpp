@@ -3,6 +3,7 @@
 // command-line shell writing the same columns with -csv to a file:
 //   export_bench [RECORDS]   (default 100000)
 #include "core/AppState.h"
+#include "core/EventPacer.h"
 #include "data/Card.h"
 #include "data/LayoutEntries.h"
 #include "data/RecordOperations.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <memory>
 
 using namespace qb;
 using namespace qb::bench;
@@ -80,7 +82,8 @@ int main(int argc, char** argv) {
             request.path = out;
             request.layout = layout;
             request.format = format;
-            request.processEvents = [] { QCoreApplication::processEvents(); };
+            // As the export dialog offers them.
+            request.processEvents = [pacer = std::make_shared<EventPacer>()] { pacer->offer(); };
             const double t = medianMs(Rounds, [&] {
                 if (ExportData(ops, request) != ExportOutcome::Written)
                     std::exit(1);
@@ -94,7 +97,8 @@ int main(int argc, char** argv) {
 
         MailMergeRequest merge;
         merge.path = out;
-        merge.processEvents = [] { QCoreApplication::processEvents(); };
+        // As the mail-merge dialog offers them.
+        merge.processEvents = [pacer = std::make_shared<EventPacer>()] { pacer->offer(); };
         const double mm = medianMs(Rounds, [&] {
             if (CreateMailMergeFile(ops, merge) != MailMergeOutcome::Written)
                 std::exit(1);

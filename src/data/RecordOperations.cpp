@@ -89,11 +89,11 @@ bool RecordOperations::FormHasData() const {
     return false;
 }
 
-qint64 RecordOperations::RequeryForOutput() {
+qint64 RecordOperations::RequeryForOutput(const QStringList& fields) {
     constexpr int ReadAheadRows = 256;
     state_.mainRs->Requery();
     refreshHeaderCounters();
-    state_.mainRs->setReadAhead(ReadAheadRows);
+    state_.mainRs->setReadAhead(ReadAheadRows, fields);
     return state_.header.Record_Count;
 }
 

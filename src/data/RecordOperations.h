@@ -6,6 +6,7 @@
 #include "data/engine/TrimBlanks.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <array>
 #include <functional>
@@ -96,8 +97,9 @@ public:
     // Before a run that writes out every record (export, mail merge): the
     // main recordset is read afresh, so records other users added are
     // included and the count matches what is written, and its rows are read
-    // ahead in blocks. Returns the record count.
-    qint64 RequeryForOutput();
+    // ahead in blocks: only `fields` when given (a walk that reads only them
+    // is spared reading the rest of every row). Returns the record count.
+    qint64 RequeryForOutput(const QStringList& fields = {});
 
     AppState& state() { return state_; }
     Card& card() { return card_; }

@@ -20,8 +20,7 @@ namespace qb {
 
 namespace {
 
-// Rows read from the file in one go during the walk; the main recordset
-// reads one at a time again afterwards.
+// The routine a failure message names.
 const QString Routine = QStringLiteral("Export");
 
 constexpr int FullnameWidth = 40;

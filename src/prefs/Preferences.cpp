@@ -150,11 +150,11 @@ QString displayFieldFor(const QString& choice, const std::array<QString, 10>& ca
     return n ? QStringLiteral("Extra Field %1").arg(n) : choice;
 }
 
-QList<int> distinctFontSizes(const std::function<int(int size)>& textHeightAt) {
+QList<int> distinctFontSizes(const std::function<double(int size)>& textHeightAt) {
     QList<int> sizes;
-    int last = textHeightAt(4);
+    double last = textHeightAt(4);
     for (int s = 5; s <= 20; ++s) {
-        const int h = textHeightAt(s);
+        const double h = textHeightAt(s);
         if (h != last) {
             last = h;
             sizes << s;

@@ -64,6 +64,6 @@ QString displayFieldFor(const QString& choice, const std::array<QString, 10>& ca
 // The font sizes listed for a font: from 5 to 20, each size whose text height
 // differs from the last height that changed (starting with the height at 4).
 // An empty result means the caller lists the printer's current size.
-QList<int> distinctFontSizes(const std::function<int(int size)>& textHeightAt);
+QList<int> distinctFontSizes(const std::function<double(int size)>& textHeightAt);
 
 } // namespace qb

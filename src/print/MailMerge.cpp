@@ -14,8 +14,7 @@ namespace qb {
 
 namespace {
 
-// Rows read from the file in one go during the walk; the main recordset
-// reads one at a time again afterwards.
+// The routine a failure message names.
 const QString Routine = QStringLiteral("MMerge");
 
 // A value as the file takes it: no commas (there is no quoting), and no line
@@ -120,7 +119,9 @@ MailMergeOutcome CreateMailMergeFile(RecordOperations& ops, const MailMergeReque
                                  file.errorText(), Routine, request.path);
             return MailMergeOutcome::Failed;
         }
-        total = ops.RequeryForOutput();
+        // Only the fields a line is made of are read.
+        total = ops.RequeryForOutput(ContactText::columns());
+        const ContactReader reader(*rs);
 
         if (request.style == MailMergeStyle::WordForWindows) {
             file.writeValue(MailMergeHeaderLine(addressFormat));
@@ -130,7 +131,7 @@ MailMergeOutcome CreateMailMergeFile(RecordOperations& ops, const MailMergeReque
         for (rs->MoveFirst(); !rs->isEOF() && !file.failed(); rs->MoveNext()) {
             ContactText c;
             try {
-                c = ContactText::fromRecordset(*rs);
+                c = reader.read();
             } catch (const EngineError& e) {
                 if (e.number() == err::RecordDeleted)
                     continue; // another user deleted it meanwhile

@@ -63,20 +63,36 @@ int AddressFormat::addressColumns() const {
     }
 }
 
+const QStringList& ContactText::columns() {
+    // In the order of ContactReader::read.
+    static const QStringList list{
+        QStringLiteral("Title"),          QStringLiteral("First_Name"),
+        QStringLiteral("Initials"),       QStringLiteral("Surname"),
+        QStringLiteral("Company_Name"),   QStringLiteral("Address_Line_1"),
+        QStringLiteral("Address_Line_2"), QStringLiteral("Address_Line_3"),
+        QStringLiteral("Suburb"),         QStringLiteral("State"),
+        QStringLiteral("Postcode"),       QStringLiteral("Country")};
+    return list;
+}
+
 ContactText ContactText::fromRecordset(const Recordset& rs) {
+    return ContactReader(rs).read();
+}
+
+ContactReader::ContactReader(const Recordset& rs) : rs_(rs) {
+    const QStringList& columns = ContactText::columns();
+    for (size_t i = 0; i < index_.size(); ++i)
+        index_[i] = rs.fieldIndex(columns[qsizetype(i)]);
+}
+
+ContactText ContactReader::read() const {
     ContactText c;
-    c.title = rs.text(QStringLiteral("Title"));
-    c.firstName = rs.text(QStringLiteral("First_Name"));
-    c.initials = rs.text(QStringLiteral("Initials"));
-    c.surname = rs.text(QStringLiteral("Surname"));
-    c.company = rs.text(QStringLiteral("Company_Name"));
-    c.address1 = rs.text(QStringLiteral("Address_Line_1"));
-    c.address2 = rs.text(QStringLiteral("Address_Line_2"));
-    c.address3 = rs.text(QStringLiteral("Address_Line_3"));
-    c.suburb = rs.text(QStringLiteral("Suburb"));
-    c.state = rs.text(QStringLiteral("State"));
-    c.postcode = rs.text(QStringLiteral("Postcode"));
-    c.country = rs.text(QStringLiteral("Country"));
+    QString* fields[] = {&c.title,   &c.firstName, &c.initials, &c.surname,
+                         &c.company, &c.address1,  &c.address2, &c.address3,
+                         &c.suburb,  &c.state,     &c.postcode, &c.country};
+    static_assert(std::size(fields) == std::tuple_size_v<decltype(index_)>);
+    for (size_t i = 0; i < index_.size(); ++i)
+        *fields[i] = rs_.text(index_[i]);
     return c;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
 
 namespace qb {
 
@@ -45,6 +46,21 @@ struct ContactText {
 
     // The current row of rs.
     static ContactText fromRecordset(const Recordset& rs);
+    // The Records columns these fields are read from.
+    static const QStringList& columns();
+};
+
+// Reads ContactText from the rows of one recordset with its fields looked up
+// once, for a walk over many rows.
+class ContactReader {
+public:
+    explicit ContactReader(const Recordset& rs);
+    // The current row.
+    ContactText read() const;
+
+private:
+    const Recordset& rs_;
+    std::array<int, 12> index_{};
 };
 
 // Whether an address in `country` is in the user's own country `home` (the

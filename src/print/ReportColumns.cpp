@@ -1,6 +1,7 @@
 #include "print/ReportColumns.h"
 
 #include "core/AppState.h"
+#include "data/FieldCaptions.h"
 
 #include <QRegularExpression>
 
@@ -39,17 +40,19 @@ const Width widths[] = {
     {"Full Name", 47, 32},
 };
 
+// The number (1 to 10) of the extra field a column or caption names: "Extra
+// Field n", "Extra_Field_n" or the caption of an extra field in use; 0 for
+// any other text.
+int extraFieldNumber(const QString& text, const HeaderRow& header) {
+    if (const int n = extraFieldNumberOfColumn(text))
+        return n;
+    const QString column = ExtraFieldColumnForCaption(text, header);
+    return column.isEmpty() ? 0 : extraFieldNumberOfColumn(column);
+}
+
 int extraFieldWidth(const QString& caption, const HeaderRow& header) {
-    int n = extraFieldNumberOfColumn(caption);
-    if (n == 0) {
-        for (int i = 0; i < 10; ++i) {
-            if (!header.XF[i].isEmpty() && header.XF[i] != NotUsed && header.XF[i] == caption) {
-                n = i + 1;
-                break;
-            }
-        }
-    }
-    return n == 0 ? -1 : header.XFL[n - 1] + 2;
+    const int n = extraFieldNumber(caption, header);
+    return n == 0 ? 0 : header.XFL[n - 1] + 2;
 }
 
 } // namespace
@@ -68,77 +71,31 @@ int reportPrintedWidth(const QString& caption, const HeaderRow& header) {
     for (const Width& w : widths)
         if (caption == QLatin1String(w.caption))
             return w.printed;
-    return std::max(0, extraFieldWidth(caption, header));
+    return extraFieldWidth(caption, header);
 }
 
 int reportDisplayWidth(const QString& caption, const HeaderRow& header) {
     for (const Width& w : widths)
         if (caption == QLatin1String(w.caption))
             return w.display;
-    return std::max(0, extraFieldWidth(caption, header));
-}
-
-namespace {
-
-QStringList extraCaptionsInUse(const HeaderRow& header) {
-    QStringList out;
-    for (const QString& caption : header.XF)
-        if (!caption.isEmpty() && caption != NotUsed)
-            out << caption;
-    return out;
-}
-
-int extraFieldNumberOfCaption(const QString& caption, const HeaderRow& header) {
-    for (int i = 0; i < 10; ++i)
-        if (!header.XF[i].isEmpty() && header.XF[i] != NotUsed && header.XF[i] == caption)
-            return i + 1;
-    return 0;
-}
-
-} // namespace
-
-QStringList reportAvailableFields(const QString& country, const HeaderRow& header) {
-    QStringList fields{FullNameColumn,
-                       FullAddressColumn,
-                       QStringLiteral("Title"),
-                       QStringLiteral("First Name"),
-                       QStringLiteral("Surname"),
-                       QStringLiteral("Initials"),
-                       QStringLiteral("Address Line 1"),
-                       QStringLiteral("Address Line 2"),
-                       QStringLiteral("Address Line 3")};
-    if (country == QLatin1String("UK"))
-        fields << QStringLiteral("Town") << QStringLiteral("County") << QStringLiteral("Postcode");
-    else if (country == QLatin1String("USA"))
-        fields << QStringLiteral("City") << QStringLiteral("State") << QStringLiteral("Zipcode");
-    else
-        fields << QStringLiteral("Suburb") << QStringLiteral("State") << QStringLiteral("Postcode");
-    fields << QStringLiteral("Country") << QStringLiteral("Telephone") << QStringLiteral("Fax")
-           << QStringLiteral("Mobile Telephone") << QStringLiteral("Company Name")
-           << QStringLiteral("Company Telephone");
-    return fields + extraCaptionsInUse(header);
-}
-
-QStringList reportSortChoices(const HeaderRow& header) {
-    QStringList choices{QStringLiteral("Surname"),        QStringLiteral("Company Name"),
-                        QStringLiteral("Address Line 1"), QStringLiteral("Address Line 2"),
-                        QStringLiteral("Address Line 3"), QStringLiteral("Suburb"),
-                        QStringLiteral("State"),          QStringLiteral("Postcode"),
-                        QStringLiteral("Country")};
-    return choices + extraCaptionsInUse(header);
+    return extraFieldWidth(caption, header);
 }
 
 QString reportColumnForCaption(const QString& caption, const HeaderRow& header) {
-    const int n = extraFieldNumberOfCaption(caption, header);
-    return n ? extraFieldColumnCaption(n) : caption;
+    const QString column = ExtraFieldColumnForCaption(caption, header);
+    return column.isEmpty() ? caption : extraFieldColumnCaption(extraFieldNumberOfColumn(column));
 }
 
 QString reportSortField(const QString& text, const HeaderRow& header) {
-    if (const int n = extraFieldNumberOfCaption(text, header))
-        return QStringLiteral("Extra_Field_%1").arg(n);
-    QString field = text.trimmed();
-    field.replace(QLatin1Char(' '), QLatin1Char('_'));
-    return field;
+    const QString column = ExtraFieldColumnForCaption(text, header);
+    return column.isEmpty() ? SpacesToUnderscores(text) : column;
+}
+
+QString reportFieldOfColumn(const QString& column, const HeaderRow& header) {
+    // The fixed-length rules translate the country captions whatever the
+    // country.
+    const FieldTarget target = ColumnForCaption(column, CaptionRules::Fixed, QString(), header);
+    return target.isColumn() ? target.column : SpacesToUnderscores(column);
 }
 
 } // namespace qb

@@ -21,18 +21,18 @@ int extraFieldNumberOfColumn(const QString& column);
 int reportPrintedWidth(const QString& caption, const HeaderRow& header);
 int reportDisplayWidth(const QString& caption, const HeaderRow& header);
 
-// The Report form's lists: the available columns ("Full Name", "Full
-// Address", the name and address fields with the three captions of the
-// country, the telephones and company, then the extra fields in use) and
-// the sort choices.
-QStringList reportAvailableFields(const QString& country, const HeaderRow& header);
-QStringList reportSortChoices(const HeaderRow& header);
-// What the form hands the engine for an entry of its lists: an extra field's
-// caption becomes "Extra Field n" (a column) or "Extra_Field_n" (the sort
-// field); any other column stays, any other sort text passes through
-// SpacesToUnderscores.
+// What the form hands the engine for an entry of its lists (the lists are
+// FieldCaptionList's Report and ReportSort): an extra field's caption becomes
+// "Extra Field n" (a column) or "Extra_Field_n" (the sort field); any other
+// column stays, any other sort text passes through SpacesToUnderscores.
 QString reportColumnForCaption(const QString& caption, const HeaderRow& header);
 QString reportSortField(const QString& text, const HeaderRow& header);
+
+// The Records column a column that is not composed prints: the caption
+// translated as the fixed-length import does (City and Town print Suburb,
+// Zipcode Postcode, County State, "Extra Field n" its Extra_Field_n), or the
+// caption with its blanks made "_" when it names no column the program knows.
+QString reportFieldOfColumn(const QString& column, const HeaderRow& header);
 
 // The two composed columns.
 inline const QString FullNameColumn = QStringLiteral("Full Name");

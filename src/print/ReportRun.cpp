@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/Hourglass.h"
 #include "data/Card.h"
+#include "data/FieldCaptions.h"
 #include "data/OpenAddressDatabase.h"
 #include "data/RecordOperations.h"
 #include "data/engine/Database.h"
@@ -16,23 +17,6 @@
 namespace qb {
 
 namespace {
-
-QString underscores(const QString& text) {
-    QString out = text.trimmed();
-    out.replace(QLatin1Char(' '), QLatin1Char('_'));
-    return out;
-}
-
-// The Records column a (non-composed) report column prints.
-QString columnOf(const QString& caption) {
-    if (caption == QLatin1String("City") || caption == QLatin1String("Town"))
-        return QStringLiteral("Suburb");
-    if (caption == QLatin1String("Zipcode"))
-        return QStringLiteral("Postcode");
-    if (caption == QLatin1String("County"))
-        return QStringLiteral("State");
-    return underscores(caption);
-}
 
 // The value of a column of the current row, trimmed; "" for a null or for a
 // name that is no column of the table.
@@ -108,7 +92,7 @@ std::array<QString, 4> reportRecordLines(const Recordset& record, const QStringL
                     cells[1] = value("Country");
             }
         } else {
-            cells[0] = valueOf(record, names, columnOf(column));
+            cells[0] = valueOf(record, names, reportFieldOfColumn(column, header));
         }
         const int width = reportPrintedWidth(column, header);
         for (size_t i = 0; i < 4; ++i)
@@ -135,7 +119,7 @@ ReportRequest recordListingRequest(RecordOperations& ops) {
     ReportRequest r;
     r.heading = QStringLiteral("Record Listing");
     r.columns = QStringList{s.DisplayField1, s.DisplayField2, s.DisplayField3};
-    r.sortField = underscores(s.DisplayField1);
+    r.sortField = SpacesToUnderscores(s.DisplayField1);
     return r;
 }
 

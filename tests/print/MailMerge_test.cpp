@@ -241,6 +241,39 @@ TEST_F(MailMergeFile, SettingsInMemoryShapeTheLines) {
         QByteArray("Mr Smith,Smith Jones and Co,10 Highett Street,Marlow,Bucks SL7 6JS,,\r\n"));
 }
 
+TEST_F(MailMergeFile, HomeAustraliaLayoutOneAndTheSameValueCountOnEveryLine) {
+    state.settings.Country = QStringLiteral("AUST");
+    addContact({{"Surname", "Kelly"},
+                {"Suburb", "Perth"},
+                {"Postcode", "6000"},
+                {"Country", "australia"}});
+    addContact({{"Surname", "Hill"},
+                {"Suburb", "Auckland"},
+                {"Postcode", "1010"},
+                {"Country", "NEW ZEALAND"}});
+    addContact({{"Company_Name", "Reef Co"},
+                {"Address_Line_1", "1 Quay"},
+                {"Address_Line_2", "Pier 2"},
+                {"Address_Line_3", "Berth 3"},
+                {"State", "QLD"},
+                {"Country", "AUSTRALIA"}});
+    const QString path = outPath(QStringLiteral("merge.txt"));
+    ASSERT_EQ(run(path), MailMergeOutcome::Written);
+    // An empty state leaves one blank between suburb and postcode; an
+    // address in Australia (any letter case) has no country value, one in
+    // New Zealand keeps it as stored.
+    const QByteArray bytes = bytesOf(path);
+    EXPECT_EQ(bytes, QByteArray("Name,Company_Name,Address_Line_1,Address_Line_2, Address_Line_3,"
+                                "Address_Line_4,Country\r\n"
+                                ",Reef Co,1 Quay,Pier 2,Berth 3,QLD,\r\n"
+                                "Hill,,Auckland 1010,,,,NEW ZEALAND\r\n"
+                                "Kelly,,Perth 6000,,,,\r\n"));
+    QList<QByteArray> lines = bytes.split('\n');
+    ASSERT_EQ(lines.takeLast(), QByteArray());
+    for (const QByteArray& l : lines)
+        EXPECT_EQ(l.count(',') + 1, 1 + 1 + 4 + 1) << l.toStdString();
+}
+
 TEST_F(MailMergeFile, TextIsWindows1252AndUnwritableCharactersAreCounted) {
     addContact({{"Surname", QStringLiteral("Müller")}, {"Suburb", QStringLiteral("Zürich")}});
     addContact({{"Surname", QStringLiteral("Ωmega")}, {"Company_Name", QStringLiteral("Σ Co €")}});

@@ -1,3 +1,4 @@
+#include "data/FieldCaptions.h"
 #include "print/RecordPrintout.h"
 #include "print/RecordingPrintSurface.h"
 #include "print/ReportColumns.h"
@@ -229,16 +230,27 @@ TEST(ReportColumns, WidthsAndFormEntries) {
     EXPECT_EQ(reportColumnForCaption("Fax", header), "Fax");
     EXPECT_EQ(reportSortField("Colour", header), "Extra_Field_1");
     EXPECT_EQ(reportSortField(" Address Line 2 ", header), "Address_Line_2");
-    const QStringList uk = reportAvailableFields("UK", header);
+    // The field a column prints.
+    for (const auto& [column, field] :
+         std::vector<std::pair<QString, QString>>{{"Town", "Suburb"},
+                                                  {"City", "Suburb"},
+                                                  {"Zipcode", "Postcode"},
+                                                  {"County", "State"},
+                                                  {"Mobile Telephone", "Mobile_Telephone"},
+                                                  {"Extra Field 1", "Extra_Field_1"},
+                                                  {"Colour", "Extra_Field_1"}})
+        EXPECT_EQ(reportFieldOfColumn(column, header), field) << column.toStdString();
+    // The form's lists are the shared caption lists.
+    const QStringList uk = FieldCaptionList(CaptionList::Report, "UK", header);
     EXPECT_EQ(uk.mid(9, 3), (QStringList{"Town", "County", "Postcode"}));
     EXPECT_EQ(uk.last(), "Colour");
     EXPECT_EQ(uk.size(), 19);
-    EXPECT_EQ(reportAvailableFields("USA", header).mid(9, 3),
+    EXPECT_EQ(FieldCaptionList(CaptionList::Report, "USA", header).mid(9, 3),
               (QStringList{"City", "State", "Zipcode"}));
-    EXPECT_EQ(reportAvailableFields("Australia", header).mid(9, 3),
+    EXPECT_EQ(FieldCaptionList(CaptionList::Report, "Australia", header).mid(9, 3),
               (QStringList{"Suburb", "State", "Postcode"}));
-    EXPECT_EQ(reportSortChoices(header).last(), "Colour");
-    EXPECT_EQ(reportSortChoices(header).size(), 10);
+    EXPECT_EQ(FieldCaptionList(CaptionList::ReportSort, "UK", header).last(), "Colour");
+    EXPECT_EQ(FieldCaptionList(CaptionList::ReportSort, "UK", header).size(), 10);
 }
 
 } // namespace

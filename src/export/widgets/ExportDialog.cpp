@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/DialogHost.h"
+#include "core/EventPacer.h"
 #include "core/FileChoice.h"
 #include "core/Hourglass.h"
 #include "data/FieldCaptions.h"
@@ -139,7 +140,7 @@ void ExportDialog::ok() {
             picture1_->drawPercent(row, total);
         }
     };
-    request.processEvents = [] { QCoreApplication::processEvents(); };
+    request.processEvents = [pacer = std::make_shared<EventPacer>()] { pacer->offer(); };
 
     running_ = true;
     setEnabled(false);

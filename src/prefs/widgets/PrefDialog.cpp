@@ -15,6 +15,7 @@
 #include "data/engine/EngineError.h"
 #include "prefs/Preferences.h"
 #include "prefs/PreferencesWindow.h"
+#include "print/PrintSurface.h"
 #include "widgets/ScreenCentre.h"
 
 #include <QApplication>
@@ -75,9 +76,8 @@ QLabel* heading(QWidget* parent, const QStringList& lines, int top) {
 } // namespace
 
 PrefDialog::PrefDialog(AppState& state, DialogHost& dialogs, PreferencesWindow& main,
-                       TextHeightFn textHeight, QWidget* parent)
-    : QDialog(parent), state_(state), dialogs_(dialogs), main_(main),
-      textHeight_(std::move(textHeight)) {
+                       QWidget* parent)
+    : QDialog(parent), state_(state), dialogs_(dialogs), main_(main) {
     setObjectName(QStringLiteral("Pref"));
     setWindowTitle(QStringLiteral("Quillbox Preferences"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -112,9 +112,11 @@ PrefDialog::PrefDialog(AppState& state, DialogHost& dialogs, PreferencesWindow& 
     selectPage(Startup);
 }
 
+PrefDialog::~PrefDialog() = default;
+
 void PrefDialog::run(AppState& state, DialogHost& dialogs, PreferencesWindow& main,
-                     const TextHeightFn& textHeight, QWidget* parent) {
-    PrefDialog dialog(state, dialogs, main, textHeight, parent);
+                     QWidget* parent) {
+    PrefDialog dialog(state, dialogs, main, parent);
     dialog.exec();
 }
 
@@ -473,8 +475,19 @@ void PrefDialog::fillSizeList() {
 
     list2_->clear();
     QList<int> sizes;
-    if (textHeight_)
-        sizes = distinctFontSizes([&](int size) { return textHeight_(fontName, size); });
+    if (!measuring_ && state_.openPrintSurface)
+        measuring_ = state_.openPrintSurface(QStringLiteral("Preferences"));
+    if (measuring_) {
+        try {
+            measuring_->setFontName(fontName);
+            sizes = distinctFontSizes([&](int size) {
+                measuring_->setFontSize(size);
+                return measuring_->textHeight(QStringLiteral("A"));
+            });
+        } catch (const PrintError&) {
+            sizes.clear(); // no printer to measure on: the printer's size is listed
+        }
+    }
     for (int s : sizes)
         list2_->addItem(QString::number(s));
     if (list2_->count() == 0) {

@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QString>
 #include <array>
-#include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -19,6 +19,7 @@ class AppState;
 class DialogHost;
 class IniFile;
 class PreferencesWindow;
+class PrintSurface;
 
 // The preferences dialog (form `Pref`, caption "Quillbox Preferences"): five
 // pages "Startup", "Mailmerge", "List", "Network" and "Report" under a row of
@@ -36,16 +37,15 @@ class PreferencesWindow;
 class PrefDialog : public QDialog {
     Q_OBJECT
 public:
-    // The height of the printer's text "A" in a font and size; the size list
-    // offers the sizes at which it changes.
-    using TextHeightFn = std::function<int(const QString& font, int size)>;
-
+    // The size list offers the sizes at which the height of the text "A"
+    // changes, measured on the print surface the printouts use
+    // (state.openPrintSurface); without one it lists the printer's size.
     PrefDialog(AppState& state, DialogHost& dialogs, PreferencesWindow& main,
-               TextHeightFn textHeight, QWidget* parent = nullptr);
+               QWidget* parent = nullptr);
+    ~PrefDialog() override;
 
     // Loads the dialog afresh and shows it modally.
-    static void run(AppState& state, DialogHost& dialogs, PreferencesWindow& main,
-                    const TextHeightFn& textHeight, QWidget* parent);
+    static void run(AppState& state, DialogHost& dialogs, PreferencesWindow& main, QWidget* parent);
 
     enum Page { Startup = 0, Mailmerge, List, Network, Report };
     void selectPage(int page);
@@ -75,7 +75,8 @@ private:
     AppState& state_;
     DialogHost& dialogs_;
     PreferencesWindow& main_;
-    TextHeightFn textHeight_;
+    // Opened at the first measuring; it never prints.
+    std::unique_ptr<PrintSurface> measuring_;
     int page_ = Startup;
     QString loadedFolder_;
     bool displayChanged_ = false;

@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/DialogHost.h"
+#include "core/EventPacer.h"
 #include "core/FileChoice.h"
 #include "core/Hourglass.h"
 #include "data/RecordOperations.h"
@@ -130,7 +131,7 @@ void MMergeDialog::ok() {
             picture1_->drawPercent(written, total);
         }
     };
-    request.processEvents = [] { QCoreApplication::processEvents(); };
+    request.processEvents = [pacer = std::make_shared<EventPacer>()] { pacer->offer(); };
 
     running_ = true;
     setEnabled(false);

@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/Hourglass.h"
+#include "data/FieldCaptions.h"
 #include "data/RecordOperations.h"
 #include "print/PagedPrinting.h"
 #include "print/RecordPrintout.h"
@@ -103,8 +104,9 @@ ReportDialog::ReportDialog(RecordOperations& ops, QWidget* parent) : QDialog(par
     setFixedSize(520, 436);
     centreOnScreen(*this);
 
-    list1_->addItems(reportAvailableFields(state.settings.Country, state.header));
-    combo1_->addItems(reportSortChoices(state.header));
+    list1_->addItems(FieldCaptionList(CaptionList::Report, state.settings.Country, state.header));
+    combo1_->addItems(
+        FieldCaptionList(CaptionList::ReportSort, state.settings.Country, state.header));
     combo1_->setCurrentText(QStringLiteral("Surname"));
 
     const PrinterSetting pc = parsePrinterSetting(state.settings.PrinterCharacteristics);

@@ -12,7 +12,6 @@
 #include "export/widgets/ExportDialog.h"
 #include "import/widgets/ImportDialog.h"
 #include "prefs/widgets/PrefDialog.h"
-#include "prefs/widgets/PrinterTextHeight.h"
 #include "print/RecordPrintout.h"
 #include "print/ReportRun.h"
 #include "print/widgets/MMergeDialog.h"
@@ -139,7 +138,7 @@ bool QuillboxApp::start() {
     main_->onCloseRequested = [this] { shutdown(); };
     main_->onAbout = [this] { IdentWindow::showAbout(state_, main_.get()); };
     main_->commands.showPreferences = [this] {
-        PrefDialog::run(state_, *dialogs_, *main_, printerTextHeight, main_.get());
+        PrefDialog::run(state_, *dialogs_, *main_, main_.get());
     };
     installMaintenanceCommands(*main_, *dialogs_);
     mini_ = std::make_unique<MiniWindow>(state_);

@@ -1,6 +1,7 @@
 #include "app/IniFile.h"
 #include "data/RecordList.h"
 #include "prefs/widgets/PrefDialog.h"
+#include "print/RecordingPrintSurface.h"
 #include "ui/main/MainWindowFixture.h"
 
 #include <QCheckBox>
@@ -31,9 +32,24 @@ protected:
         QDir::setCurrent(QDir::tempPath());
         MainWindowTest::TearDown();
     }
-    PrefDialog& open(PrefDialog::TextHeightFn heights = [](const QString&, int s) { return s; }) {
-        dialog = std::make_unique<PrefDialog>(state, dialogs, *window, heights, window.get());
+    // The dialog measures on the print surface the printouts use: here a
+    // recording one, with its own fonts when `fonts` are given.
+    PrefDialog& open(std::vector<RecordingPrintSurface::Font> fonts = {}) {
+        state.openPrintSurface = [fonts](const QString&) -> std::unique_ptr<PrintSurface> {
+            auto surface = std::make_unique<RecordingPrintSurface>();
+            if (!fonts.empty())
+                surface->setFonts(fonts);
+            return surface;
+        };
+        dialog = std::make_unique<PrefDialog>(state, dialogs, *window, window.get());
         return *dialog;
+    }
+    QStringList sizeList() {
+        QStringList out;
+        auto* list = find<QListWidget>("List2");
+        for (int i = 0; i < list->count(); ++i)
+            out << list->item(i)->text();
+        return out;
     }
     template <class T> T* find(const char* name) {
         T* w = dialog->findChild<T*>(QString::fromLatin1(name));
@@ -203,18 +219,27 @@ TEST_F(PrefDialogTest, FolderWithADatabaseIsOpenedAndRemembered) {
 }
 
 TEST_F(PrefDialogTest, SizeListOffersWhereTheHeightChangesAndPicksTwelve) {
-    open([](const QString&, int s) { return s * 3; });
+    // A scalable font changes its height at every size.
+    state.settings.PrinterCharacteristics = QStringLiteral("Courier New,12,Portrait");
+    open();
     QListWidget* sizes = find<QListWidget>("List2");
     ASSERT_EQ(sizes->count(), 16);
     EXPECT_EQ(sizes->item(0)->text(), QStringLiteral("5"));
     EXPECT_EQ(sizes->item(15)->text(), QStringLiteral("20"));
     EXPECT_EQ(sizes->currentItem()->text(), QStringLiteral("12"));
     EXPECT_EQ(labelText("Label41"), QStringLiteral("12"));
+    // The surface's Courier is set in 10, 12 and 15 points only: 12 and 15
+    // are where its height changes from the height at 4.
+    dialog.reset();
+    state.settings.PrinterCharacteristics = QStringLiteral("Courier,12,Portrait");
+    open();
+    EXPECT_EQ(sizeList(), (QStringList{"12", "15"}));
+    EXPECT_EQ(labelText("Label41"), QStringLiteral("12"));
     // A font of one height lists the printer's size.
     dialog.reset();
     state.settings.PrinterCharacteristics = QStringLiteral("Courier,10,Portrait");
-    open([](const QString&, int) { return 7; });
-    ASSERT_EQ(find<QListWidget>("List2")->count(), 1);
+    open({{QStringLiteral("Courier"), true, {7}}});
+    EXPECT_EQ(sizeList(), QStringList{"10"});
     EXPECT_EQ(labelText("Label41"), QStringLiteral("10"));
 }
 

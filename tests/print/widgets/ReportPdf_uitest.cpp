@@ -1,67 +1,113 @@
 #include "print/ReportRun.h"
 #include "print/ReportTestDatabase.h"
 #include "print/widgets/QtPrintSurface.h"
+#include "support/ModalDriver.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 #include <cmath>
 #include <gtest/gtest.h>
 
 namespace qb::test {
 namespace {
 
+// The pages of a PDF as pdftotext reads them, each as its lines with text,
+// the blanks of each line simplified (pdftotext sets them its own way).
+QList<QStringList> pdfPages(const QString& file) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    QList<QStringList> out;
+    for (const QString& page : pages) {
+        QStringList lines;
+        for (const QString& line : page.split(QLatin1Char('\n')))
+            if (!line.trimmed().isEmpty())
+                lines << line.simplified();
+        out << lines;
+    }
+    return out;
+}
+
 // A report printed for real: with no printer on the machine it becomes a PDF
 // in the documents folder (pointed into the test's folder by the XDG
 // user-dirs file), and pdftotext reads its pages back.
-TEST_F(ReportTest, ThreePageReportAsPdf) {
-    if (!QPrinterInfo::availablePrinters().isEmpty())
-        GTEST_SKIP() << "A printer is installed; the PDF fallback is not used here.";
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed.";
-    const QString documents = root() + QStringLiteral("/Documents");
-    QDir().mkpath(configHome());
-    {
+class ReportPdfTest : public ReportTest {
+protected:
+    void SetUp() override {
+        ReportTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        if (!QPrinterInfo::availablePrinters().isEmpty())
+            GTEST_SKIP() << "A printer is installed; the PDF fallback is not used here.";
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            GTEST_SKIP() << "pdftotext (poppler-utils) is not installed.";
+        documents = root() + QStringLiteral("/Documents");
+        QDir().mkpath(configHome());
         QFile dirs(configHome() + QStringLiteral("/user-dirs.dirs"));
         ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
         dirs.write("XDG_DOCUMENTS_DIR=\"" + documents.toUtf8() + "\"\n");
+        state.settings.PrinterCharacteristics = QStringLiteral("Courier,12,Portrait");
     }
-    state.settings.PrinterCharacteristics = QStringLiteral("Courier,12,Portrait");
 
-    // Two and a half pages of records: lines under the header of one page,
-    // as the surface measures them.
-    int perPage = 0;
-    {
+    // Lines under the header of one page, as the surface measures them.
+    static int linesPerPage() {
         QtPrintSurface probe(QStringLiteral("probe"), QtPrintSurface::Mode::Direct);
         probe.setScaleInches();
         probe.setFontName(QStringLiteral("Courier"));
         probe.setFontSize(12);
         const double depth = std::floor(probe.pageHeight() / 1440.0);
-        perPage = int(std::floor(depth / probe.textHeight(QStringLiteral("A")))) - 5;
+        return int(std::floor(depth / probe.textHeight(QStringLiteral("A")))) - 5;
     }
+
+    // Records "Person 0001" ... with a telephone each, straight into the file.
+    void addPeople(int count) {
+        state.db->BeginTrans();
+        for (int i = 1; i <= count; ++i)
+            state.db->Execute(QStringLiteral("INSERT INTO Records (Record_Number, Surname, "
+                                             "Telephone, Locked_Flag) VALUES (?, ?, ?, '')"),
+                              {i, person(i), QStringLiteral("555 %1").arg(i)});
+        state.db->Execute(
+            QStringLiteral("UPDATE Header SET Record_Count = ?, Next_Record_Number = ?"),
+            {count, count + 1});
+        state.db->CommitTrans();
+        state.mainRs->Requery();
+        ops->refreshHeaderCounters();
+    }
+    static QString person(int n) {
+        return QStringLiteral("Person %1").arg(n, 4, 10, QLatin1Char('0'));
+    }
+
+    static ReportRequest telephoneList() {
+        ReportRequest request;
+        request.heading = QStringLiteral("Telephone List");
+        request.columns = QStringList{QStringLiteral("Full Name"), QStringLiteral("Telephone")};
+        request.sortField = QStringLiteral("Surname");
+        return request;
+    }
+
+    QString documents;
+};
+
+TEST_F(ReportPdfTest, ThreePageReportAsPdf) {
+    // Two and a half pages of records.
+    const int perPage = linesPerPage();
     ASSERT_GT(perPage, 10);
     const int count = perPage * 2 + perPage / 2;
-    state.db->BeginTrans();
-    for (int i = 1; i <= count; ++i)
-        state.db->Execute(QStringLiteral("INSERT INTO Records (Record_Number, Surname, Telephone, "
-                                         "Locked_Flag) VALUES (?, ?, ?, '')"),
-                          {i, QStringLiteral("Person %1").arg(i, 4, 10, QLatin1Char('0')),
-                           QStringLiteral("555 %1").arg(i)});
-    state.db->Execute(QStringLiteral("UPDATE Header SET Record_Count = ?, Next_Record_Number = ?"),
-                      {count, count + 1});
-    state.db->CommitTrans();
-    state.mainRs->Requery();
-    ops->refreshHeaderCounters();
+    addPeople(count);
 
-    ReportRequest request;
-    request.heading = QStringLiteral("Telephone List");
-    request.columns = QStringList{QStringLiteral("Full Name"), QStringLiteral("Telephone")};
-    request.sortField = QStringLiteral("Surname");
     QtPrintSurface surface(QStringLiteral("Telephone List"), QtPrintSurface::Mode::Direct);
     ASSERT_TRUE(surface.toPdf());
-    RunReport(*ops, surface, request);
+    RunReport(*ops, surface, telephoneList());
 
     // The user is told where the file went.
     ASSERT_EQ(prompter.messages.size(), 1);
@@ -70,20 +116,12 @@ TEST_F(ReportTest, ThreePageReportAsPdf) {
               QStringLiteral("No printer is installed. The printout has been saved as:\n") + file);
     EXPECT_TRUE(file.startsWith(documents + QStringLiteral("/Telephone List ")));
 
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
+    const QList<QStringList> pages = pdfPages(file);
     ASSERT_EQ(pages.size(), 3);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i + 1);
         // The header's lines with text: title, page number, column heading, rule.
-        QStringList lines;
-        for (const QString& line : pages[i].split(QLatin1Char('\n')))
-            if (!line.trimmed().isEmpty())
-                lines << line.simplified(); // pdftotext sets the blanks its own way
+        const QStringList& lines = pages[i];
         ASSERT_GE(lines.size(), 5);
         EXPECT_EQ(lines[0], QStringLiteral("Quillbox v1.4c Telephone List"));
         EXPECT_EQ(lines[1], QStringLiteral("Page : %1").arg(i + 1));
@@ -91,10 +129,58 @@ TEST_F(ReportTest, ThreePageReportAsPdf) {
         EXPECT_TRUE(lines[2].contains(QStringLiteral("Telephone")));
         EXPECT_EQ(lines[3], QString(47 + 2 + 22 + 2 - 2, QLatin1Char('-')));
     }
-    EXPECT_TRUE(pages[0].contains(QStringLiteral("Person 0001")));
-    EXPECT_TRUE(
-        pages[1].contains(QStringLiteral("Person %1").arg(perPage + 1, 4, 10, QLatin1Char('0'))));
-    EXPECT_TRUE(pages[2].contains(QStringLiteral("Person %1").arg(count, 4, 10, QLatin1Char('0'))));
+    EXPECT_TRUE(pages[0].join('\n').contains(person(1)));
+    EXPECT_TRUE(pages[1].join('\n').contains(person(perPage + 1)));
+    EXPECT_TRUE(pages[2].join('\n').contains(person(count)));
+}
+
+// "Print" in the print preview, then "Print" in the print dialog it opens,
+// writes the pages the preview showed: the same PDF pages as printing
+// without the preview.
+TEST_F(ReportPdfTest, PrintFromThePreviewWritesTheSamePages) {
+    addPeople(linesPerPage() + 5);
+    QtPrintSurface direct(QStringLiteral("Telephone List"), QtPrintSurface::Mode::Direct);
+    RunReport(*ops, direct, telephoneList());
+    const QString directFile = direct.writtenFile();
+    ASSERT_FALSE(directFile.isEmpty());
+    const QList<QStringList> expected = pdfPages(directFile);
+    ASSERT_EQ(expected.size(), 2);
+    prompter.messages.clear();
+
+    bool printDialogAccepted = false;
+    whenModal(QStringLiteral("PrintPreview"), [&](QWidget* w) {
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(w);
+        ASSERT_NE(preview, nullptr);
+        QAction* print = nullptr;
+        for (QAction* a : preview->findChildren<QAction*>())
+            if (a->text().remove(QLatin1Char('&')) == QLatin1String("Print"))
+                print = a;
+        ASSERT_NE(print, nullptr);
+        // The print dialog the preview opens prints to the file the surface
+        // chose.
+        auto* poll = new QTimer(preview);
+        QObject::connect(poll, &QTimer::timeout, [&printDialogAccepted, poll] {
+            if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+                poll->stop();
+                printDialogAccepted = true;
+                dialog->accept();
+            }
+        });
+        poll->start(5);
+        print->trigger();
+    });
+    QtPrintSurface previewed(QStringLiteral("Telephone List"), QtPrintSurface::Mode::Preview);
+    const QString planned = previewed.pdfFileName();
+    RunReport(*ops, previewed, telephoneList());
+    EXPECT_TRUE(printDialogAccepted);
+    EXPECT_TRUE(previewed.printed());
+    ASSERT_EQ(previewed.writtenFile(), planned);
+    ASSERT_NE(planned, directFile);
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_EQ(prompter.lastText(),
+              QStringLiteral("No printer is installed. The printout has been saved as:\n") +
+                  planned);
+    EXPECT_EQ(pdfPages(planned), expected);
 }
 
 } // namespace
