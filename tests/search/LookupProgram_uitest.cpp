@@ -46,8 +46,7 @@ protected:
             AppState state(quiet);
             ScriptedDialogHost dialogs;
             state.DatabaseFolder = dbFolder();
-            CreateAddressDatabase(state, dialogs);
-            ASSERT_EQ(state.ReplyFlag, QStringLiteral("0"));
+            ASSERT_EQ(CreateAddressDatabase(state, dialogs), CreateOutcome::Created);
             auto db = Database::open(dbPath());
             const QList<QList<QPair<QString, QString>>> records{
                 {{"Title", "Mr"},
