@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QListWidget>
+#include <QMetaMethod>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -561,8 +562,7 @@ void MainWindow::wireToolbar() {
     t.setCommand(ToolId::List, [this] { recordList_->EnterListView(); });
     t.setCommand(ToolId::Minimise, [this] {
         tooltips_->hideTooltip();
-        if (onMinimise)
-            onMinimise();
+        emit minimiseRequested();
     });
 
     // Tooltips: the buttons report their numbers, the gaps, the toolbar
@@ -650,8 +650,8 @@ HelpWindow* MainWindow::helpWindow() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (!exiting_) {
-        if (onCloseRequested)
-            onCloseRequested();
+        if (isSignalConnected(QMetaMethod::fromSignal(&MainWindow::closeRequested)))
+            emit closeRequested();
         else
             ops_->SettleCurrentRecord();
         if (ops_->unsavedCardKept()) {

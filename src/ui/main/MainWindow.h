@@ -70,22 +70,6 @@ public:
     RecordOperations& recordOperations() override { return *ops_; }
     Card& card();
 
-    // --- Hooks of the program shell -------------------------------------
-    // "E&xit": the whole command (settle the record, store the window
-    // positions, end at once). Unset: settle the record and quit the
-    // application's event loop.
-    std::function<void()> onExit;
-    // "&About Quillbox": shows the identification window in its about mode;
-    // the menu command sets ReplyFlag to "1" before and to "" after it. The
-    // item is disabled while unset.
-    std::function<void()> onAbout;
-    // Closing the window: the shutdown sequence (settle, backup question,
-    // close the database, store positions, end). Unset: settle the record.
-    // Not called when "E&xit" is ending the program.
-    std::function<void()> onCloseRequested;
-    // The toolbar's minimise button: show the mini window, hide this one.
-    std::function<void()> onMinimise;
-
     // --- Commands that other windows provide ----------------------------
     // Each menu item of these stays disabled until its command is installed
     // (call updateMenuStates() after installing). The menu command applies
@@ -194,6 +178,25 @@ public:
 
     // The help window (created on first use).
     HelpWindow* helpWindow();
+
+signals:
+    // What the program shell does for the window; each is emitted only to a
+    // connected receiver.
+    // "E&xit": the whole command (settle the record, store the window
+    // positions, end at once). Without a receiver the window settles the
+    // record and quits the application's event loop.
+    void exitRequested();
+    // "&About Quillbox": the identification window in its about mode, with
+    // ReplyFlag "1" while it is shown. The item is disabled without a
+    // receiver.
+    void aboutRequested();
+    // Closing the window: the shutdown sequence (settle, backup question,
+    // close the database, store positions, end). Without a receiver the
+    // window settles the record. Not emitted when "E&xit" is ending the
+    // program.
+    void closeRequested();
+    // The toolbar's minimise button: show the mini window, hide this one.
+    void minimiseRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

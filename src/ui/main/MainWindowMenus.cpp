@@ -15,6 +15,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMetaMethod>
 
 namespace qb {
 
@@ -147,7 +148,7 @@ void MainWindow::updateMenuStates() {
 
     enable("helpmenu_0", true);
     enable("helpmenu_1", true);
-    enable("helpmenu_3", bool(onAbout));
+    enable("helpmenu_3", isSignalConnected(QMetaMethod::fromSignal(&MainWindow::aboutRequested)));
 }
 
 bool MainWindow::guardRecord(const QString& message) {
@@ -192,8 +193,8 @@ void MainWindow::enhanceCommand() {
 
 void MainWindow::exitCommand() {
     exiting_ = true;
-    if (onExit) {
-        onExit();
+    if (isSignalConnected(QMetaMethod::fromSignal(&MainWindow::exitRequested))) {
+        emit exitRequested();
     } else if (ops_->SettleCurrentRecord() || !ops_->unsavedCardKept()) {
         QCoreApplication::quit();
     }
@@ -388,10 +389,8 @@ void MainWindow::helpSearchCommand() {
 }
 
 void MainWindow::aboutCommand() {
-    if (!onAbout)
-        return;
     state_.ReplyFlag = QStringLiteral("1");
-    onAbout();
+    emit aboutRequested();
     state_.ReplyFlag.clear();
 }
 

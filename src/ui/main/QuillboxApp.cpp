@@ -134,9 +134,11 @@ bool QuillboxApp::start() {
         ImportDialog::run(main_->recordOperations(), *dialogs_, main_.get());
     };
     qtPrompter_.setParent(main_.get());
-    main_->onExit = [this] { exitCommand(); };
-    main_->onCloseRequested = [this] { shutdown(); };
-    main_->onAbout = [this] { IdentWindow::showAbout(state_, main_.get()); };
+    MainWindow* window = main_.get();
+    connect(window, &MainWindow::exitRequested, this, [this] { exitCommand(); });
+    connect(window, &MainWindow::closeRequested, this, [this] { shutdown(); });
+    connect(window, &MainWindow::aboutRequested, this,
+            [this] { IdentWindow::showAbout(state_, main_.get()); });
     main_->commands.showPreferences = [this] {
         PrefDialog::run(state_, *dialogs_, *main_, main_.get());
     };
@@ -149,10 +151,10 @@ bool QuillboxApp::start() {
     };
     mini_->onClose = [this] { main_->close(); };
     installCommands();
-    main_->onMinimise = [this] {
+    connect(window, &MainWindow::minimiseRequested, this, [this] {
         mini_->show();
         main_->hide();
-    };
+    });
 
     // 5-14. Settings, captions, help file, tooltip switch, positions. The
     // main window stands at its design place and has its real size (its

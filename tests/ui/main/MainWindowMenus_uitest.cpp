@@ -111,7 +111,7 @@ TEST_F(MainWindowTest, ItemsOfMissingCommandsAreDisabledUntilInstalled) {
     c.showMailMerge = c.showReport = [] {};
     c.showLocksClear = [](const QStringList&) {};
     c.BackupDatabase = c.RestoreDatabase = [](const QString&) {};
-    window->onAbout = [] {};
+    QObject::connect(window.get(), &MainWindow::aboutRequested, [] {});
     // Opening a menu brings its items up to date.
     window->findChild<QMenu*>(QStringLiteral("menu_2"))->aboutToShow();
     for (const QString& name : later)
@@ -250,12 +250,13 @@ TEST_F(MainWindowTest, ClearLocksGathersTheLocksAndComesBack) {
 TEST_F(MainWindowTest, ExitCloseAboutAndEnhanceRunTheirHooks) {
     int exits = 0, closes = 0, enhancements = 0;
     QString replyDuringAbout;
-    window->onExit = [&] {
+    QObject::connect(window.get(), &MainWindow::exitRequested, [&] {
         ++exits;
         window->close(); // what ending the program does to the window
-    };
-    window->onCloseRequested = [&] { ++closes; };
-    window->onAbout = [&] { replyDuringAbout = state.ReplyFlag; };
+    });
+    QObject::connect(window.get(), &MainWindow::closeRequested, [&] { ++closes; });
+    QObject::connect(window.get(), &MainWindow::aboutRequested,
+                     [&] { replyDuringAbout = state.ReplyFlag; });
     window->commands.EnhanceAllRecords = [&] { ++enhancements; };
 
     trigger("helpmenu_3");
@@ -279,7 +280,7 @@ TEST_F(MainWindowTest, ExitCloseAboutAndEnhanceRunTheirHooks) {
 
 TEST_F(MainWindowTest, ClosingTheWindowRunsTheShutdownHook) {
     int closes = 0;
-    window->onCloseRequested = [&] { ++closes; };
+    QObject::connect(window.get(), &MainWindow::closeRequested, [&] { ++closes; });
     window->close();
     EXPECT_EQ(closes, 1);
 }

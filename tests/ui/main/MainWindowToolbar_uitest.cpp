@@ -33,7 +33,7 @@ TEST_F(MainWindowToolbarTest, ButtonsRunTheWindowsCommandsInTheirViews) {
     int prints = 0, listings = 0, minimised = 0;
     window->commands.PrintCurrentRecord = [&] { ++prints; };
     window->commands.printRecordListing = [&] { ++listings; };
-    window->onMinimise = [&] { ++minimised; };
+    QObject::connect(window.get(), &MainWindow::minimiseRequested, [&] { ++minimised; });
     window->updateMenuStates(); // the print buttons trigger the menu's print item
 
     // Record view: the moves, new, save, print.
