@@ -253,34 +253,42 @@ TEST_F(MainWindowListTest, TheWindowKeepsAnsweringDuringAStartUpBuildOf100000Rec
     show(1);
 
     // A timer as the window's own: the longest wait between two of its
-    // ticks while the build makes the lines. (Reading the set's keys before
-    // and handing the lines to the list box after are one step each.)
+    // ticks over the whole build (reading the set's keys, making the lines,
+    // handing them to the list box) and until the window has run its events
+    // a while after it, laying out the list among them.
     QElapsedTimer clock;
     qint64 lastTick = -1;
     qint64 longestWait = 0;
+    int longestBefore = -1; // the lines made when the longest wait began
+    int made = 0;
     int ticks = 0;
+    int ticksAfter = 0;
     QTimer watch;
     watch.setInterval(1);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        const int made = window->listPanes()->lineCount();
-        if (!state.listBuilding || made == 0 || made == Count) {
-            lastTick = -1;
-            return;
-        }
+        if (lastTick < 0 && !state.listBuilding)
+            return; // not yet begun
         const qint64 now = clock.elapsed();
-        if (lastTick >= 0)
-            longestWait = std::max(longestWait, now - lastTick);
+        if (lastTick >= 0 && now - lastTick > longestWait) {
+            longestWait = now - lastTick;
+            longestBefore = made;
+        }
         lastTick = now;
+        made = window->listPanes()->lineCount();
         ++ticks;
+        if (!state.listBuilding)
+            ++ticksAfter;
     });
     clock.start();
     watch.start();
     ASSERT_TRUE(runStartUpBuild());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticksAfter >= 20; }, 10000));
     watch.stop();
 
     EXPECT_EQ(List1Rows(), Count);
     EXPECT_GT(ticks, 10);
-    EXPECT_LT(longestWait, 50) << ticks << " ticks";
+    EXPECT_LT(longestWait, 50) << ticks << " ticks; the longest wait began with " << longestBefore
+                               << " lines made";
 }
 
 TEST_F(MainWindowListTest, EnhanceDuringTheStartUpBuildStopsItRunsAndBuildsTheListAgain) {
