@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <functional>
 #include <malloc.h>
+#include <sqlite3.h>
 #include <vector>
 
 using namespace qb;
@@ -150,6 +151,10 @@ int main(int argc, char** argv) {
         });
         report("  ... the lines alone (read, fit), no list widget", measure, shellList);
         reportMemory("peak memory, list built (ours / shell, MiB)");
+        std::printf("  of which SQLite (page cache and statements): %.1f MiB now, %.1f MiB at "
+                    "most\n",
+                    double(sqlite3_memory_used()) / 1048576.0,
+                    double(sqlite3_memory_highwater(0)) / 1048576.0);
 
         // One letter: the first click, then every record of the letter in
         // turn until it wraps round.
