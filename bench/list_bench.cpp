@@ -6,7 +6,9 @@
 // as the program does (paced as the main window paces them). JumpToLetter
 // steps through every record of one letter, and finds the "Other" tab's
 // first record. Peak memory is the program's with the list built, beside the
-// largest shell run's.
+// largest shell run's; it is counted from after the contacts are written
+// (the generator's memory is given back and the peak started again), so it
+// is what the program itself takes to open the file and build the list.
 #include "core/AppState.h"
 #include "core/EventPacer.h"
 #include "data/Card.h"
@@ -22,6 +24,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QListWidget>
 #include <QProcess>
 #include <QStandardPaths>
@@ -29,6 +32,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
+#include <sqlite3.h>
 #include <vector>
 
 using namespace qb;
@@ -54,6 +59,16 @@ private:
     EventPacer pacer_;
 };
 
+// Gives the memory freed so far back to the system and starts this
+// program's peak (the resident set high-water mark) again from what it
+// holds now.
+void restartPeakMemory() {
+    malloc_trim(0);
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (!refs.open(QIODevice::WriteOnly) || refs.write("5") != 1)
+        std::fprintf(stderr, "the peak memory could not be started again\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -66,6 +81,7 @@ int main(int argc, char** argv) {
 
     try {
         const QString file = writeContacts("list_bench", dir.path(), n);
+        restartPeakMemory();
 
         PrintingPrompter prompter;
         AppState state(prompter);
@@ -135,6 +151,10 @@ int main(int argc, char** argv) {
         });
         report("  ... the lines alone (read, fit), no list widget", measure, shellList);
         reportMemory("peak memory, list built (ours / shell, MiB)");
+        std::printf("  of which SQLite (page cache and statements): %.1f MiB now, %.1f MiB at "
+                    "most\n",
+                    double(sqlite3_memory_used()) / 1048576.0,
+                    double(sqlite3_memory_highwater(0)) / 1048576.0);
 
         // One letter: the first click, then every record of the letter in
         // turn until it wraps round.

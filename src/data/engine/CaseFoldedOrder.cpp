@@ -11,16 +11,18 @@
 
 namespace qb {
 
-namespace {
-
 // One value as SQLite orders it: null, then numbers, then texts, then blobs.
-struct SortValue {
+struct CaseFoldedOrder::SortValue {
     int rank = 0; // 0 null, 1 number, 2 text, 3 blob
     bool real = false;
     qint64 integer = 0;
     double number = 0;
     std::string bytes;
 };
+
+namespace {
+
+using SortValue = CaseFoldedOrder::SortValue;
 
 SortValue readValue(sqlite3_stmt* st, int column) {
     SortValue v;
@@ -82,37 +84,53 @@ int compareValues(const SortValue& a, const SortValue& b, bool foldCase) {
 
 } // namespace
 
+int CaseFoldedOrder::compareRows(const SortValue* a, const SortValue* b) const {
+    for (size_t t = 0; t < terms_.size(); ++t) {
+        int c = compareValues(a[t], b[t], terms_[t].text);
+        if (terms_[t].descending)
+            c = -c;
+        if (c != 0)
+            return c;
+    }
+    return 0;
+}
+
 QVector<qint64> CaseFoldedOrder::keys(Statement& st) const {
     const size_t n = terms_.size();
-    QVector<qint64> keys;
-    std::vector<SortValue> values;
     sqlite3_stmt* h = st.handle();
+    // Each row is compared with the one before as it is read and only the
+    // keys are kept: in the usual case SQLite's order is already final.
+    QVector<qint64> keys;
+    std::vector<SortValue> previous(n), current(n);
+    bool inOrder = true;
+    while (st.step()) {
+        keys.append(st.int64(0));
+        for (size_t t = 0; t < n; ++t)
+            current[t] = readValue(h, int(t) + 1);
+        if (keys.size() > 1 && compareRows(previous.data(), current.data()) > 0) {
+            inOrder = false;
+            break;
+        }
+        std::swap(previous, current);
+    }
+    if (inOrder)
+        return keys;
+
+    // A row out of place: read the rows again with their values and sort
+    // them.
+    st.reset();
+    keys.clear();
+    std::vector<SortValue> values;
     while (st.step()) {
         keys.append(st.int64(0));
         for (size_t t = 0; t < n; ++t)
             values.push_back(readValue(h, int(t) + 1));
     }
-    auto compareRows = [&](qsizetype a, qsizetype b) {
-        for (size_t t = 0; t < n; ++t) {
-            int c =
-                compareValues(values[size_t(a) * n + t], values[size_t(b) * n + t], terms_[t].text);
-            if (terms_[t].descending)
-                c = -c;
-            if (c != 0)
-                return c;
-        }
-        return 0;
-    };
-    bool inOrder = true;
-    for (qsizetype i = 1; i < keys.size() && inOrder; ++i)
-        inOrder = compareRows(i - 1, i) <= 0;
-    if (inOrder)
-        return keys;
-
     std::vector<qsizetype> order(size_t(keys.size()));
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](qsizetype a, qsizetype b) { return compareRows(a, b) < 0; });
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        return compareRows(&values[size_t(a) * n], &values[size_t(b) * n]) < 0;
+    });
     QVector<qint64> sorted;
     sorted.reserve(keys.size());
     for (qsizetype i : order)

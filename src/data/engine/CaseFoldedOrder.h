@@ -26,7 +26,12 @@ public:
     // terms. Returns the keys in order.
     QVector<qint64> keys(Statement& st) const;
 
+    struct SortValue;
+
 private:
+    // The order of two rows' values of the terms: < 0, 0 or > 0.
+    int compareRows(const SortValue* a, const SortValue* b) const;
+
     std::vector<jetsql::SortTerm> terms_;
 };
 

@@ -511,7 +511,7 @@ QStringList MainWindow::fixedPitchFonts() const {
 void MainWindow::selectFirstListLine() {
     if (!listView_)
         return;
-    list1_->setCurrentRow(list1_->count() == 0 ? -1 : 0);
+    listPanes_->selectRow(listPanes_->lineCount() == 0 ? -1 : 0);
 }
 
 // --- The record list, the alphabet tabs and the toolbar ----------------------

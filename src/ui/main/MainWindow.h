@@ -16,6 +16,7 @@
 class QAction;
 class QLabel;
 class QLineEdit;
+class QListView;
 class QListWidget;
 class QMenu;
 class QStackedWidget;
@@ -140,7 +141,7 @@ public:
     // The side panel choice survives a change of view.
     void setListView(bool listView);
     bool isListView() const override { return listView_; }
-    QListWidget* List1() const { return list1_; }
+    QListView* List1() const { return list1_; }
     QListWidget* List2() const { return list2_; }
     // After a delete: in the list view, selects the first line of List1
     // (none when it is empty).
@@ -294,7 +295,7 @@ private:
     std::array<SideTab*, 3> sideTabs_{};
     QWidget* frame1_ = nullptr;
     QWidget* frame2_ = nullptr;
-    QListWidget* list1_ = nullptr;
+    QListView* list1_ = nullptr;
     QListWidget* list2_ = nullptr;
     ProgressStrip* picture1_ = nullptr;
     QTimer* timer2_ = nullptr;

@@ -6,6 +6,7 @@
 #include "data/RecordList.h"
 #include "data/RecordListWindow.h"
 #include "ui/main/CardStyle.h"
+#include "ui/main/RecordLineModel.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -41,8 +42,9 @@ double measuringMetrics(const QFont& font, int dpi) {
 // A fitted cell is at most this wide in the measuring font.
 constexpr int WidestCellTwips = 2450;
 
-QListWidget* makePane(const QString& name, const QFont& font, int tabStop, QWidget* parent) {
-    auto* pane = new QListWidget(parent);
+template <class Pane>
+Pane* makePane(const QString& name, const QFont& font, int tabStop, QWidget* parent) {
+    auto* pane = new Pane(parent);
     pane->setObjectName(name);
     pane->setFont(font);
     pane->setUniformItemSizes(true);
@@ -64,13 +66,15 @@ RecordListPanes::RecordListPanes(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    list2_ = makePane(QStringLiteral("List2"), listFont, tabStop_, this);
+    list2_ = makePane<QListWidget>(QStringLiteral("List2"), listFont, tabStop_, this);
     list2_->setFocusPolicy(Qt::NoFocus);
     list2_->setSelectionMode(QAbstractItemView::NoSelection);
     list2_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list2_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list2_->setFixedHeight(QFontMetrics(listFont).height() + 8);
-    list1_ = makePane(QStringLiteral("List1"), listFont, tabStop_, this);
+    list1_ = makePane<QListView>(QStringLiteral("List1"), listFont, tabStop_, this);
+    model_ = new RecordLineModel(list1_);
+    list1_->setModel(model_);
     list1_->setSelectionMode(QAbstractItemView::SingleSelection);
     list1_->installEventFilter(this);
     layout->addWidget(list2_);
@@ -79,7 +83,7 @@ RecordListPanes::RecordListPanes(QWidget* parent) : QWidget(parent) {
     // The header scrolls sideways with the lines.
     connect(list1_->horizontalScrollBar(), &QScrollBar::valueChanged, list2_->horizontalScrollBar(),
             &QScrollBar::setValue);
-    connect(list1_, &QListWidget::doubleClicked, this, [this](const QModelIndex& index) {
+    connect(list1_, &QListView::doubleClicked, this, [this](const QModelIndex& index) {
         if (!index.isValid())
             return;
         emit lineDoubleClicked(index.row());
@@ -129,55 +133,49 @@ void RecordListPanes::setHeaderLine(const QString& line) {
 }
 
 int RecordListPanes::lineCount() const {
-    return list1_->count() + int(pending_.size());
+    return model_->lineCount();
 }
 
 QString RecordListPanes::line(int row) const {
-    const int shown = list1_->count();
-    return row < shown ? list1_->item(row)->text() : pending_.at(row - shown);
+    return model_->line(row);
 }
 
 void RecordListPanes::clearLines() {
-    pending_.clear();
-    list1_->clear();
+    model_->clear();
 }
 
 void RecordListPanes::appendLine(const QString& line) {
-    // Each line added to the list box makes it lay out all its lines anew at
-    // the next window events: while frozen they wait and go in together.
-    if (frozen_)
-        pending_.append(line);
-    else
-        list1_->addItem(line);
+    // Each line shown makes the list box lay out its lines anew at the next
+    // window events: while frozen they wait and are shown together.
+    model_->appendLine(line);
+    if (!frozen_)
+        model_->showWaiting();
 }
 
 void RecordListPanes::flushPending() {
-    if (pending_.isEmpty())
-        return;
-    list1_->addItems(pending_);
-    pending_.clear();
+    model_->showWaiting();
 }
 
 void RecordListPanes::removeLine(int row) {
     flushPending();
-    if (row >= 0 && row < list1_->count())
-        delete list1_->takeItem(row);
+    model_->removeLine(row);
 }
 
 int RecordListPanes::selectedRow() const {
-    const QList<QListWidgetItem*> items = list1_->selectedItems();
-    return items.isEmpty() ? -1 : list1_->row(items.first());
+    const QModelIndexList rows = list1_->selectionModel()->selectedIndexes();
+    return rows.isEmpty() ? -1 : rows.first().row();
 }
 
 void RecordListPanes::selectRow(int row) {
     flushPending();
-    if (row < 0 || row >= list1_->count()) {
+    if (row < 0 || row >= model_->rowCount()) {
         list1_->clearSelection();
-        list1_->setCurrentRow(-1);
+        list1_->selectionModel()->setCurrentIndex({}, QItemSelectionModel::ClearAndSelect);
         return;
     }
-    list1_->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
-    list1_->scrollToItem(list1_->item(row));
+    const QModelIndex index = model_->index(row);
+    list1_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    list1_->scrollTo(index);
 }
 
 void RecordListPanes::freezeDrawing(bool frozen) {
@@ -195,11 +193,12 @@ bool RecordListPanes::isListViewShown() const {
 
 void RecordListPanes::selectFirstStartingWith(const QString& text) {
     flushPending();
-    const int count = list1_->count();
+    const int count = model_->rowCount();
     for (int row = 0; row < count; ++row) {
-        if (list1_->item(row)->text().startsWith(text, Qt::CaseInsensitive)) {
-            list1_->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
-            list1_->scrollToItem(list1_->item(row), QAbstractItemView::PositionAtTop);
+        if (model_->line(row).startsWith(text, Qt::CaseInsensitive)) {
+            const QModelIndex index = model_->index(row);
+            list1_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+            list1_->scrollTo(index, QAbstractItemView::PositionAtTop);
             return;
         }
     }

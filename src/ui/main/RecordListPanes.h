@@ -8,10 +8,12 @@
 #include <QFont>
 #include <QWidget>
 
+class QListView;
 class QListWidget;
 
 namespace qb {
 
+class RecordLineModel;
 class RecordList;
 class RecordListWindow;
 
@@ -24,9 +26,11 @@ class RecordListWindow;
 // List1 keeps the focus while it is shown: when another widget of the window
 // takes it, List1 takes it back.
 //
-// While its drawing is frozen (a build fills it), the lines added are kept
-// aside and go into List1 in one step when the drawing resumes, or before
-// anything selects or removes a line; they count as lines all the while.
+// List1 is a list view over a RecordLineModel, which keeps the lines packed.
+// While its drawing is frozen (a build fills it), the lines added wait in the
+// model and become rows of List1 in one insertion when the drawing resumes,
+// or before anything selects or removes a line; they count as lines all the
+// while.
 //
 // It is the record list logic's RecordListLines and the Find dialog's
 // RecordListView; connect it with setRecordList().
@@ -39,7 +43,7 @@ public:
     // window that tells the view.
     void setRecordList(RecordList* list, RecordListWindow* window);
 
-    QListWidget* List1() const { return list1_; }
+    QListView* List1() const { return list1_; }
     QListWidget* List2() const { return list2_; }
 
     // The font cells are measured in (the main window's design font,
@@ -83,13 +87,13 @@ protected:
 private:
     void flushPending();
 
-    QListWidget* list1_;
+    RecordLineModel* model_;
+    QListView* list1_;
     QListWidget* list2_;
     RecordList* recordList_ = nullptr;
     RecordListWindow* window_ = nullptr;
     int tabStop_ = 0;
     bool frozen_ = false;
-    QStringList pending_;
 };
 
 } // namespace qb

@@ -15,7 +15,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QSet>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -66,7 +66,9 @@ protected:
                                                             : caption.at(0).unicode() - 'A';
         QTest::mouseClick(window->alphabetTabs()->tab(index), Qt::LeftButton);
     }
-    QListWidget* List1() { return window->List1(); }
+    QListView* List1() { return window->List1(); }
+    int List1Rows() { return List1()->model()->rowCount(); }
+    QString List1Line(int row) { return List1()->model()->index(row, 0).data().toString(); }
     std::optional<int> selectedNumber() {
         const int row = window->listPanes()->selectedRow();
         if (row < 0)
@@ -101,7 +103,7 @@ TEST_F(MainWindowListTest, ListViewSelectsTheShownRecordAndLeavesTheRecordViewCo
                    {7, QStringLiteral("Carter")},
                    {15, QStringLiteral("Dunn")}});
     window->recordList().RebuildList();
-    ASSERT_EQ(List1()->count(), 4);
+    ASSERT_EQ(List1Rows(), 4);
     show(5);
 
     press(ToolId::List);
@@ -124,7 +126,7 @@ TEST_F(MainWindowListTest, ListViewSelectsTheShownRecordAndLeavesTheRecordViewCo
     EXPECT_EQ(selectedNumber(), 15);
 
     // A double click on a line shows its record in the record view.
-    const QRect rect = List1()->visualItemRect(List1()->item(0));
+    const QRect rect = List1()->visualRect(List1()->model()->index(0, 0));
     QTest::mouseClick(List1()->viewport(), Qt::LeftButton, {}, rect.center());
     QTest::mouseDClick(List1()->viewport(), Qt::LeftButton, {}, rect.center());
     EXPECT_FALSE(window->isListView());
@@ -209,7 +211,7 @@ TEST_F(MainWindowListTest, StartUpBuildRunsWhileTheUserTypesAndAnotherProgramAdd
     // The build completed: every line a distinct record of the file, at
     // least the records there were when it began, the strip empty again.
     EXPECT_EQ(state.listBuildState, 0);
-    const int lines = List1()->count();
+    const int lines = List1Rows();
     EXPECT_GE(lines, Count);
     EXPECT_LE(lines, Count + Added);
     QSet<int> numbers;
@@ -251,34 +253,42 @@ TEST_F(MainWindowListTest, TheWindowKeepsAnsweringDuringAStartUpBuildOf100000Rec
     show(1);
 
     // A timer as the window's own: the longest wait between two of its
-    // ticks while the build makes the lines. (Reading the set's keys before
-    // and handing the lines to the list box after are one step each.)
+    // ticks over the whole build (reading the set's keys, making the lines,
+    // handing them to the list box) and until the window has run its events
+    // a while after it, laying out the list among them.
     QElapsedTimer clock;
     qint64 lastTick = -1;
     qint64 longestWait = 0;
+    int longestBefore = -1; // the lines made when the longest wait began
+    int made = 0;
     int ticks = 0;
+    int ticksAfter = 0;
     QTimer watch;
     watch.setInterval(1);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        const int made = window->listPanes()->lineCount();
-        if (!state.listBuilding || made == 0 || made == Count) {
-            lastTick = -1;
-            return;
-        }
+        if (lastTick < 0 && !state.listBuilding)
+            return; // not yet begun
         const qint64 now = clock.elapsed();
-        if (lastTick >= 0)
-            longestWait = std::max(longestWait, now - lastTick);
+        if (lastTick >= 0 && now - lastTick > longestWait) {
+            longestWait = now - lastTick;
+            longestBefore = made;
+        }
         lastTick = now;
+        made = window->listPanes()->lineCount();
         ++ticks;
+        if (!state.listBuilding)
+            ++ticksAfter;
     });
     clock.start();
     watch.start();
     ASSERT_TRUE(runStartUpBuild());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticksAfter >= 20; }, 10000));
     watch.stop();
 
-    EXPECT_EQ(List1()->count(), Count);
+    EXPECT_EQ(List1Rows(), Count);
     EXPECT_GT(ticks, 10);
-    EXPECT_LT(longestWait, 50) << ticks << " ticks";
+    EXPECT_LT(longestWait, 50) << ticks << " ticks; the longest wait began with " << longestBefore
+                               << " lines made";
 }
 
 TEST_F(MainWindowListTest, EnhanceDuringTheStartUpBuildStopsItRunsAndBuildsTheListAgain) {
@@ -312,10 +322,10 @@ TEST_F(MainWindowListTest, EnhanceDuringTheStartUpBuildStopsItRunsAndBuildsTheLi
                                           "GLOB 'Smith*' AND Suburb = 'NORTH RIDGE'"))
                   .toInt(),
               Count);
-    ASSERT_EQ(List1()->count(), Count);
-    EXPECT_TRUE(List1()->item(0)->text().startsWith(QStringLiteral("Smith0001,  Mary")))
-        << List1()->item(0)->text().toStdString();
-    EXPECT_TRUE(List1()->item(Count - 1)->text().startsWith(QStringLiteral("Smith0120,  Mary")));
+    ASSERT_EQ(List1Rows(), Count);
+    EXPECT_TRUE(List1Line(0).startsWith(QStringLiteral("Smith0001,  Mary")))
+        << List1Line(0).toStdString();
+    EXPECT_TRUE(List1Line(Count - 1).startsWith(QStringLiteral("Smith0120,  Mary")));
     EXPECT_EQ(window->card().Label22(), QStringLiteral("3"));
     EXPECT_EQ(shown(QStringLiteral("Surname")), QStringLiteral("Smith0003"));
     EXPECT_EQ(window->statusStrip()->text(), QString());

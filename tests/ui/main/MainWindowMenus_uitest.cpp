@@ -1,7 +1,7 @@
 #include "help/widgets/HelpWindow.h"
 #include "ui/main/MainWindowFixture.h"
 
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>

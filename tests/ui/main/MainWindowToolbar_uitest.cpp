@@ -11,7 +11,7 @@
 #include "ui/main/ToolbarButton.h"
 
 #include <QCursor>
-#include <QListWidget>
+#include <QListView>
 #include <gtest/gtest.h>
 
 namespace qb::test {
@@ -75,16 +75,16 @@ TEST_F(MainWindowToolbarTest, ButtonsRunTheWindowsCommandsInTheirViews) {
     window->listPanes()->selectRow(bakerRow);
     press(ToolId::Delete);
     EXPECT_TRUE(stored(baker, QStringLiteral("Surname")).isNull());
-    EXPECT_EQ(window->List1()->count(), 3);
+    EXPECT_EQ(window->List1()->model()->rowCount(), 3);
     EXPECT_EQ(label("Label21"), QStringLiteral("3"));
     for (ToolId id : {ToolId::New, ToolId::Save, ToolId::Next, ToolId::List})
         press(id);
     EXPECT_TRUE(window->isListView());
-    EXPECT_EQ(window->List1()->count(), 3);
+    EXPECT_EQ(window->List1()->model()->rowCount(), 3);
     otherConnection()->Execute(QStringLiteral(
         "INSERT INTO Records (Record_Number, Surname, Locked_Flag) VALUES (90, 'Evans', '')"));
     press(ToolId::Refresh);
-    EXPECT_EQ(window->List1()->count(), 4);
+    EXPECT_EQ(window->List1()->model()->rowCount(), 4);
     EXPECT_FALSE(window->toolbar()->button(ToolId::Refresh)->pressedPicture()->isVisible());
 
     window->listPanes()->selectRow(FindRecordLine(*window->listPanes(), adams));

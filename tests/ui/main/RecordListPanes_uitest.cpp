@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QFontMetricsF>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QStackedWidget>
 #include <QTest>
@@ -147,13 +148,13 @@ protected:
         RecordTest::TearDown();
     }
 
-    QListWidget* List1() { return window->panes->List1(); }
+    QListView* List1() { return window->panes->List1(); }
     QListWidget* List2() { return window->panes->List2(); }
     void click(ToolId id) { QTest::mouseClick(window->toolbar->button(id), Qt::LeftButton); }
     QStringList lineTexts() {
         QStringList out;
-        for (int i = 0; i < List1()->count(); ++i)
-            out << List1()->item(i)->text();
+        for (int i = 0; i < List1()->model()->rowCount(); ++i)
+            out << List1()->model()->index(i, 0).data().toString();
         return out;
     }
 
@@ -222,7 +223,7 @@ TEST_F(RecordListPanesTest, ListAndDetailsButtonsSwitchTheView) {
     click(ToolId::List);
     EXPECT_TRUE(window->listView);
 
-    List1()->setCurrentRow(2);
+    List1()->setCurrentIndex(List1()->model()->index(2, 0));
     click(ToolId::Details);
     EXPECT_FALSE(window->listView);
     EXPECT_EQ(card.Label22(), QString::number(clark));
@@ -243,7 +244,7 @@ TEST_F(RecordListPanesTest, DoubleClickOnALineShowsItsRecord) {
     list->RebuildList();
     click(ToolId::List);
     QCoreApplication::processEvents();
-    const QRect rect = List1()->visualItemRect(List1()->item(1));
+    const QRect rect = List1()->visualRect(List1()->model()->index(1, 0));
     ASSERT_TRUE(List1()->viewport()->rect().contains(rect.center()));
     // A double click: the first click, then the second that makes it double.
     QTest::mouseClick(List1()->viewport(), Qt::LeftButton, {}, rect.center());
@@ -279,18 +280,18 @@ TEST_F(RecordListPanesTest, RefreshAndDeleteButtonsInTheListView) {
     click(ToolId::Refresh);
     EXPECT_TRUE(image18During);
     EXPECT_FALSE(window->toolbar->button(ToolId::Refresh)->pressedPicture()->isVisible());
-    ASSERT_EQ(List1()->count(), 4);
+    ASSERT_EQ(List1()->model()->rowCount(), 4);
     EXPECT_TRUE(lineTexts().last().endsWith(QStringLiteral("\t\t99")));
 
     // No line selected: nothing; a selected line goes with its record.
     List1()->clearSelection();
     click(ToolId::Delete);
     EXPECT_EQ(rowCount(), 4);
-    List1()->setCurrentRow(1);
+    List1()->setCurrentIndex(List1()->model()->index(1, 0));
     click(ToolId::Delete);
     EXPECT_EQ(rowCount(), 3);
     EXPECT_FALSE(stored(baker, QStringLiteral("Surname")).isValid());
-    EXPECT_EQ(List1()->count(), 3);
+    EXPECT_EQ(List1()->model()->rowCount(), 3);
     EXPECT_FALSE(window->toolbar->button(ToolId::Delete)->pressedPicture()->isVisible());
 }
 
