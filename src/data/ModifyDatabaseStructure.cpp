@@ -166,7 +166,7 @@ void checkCopy(Database& copy, qint64 copied) {
 } // namespace
 
 ModifyOutcome ModifyDatabaseStructure(AppState& state, StructureForm& form) {
-    // 1-2. The new definitions.
+    // The new definitions.
     std::array<ExtraFieldDefinition, 10> defs;
     for (int n = 0; n < 10; ++n) {
         if (form.captions[n].isEmpty() || form.captions[n] == NotUsed)
@@ -191,7 +191,7 @@ ModifyOutcome ModifyDatabaseStructure(AppState& state, StructureForm& form) {
     }
     Database& current = *state.db;
 
-    // 3. The copy, in place of one an interrupted run may have left.
+    // The copy, in place of one an interrupted run may have left.
     const QString copyPath = state.DatabaseFolder + CopyName;
     removeDatabaseFileSet(copyPath);
     std::unique_ptr<Database> copy;
@@ -212,18 +212,18 @@ ModifyOutcome ModifyDatabaseStructure(AppState& state, StructureForm& form) {
         // to disk once, whole, before that.
         Statement(*copy, QStringLiteral("PRAGMA synchronous=OFF")).run();
 
-        // 4-5. Tables, indexes and the Header row; the next record number
+        // Tables, indexes and the Header row; the next record number
         // carries over from the file.
         createAddressSchema(*copy, defs);
         const QVariant next =
             current.scalar(QStringLiteral("SELECT Next_Record_Number FROM Header"));
 
-        // 6. The records.
+        // The records.
         failed = copyRecords(current, *copy, defs, form.clearData, form, &copied);
         copy->Execute(QStringLiteral("UPDATE Header SET Record_Count = ?, Next_Record_Number = ?"),
                       {copied, next.isNull() ? QVariant(1) : next});
         checkCopy(*copy, copied);
-        // 7. The copy is complete.
+        // The copy is complete.
         copy.reset();
         if (hasUnfinishedJournal(copyPath))
             throw EngineError(err::DiskOrNetwork, QStringLiteral("The new database is not whole"));
@@ -234,7 +234,7 @@ ModifyOutcome ModifyDatabaseStructure(AppState& state, StructureForm& form) {
         return ModifyOutcome::Failed;
     }
 
-    // 8. Records that could not be copied: the user decides.
+    // Records that could not be copied: the user decides.
     if (failed > 0) {
         const Answer a = state.prompter->ask(
             QString::number(failed) +
@@ -257,7 +257,7 @@ ModifyOutcome ModifyDatabaseStructure(AppState& state, StructureForm& form) {
         ReportError(state, e, RoutineName, false);
         return ModifyOutcome::Failed;
     }
-    // 9. The old database is gone; what the copy's engine left beside it too.
+    // The old database is gone; what the copy's engine left beside it too.
     state.mainRs.reset();
     state.db.reset();
     removeDatabaseFileSet(copyPath);

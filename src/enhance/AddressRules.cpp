@@ -274,18 +274,18 @@ AddressFields ApplyAddressRules(AddressFields f, const QString& homeCountry) {
     const bool homeUk = homeCountry == QLatin1String("UK");
     const bool homeAust = homeCountry == QLatin1String("AUST");
 
-    // 1. A United Kingdom postcode without a country is in the United Kingdom.
+    // A United Kingdom postcode without a country is in the United Kingdom.
     if (homeUk) {
         f.Postcode = UpperCase(f.Postcode);
         if (IsUkPostcode(f.Postcode) && f.Country.isEmpty())
             f.Country = QStringLiteral("United Kingdom");
     }
 
-    // 2. Street types.
+    // Street types.
     replaceEnding(f.Address_Line_1, StreetTypes);
     replaceEnding(f.Address_Line_1, LongStreetTypes);
 
-    // 3. Post-office boxes.
+    // Post-office boxes.
     if (f.Address_Line_1.startsWith(QLatin1String("Po ")))
         f.Address_Line_1.replace(0, 3, QStringLiteral("PO "));
     else if (f.Address_Line_1.startsWith(QLatin1String("P O ")))
@@ -293,7 +293,7 @@ AddressFields ApplyAddressRules(AddressFields f, const QString& homeCountry) {
     else if (f.Address_Line_1.startsWith(QLatin1String("Gpo ")))
         f.Address_Line_1.replace(0, 4, QStringLiteral("GPO "));
 
-    // 4. Australian state and country by postcode.
+    // Australian state and country by postcode.
     if (homeAust) {
         const QString state = StateForPostcode(f.Postcode);
         if (!state.isEmpty()) {
@@ -302,7 +302,7 @@ AddressFields ApplyAddressRules(AddressFields f, const QString& homeCountry) {
         }
     }
 
-    // 5. Suburb clean-up.
+    // Suburb clean-up.
     QString suburb = QLatin1Char(' ') + f.Suburb + QLatin1Char(' ');
     replaceFirst(suburb, QStringLiteral(" NTH "), QStringLiteral(" NORTH "));
     replaceFirst(suburb, QStringLiteral(" STH "), QStringLiteral(" SOUTH "));
@@ -319,7 +319,7 @@ AddressFields ApplyAddressRules(AddressFields f, const QString& homeCountry) {
         MoveStateFromSuburb(f);
     }
 
-    // 6. Names of the United Kingdom.
+    // Names of the United Kingdom.
     if (f.Country == QLatin1String("UK") || f.Country == QLatin1String("GB") ||
         f.Country == QLatin1String("GREAT BRITAIN") || f.Country == QLatin1String("BRITAIN") ||
         f.Country.startsWith(QLatin1String("ENGL")))

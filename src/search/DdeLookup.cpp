@@ -21,7 +21,7 @@ constexpr int ReadAheadRows = 256;
 QString DdeLookupRecordText(const NameFormat& name, const AddressFormat& address,
                             const QString& home, const ContactText& c) {
     QString out;
-    // 1. The name.
+    // The name.
     if (name.title && !c.title.isEmpty())
         out += c.title + QLatin1Char(' ');
     if (name.forename && !c.firstName.isEmpty())
@@ -31,16 +31,16 @@ QString DdeLookupRecordText(const NameFormat& name, const AddressFormat& address
     if (name.surname && !c.surname.isEmpty())
         out += c.surname;
     out += Tab;
-    // 2. The company.
+    // The company.
     if (address.company && !c.company.isEmpty())
         out += c.company + Tab;
-    // 3. The street lines.
+    // The street lines.
     out += c.address1;
     for (const QString* line : {&c.address2, &c.address3}) {
         if (!line->isEmpty())
             out += Tab + *line;
     }
-    // 4. The town part.
+    // The town part.
     const int layout = address.layoutNumber();
     if (layout != 0) {
         QString town;
@@ -59,10 +59,10 @@ QString DdeLookupRecordText(const NameFormat& name, const AddressFormat& address
         if (!town.trimmed().isEmpty())
             out += Tab + town;
     }
-    // 5. The country.
+    // The country.
     if (address.country && !c.country.isEmpty() && !IsHomeCountry(home, c.country))
         out += Tab + c.country;
-    // 6. No trailing blanks.
+    // No trailing blanks.
     qsizetype end = out.size();
     while (end > 0 && out.at(end - 1) == QLatin1Char(' '))
         --end;

@@ -136,8 +136,8 @@ void NetLocnDialog::restoreFolder(const QString& folder) {
 }
 
 void NetLocnDialog::createNew() {
-    // 1. The folder typed, as an absolute path ending in "/", must exist: it
-    //    becomes the current folder of the program.
+    // The folder typed, as an absolute path ending in "/", must exist: it
+    // becomes the current folder of the program.
     const QString remembered = state_.DatabaseFolder;
     QString folder = text1_->text().trimmed();
     if (!folder.isEmpty() && QDir::isRelativePath(folder))
@@ -155,27 +155,26 @@ void NetLocnDialog::createNew() {
         return;
     }
 
-    // 2. Create the database there (an existing one is kept and used).
+    // Create the database there (an existing one is kept and used).
     if (CreateAddressDatabase(state_, dialogs_) == CreateOutcome::Failed) {
         restoreFolder(remembered);
         return;
     }
 
-    // 3. Open it. When that does not succeed the dialog stays open on the
-    //    folder it was shown with.
+    // Open it. When that does not succeed the dialog stays open on the
+    // folder it was shown with.
     if (!OpenAddressDatabase(state_, dialogs_)) {
         restoreFolder(remembered);
         return;
     }
 
-    // 4. Remember the folder.
+    // Remember the folder.
     state_.settings.NetworkPath32 = state_.DatabaseFolder;
     IniFile ini(settingsFilePath());
     ini.load();
     ini.setValue(key::Section, key::NetworkPath32, state_.DatabaseFolder);
     saveSettings(state_, ini); // a failure is told once; the folder is used all the same
 
-    // 5. Done.
     accept();
 }
 

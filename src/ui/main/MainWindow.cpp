@@ -122,7 +122,7 @@ void MainWindow::buildWindow() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    // 1. The toolbar strip.
+    // The toolbar strip.
     toolbarArea_ = new EdgePanel(QStringLiteral("Image100"), EdgePanel::Style::Toolbar, central);
     toolbarArea_->setFixedHeight(cardstyle::twips(600));
     auto* toolbarRow = new QHBoxLayout(toolbarArea_);
@@ -132,13 +132,13 @@ void MainWindow::buildWindow() {
     toolbarRow->addWidget(toolbar_);
     column->addWidget(toolbarArea_);
 
-    // 3-5. The card with its side tabs, or the list panes over it.
+    // The card with its side tabs, or the list panes over it.
     views_ = new QStackedWidget(central);
     views_->setObjectName(QStringLiteral("views"));
     views_->addWidget(buildCard());
     views_->addWidget(buildListPanes());
 
-    // 2. The alphabet tab row, whose lines are the card's top edge.
+    // The alphabet tab row, whose lines are the card's top edge.
     auto* tabRow = new QHBoxLayout;
     tabRow->setContentsMargins(6 + sideTabs_[0]->sizeHint().width(), 4, 8, 0);
     alphabetTabs_ = new AlphabetTabStrip(central);
@@ -146,7 +146,7 @@ void MainWindow::buildWindow() {
     column->addLayout(tabRow);
     column->addWidget(views_);
 
-    // 6. The status strip, under a thin rule.
+    // The status strip, under a thin rule.
     auto* rule = new QFrame(central);
     rule->setFrameShape(QFrame::HLine);
     rule->setFrameShadow(QFrame::Sunken);

@@ -103,7 +103,7 @@ void QuillboxApp::endProgram(int code) {
 }
 
 bool QuillboxApp::start() {
-    // 1-2. Identification window, program-wide state.
+    // Identification window, program-wide state.
     state_.ReplyFlag = QStringLiteral("0");
     ident_ = new IdentWindow(state_);
     ident_->show();
@@ -113,7 +113,7 @@ bool QuillboxApp::start() {
     state_.versionMajor = 1;
     state_.versionMinor = QStringLiteral("4c");
 
-    // 3. One program per user.
+    // One program per user.
     if (!instance_.acquire()) {
         state_.prompter->ask(
             QStringLiteral("Only One Instance Of Quillbox Can\nBe Running At A Time."), Buttons::Ok,
@@ -123,7 +123,7 @@ bool QuillboxApp::start() {
         return false;
     }
 
-    // 4. The name this user's claims carry.
+    // The name this user's claims carry.
     state_.UserLockName = lockNameFor(GetNetworkUserName());
 
     dialogs_ = std::make_unique<WidgetDialogHost>();
@@ -156,7 +156,7 @@ bool QuillboxApp::start() {
         main_->hide();
     });
 
-    // 5-14. Settings, captions, help file, tooltip switch, positions. The
+    // Settings, captions, help file, tooltip switch, positions. The
     // main window stands at its design place and has its real size (its
     // layout fixes it) before the positions are worked out.
     main_->move(twipsToPixels(DesignLeftTwips), twipsToPixels(DesignTopTwips));
@@ -183,10 +183,10 @@ bool QuillboxApp::start() {
     main_->setTooltipsEnabled(state_.settings.AddressFormat.endsWith(QLatin1Char('1')));
     mini_->applyAlwaysOnTop();
 
-    // 15. Positions.
+    // Positions.
     applyPositions();
 
-    // 16. The database.
+    // The database.
     const bool opened = OpenAddressDatabase(state_, *dialogs_);
     Hourglass::set(false);
     if (!opened) {
@@ -195,7 +195,7 @@ bool QuillboxApp::start() {
         return false;
     }
 
-    // 17-18. The first record, and a trial claim that shows at once a lock
+    // The first record, and a trial claim that shows at once a lock
     // another user holds on it and proves the file can be written.
     RecordOperations& ops = main_->recordOperations();
     ops.ShowCurrentRecord();
@@ -203,11 +203,11 @@ bool QuillboxApp::start() {
     if (state_.RecordClaimed)
         ops.ReleaseRecordLock();
 
-    // 19. The identification window stays at least until its timer ran.
+    // The identification window stays at least until its timer ran.
     while (!state_.SplashDone)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 
-    // 21. Main window or mini window.
+    // Main window or mini window.
     if (state_.settings.StartMinimized == 1) {
         mini_->show();
         main_->hide();
@@ -222,13 +222,13 @@ bool QuillboxApp::start() {
     if (!lookup_->registerOnSessionBus())
         qWarning("Quillbox: no lookup service: %s", qPrintable(lookup_->lastError()));
 
-    // 22. Normal pointer, the first list build one second from now.
+    // Normal pointer, the first list build one second from now.
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
     main_->startListBuildTimer();
     delete ident_.data();
 
-    // 23-24. Fixed-pitch fonts for the report settings.
+    // Fixed-pitch fonts for the report settings.
     buildFixedPitchFontList();
     state_.FontListReady = true;
     return true;
