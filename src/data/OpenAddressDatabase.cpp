@@ -13,6 +13,25 @@
 
 namespace qb {
 
+namespace {} // namespace
+
+namespace opentext {
+
+QString lockedByAnotherUser(const QString& folder) {
+    return QStringLiteral("The Database in ") + folder +
+           QStringLiteral(" is locked by another User\nDo you wish to specify a new "
+                          "database path");
+}
+
+QString rectifyAndRetry(const QString& folder) {
+    return QStringLiteral("Please rectify problem with ") + folder +
+           QStringLiteral(" and then press RETRY button.");
+}
+
+const QString CreateOne = QStringLiteral("Database does not exist.\nDo you wish to create one?");
+
+} // namespace opentext
+
 namespace {
 
 const QString GiveUpText = QStringLiteral("Without a database Quillbox is unable to continue.");
@@ -31,10 +50,8 @@ Next giveUp(AppState& state) {
 }
 
 Next rectifyAndRetry(AppState& state) {
-    const Answer a =
-        state.prompter->ask(QStringLiteral("Please rectify problem with ") + state.DatabaseFolder +
-                                QStringLiteral(" and then press RETRY button."),
-                            Buttons::RetryCancel, Icon::Critical);
+    const Answer a = state.prompter->ask(opentext::rectifyAndRetry(state.DatabaseFolder),
+                                         Buttons::RetryCancel, Icon::Critical);
     return a == Answer::Retry ? Next::Retry : giveUp(state);
 }
 
@@ -48,9 +65,7 @@ Next failureDialogue(AppState& state, DialogHost& dialogs, const EngineError& e)
     const QString& folder = state.DatabaseFolder;
     switch (e.number()) {
     case err::FileNotFound: {
-        const Answer a = state.prompter->ask(
-            QStringLiteral("Database does not exist.\nDo you wish to create one?"), Buttons::YesNo,
-            Icon::Question);
+        const Answer a = state.prompter->ask(opentext::CreateOne, Buttons::YesNo, Icon::Question);
         if (a != Answer::Yes)
             return giveUp(state);
         CreateAddressDatabase(state, dialogs);
@@ -85,11 +100,8 @@ Next failureDialogue(AppState& state, DialogHost& dialogs, const EngineError& e)
     case err::RecordLocked: {
         // Another program writing to the file for longer than the busy wait
         // holds it as an exclusive open would.
-        const Answer a = state.prompter->ask(
-            QStringLiteral("The Database in ") + folder +
-                QStringLiteral(" is locked by another User\nDo you wish to specify a new "
-                               "database path"),
-            Buttons::YesNoCancel, Icon::Critical);
+        const Answer a = state.prompter->ask(opentext::lockedByAnotherUser(folder),
+                                             Buttons::YesNoCancel, Icon::Critical);
         if (a == Answer::No)
             return rectifyAndRetry(state);
         if (a != Answer::Yes)

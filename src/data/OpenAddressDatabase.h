@@ -32,6 +32,14 @@ bool OpenAddressDatabase(AppState& state, DialogHost& dialogs);
 // field is Surname (in any letter case). Only a column of `recordsColumns`
 // (compared ignoring case) is accepted as the field; anything else sorts by
 // Surname.
+// The questions of the failure dialogue, also asked when the preferences
+// change the database folder.
+namespace opentext {
+QString lockedByAnotherUser(const QString& folder); // "The Database in <folder> is locked ..."
+QString rectifyAndRetry(const QString& folder);     // "Please rectify problem with <folder> ..."
+extern const QString CreateOne;                     // "Database does not exist. ..."
+} // namespace opentext
+
 QString mainRecordsetSql(const QString& sortSequence, const QStringList& recordsColumns);
 
 // Which extra-field boxes the main window shows for a Header row, and their

@@ -7,22 +7,17 @@
 #include "core/FileChoice.h"
 #include "core/Hourglass.h"
 #include "data/CreateAddressDatabase.h"
+#include "data/EnterDatabaseFolder.h"
 #include "data/OpenAddressDatabase.h"
-#include "data/ReportError.h"
 #include "widgets/ScreenCentre.h"
 
-#include <QDir>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
-#include <cerrno>
-#include <cstring>
 #include <exception>
-#include <unistd.h>
 
 namespace qb {
 
@@ -136,21 +131,10 @@ void NetLocnDialog::restoreFolder(const QString& folder) {
 }
 
 void NetLocnDialog::createNew() {
-    // The folder typed, as an absolute path ending in "/", must exist: it
-    // becomes the current folder of the program.
+    // The folder typed must exist: it becomes the current folder of the
+    // program.
     const QString remembered = state_.DatabaseFolder;
-    QString folder = text1_->text().trimmed();
-    if (!folder.isEmpty() && QDir::isRelativePath(folder))
-        folder = QDir::current().absoluteFilePath(folder);
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    state_.DatabaseFolder = folder;
-    const QString dir = folder.size() > 1 ? folder.chopped(1) : folder;
-    if (::chdir(QFile::encodeName(dir).constData()) != 0) {
-        const int e = errno;
-        ReportError(state_, osErrorNumber(e),
-                    QString::fromLocal8Bit(std::strerror(e)) + QStringLiteral(": ") + dir,
-                    QStringLiteral("Net_Locn"), false);
+    if (!enterDatabaseFolder(state_, text1_->text())) {
         restoreFolder(remembered);
         return;
     }

@@ -8,6 +8,7 @@
 #include "core/Hourglass.h"
 #include "core/NumericValue.h"
 #include "data/CreateAddressDatabase.h"
+#include "data/EnterDatabaseFolder.h"
 #include "data/OpenAddressDatabase.h"
 #include "data/RecordList.h"
 #include "data/RecordOperations.h"
@@ -42,12 +43,6 @@ namespace {
 const QString Red = QStringLiteral("color: #ff0000;");
 const QString Blue = QStringLiteral("color: #0000ff;");
 const QString Grey = QStringLiteral("color: rgb(128,128,128);");
-
-QString folderWithSlash(QString folder) {
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder;
-}
 
 // A label that reports clicks, for the tab areas and the layout samples.
 class ClickLabel : public QLabel {
@@ -658,21 +653,11 @@ void PrefDialog::applySortSequence(IniFile& ini) {
 
 bool PrefDialog::changeDatabaseFolder() {
     const QString oldFolder = state_.DatabaseFolder;
-    QString folder = text1_->text().trimmed();
-    if (!folder.isEmpty() && QDir::isRelativePath(folder))
-        folder = QDir::current().absoluteFilePath(folder);
-    folder = folderWithSlash(folder);
-    state_.DatabaseFolder = folder;
-
-    const QString dir = folder.size() > 1 ? folder.chopped(1) : folder;
-    if (::chdir(QFile::encodeName(dir).constData()) != 0) {
-        const int e = errno;
-        ReportError(state_, osErrorNumber(e),
-                    QString::fromLocal8Bit(std::strerror(e)) + QStringLiteral(": ") + dir,
-                    QStringLiteral("Net_Locn"), false);
+    if (!enterDatabaseFolder(state_, text1_->text())) {
         stayOnNetworkPage(oldFolder);
         return false;
     }
+    const QString folder = state_.DatabaseFolder;
 
     auto openHere = [this, &oldFolder] {
         state_.settings.NetworkPath32 = state_.DatabaseFolder;
@@ -703,25 +688,19 @@ bool PrefDialog::changeDatabaseFolder() {
         const int e = errno;
         if (e == EACCES || e == EPERM) {
             Hourglass::set(false);
-            const Answer again = state_.prompter->ask(
-                QStringLiteral("The Database in ") + folder +
-                    QStringLiteral(" is locked by another User\nDo you wish to specify a new "
-                                   "database path"),
-                Buttons::YesNo, Icon::Critical);
+            const Answer again = state_.prompter->ask(opentext::lockedByAnotherUser(folder),
+                                                      Buttons::YesNo, Icon::Critical);
             if (again == Answer::Yes)
                 break;
-            const Answer retry =
-                state_.prompter->ask(QStringLiteral("Please rectify problem with ") + folder +
-                                         QStringLiteral(" and then press RETRY button."),
-                                     Buttons::RetryCancel, Icon::Critical);
+            const Answer retry = state_.prompter->ask(opentext::rectifyAndRetry(folder),
+                                                      Buttons::RetryCancel, Icon::Critical);
             if (retry == Answer::Retry)
                 continue;
             break;
         }
         Hourglass::set(false);
-        const Answer create = state_.prompter->ask(
-            QStringLiteral("Database does not exist.\nDo you wish to create one?"), Buttons::YesNo,
-            Icon::Question);
+        const Answer create =
+            state_.prompter->ask(opentext::CreateOne, Buttons::YesNo, Icon::Question);
         if (create != Answer::Yes)
             break;
         Hourglass hourglass;
