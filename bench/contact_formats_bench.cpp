@@ -68,90 +68,81 @@ void openEmpty(AppState& state, const QString& folder) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int n = recordCount(argc, argv);
-    sqliteShell();
-    QTemporaryDir dir;
-
-    try {
-        const QString file = writeContacts("contact_formats_bench", dir.path(), n);
-        PrintingPrompter prompter;
-        AppState state(prompter);
-        openSortedContacts(state, file);
-        MemoryCard card;
-        RecordOperations ops(state, card);
-        state.mainRs->MoveFirst();
-        ops.ShowCurrentRecord();
-        const QStringList original = recordsOf(*state.db);
-
-        // The shell: every data column out with -csv -header, then back in.
-        QStringList columns;
-        for (const CardField& f : cardFields())
-            columns << QLatin1String(f.column);
-        const QString shellCsv = dir.path() + QStringLiteral("/shell.csv");
-        const double shellOut =
-            runShellToFile(file,
-                           QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
-                               QStringLiteral(" FROM Records ORDER BY Surname COLLATE NOCASE"),
-                           shellCsv, {QStringLiteral("-csv"), QStringLiteral("-header")});
-        const QString shellDb = dir.path() + QStringLiteral("/shell.db");
-        const double shellIn =
-            runShell(shellDb, QStringLiteral(".import --csv %1 t").arg(shellCsv));
-
-        std::printf("%-52s %10s %10s %8s\n", "operation (one run, ms)", "quillbox", "sqlite3",
-                    "ratio");
-        const struct {
-            ExportFormat format;
-            const char* name;
-            const char* file;
-        } formats[] = {{ExportFormat::VCard, "vCard 4.0", "/all.vcf"},
-                       {ExportFormat::Csv, "CSV with headings", "/all.csv"}};
-        bool allSame = true;
-        for (const auto& f : formats) {
+    return runOnGeneratedContacts(
+        argc, argv, "contact_formats_bench",
+        [&](const QString& file, const QString& folder, int n) {
+            PrintingPrompter prompter;
+            AppState state(prompter);
             openSortedContacts(state, file);
+            MemoryCard card;
+            RecordOperations ops(state, card);
             state.mainRs->MoveFirst();
             ops.ShowCurrentRecord();
-            ExportRequest request;
-            request.path = dir.path() + QLatin1String(f.file);
-            request.format = f.format;
-            QElapsedTimer t;
-            t.start();
-            if (ExportData(ops, request) != ExportOutcome::Written)
-                return 1;
-            const double outMs = msSince(t);
+            const QStringList original = recordsOf(*state.db);
 
-            openEmpty(state, dir.path() + QStringLiteral("/into-") + QLatin1String(f.file + 1));
-            t.restart();
-            TextImportResult result;
-            if (f.format == ExportFormat::VCard) {
-                result = RunVCardImport(ops, request.path, ImportProgress{});
-            } else {
-                QString text;
-                ReadImportText(request.path, text);
-                const CsvTable table = ReadCsv(text);
-                const QStringList captions = ProposeCsvCaptions(
-                    table.headings, table.rows.value(0), state.settings.Country, state.header);
-                result = RunCsvImport(ops, request.path, captions, ImportProgress{});
+            // The shell: every data column out with -csv -header, then back in.
+            QStringList columns;
+            for (const CardField& f : cardFields())
+                columns << QLatin1String(f.column);
+            const QString shellCsv = folder + QStringLiteral("/shell.csv");
+            const double shellOut =
+                runShellToFile(file,
+                               QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+                                   QStringLiteral(" FROM Records ORDER BY Surname COLLATE NOCASE"),
+                               shellCsv, {QStringLiteral("-csv"), QStringLiteral("-header")});
+            const QString shellDb = folder + QStringLiteral("/shell.db");
+            const double shellIn =
+                runShell(shellDb, QStringLiteral(".import --csv %1 t").arg(shellCsv));
+
+            std::printf("%-52s %10s %10s %8s\n", "operation (one run, ms)", "quillbox", "sqlite3",
+                        "ratio");
+            const struct {
+                ExportFormat format;
+                const char* name;
+                const char* file;
+            } formats[] = {{ExportFormat::VCard, "vCard 4.0", "/all.vcf"},
+                           {ExportFormat::Csv, "CSV with headings", "/all.csv"}};
+            bool allSame = true;
+            for (const auto& f : formats) {
+                openSortedContacts(state, file);
+                state.mainRs->MoveFirst();
+                ops.ShowCurrentRecord();
+                ExportRequest request;
+                request.path = folder + QLatin1String(f.file);
+                request.format = f.format;
+                QElapsedTimer t;
+                t.start();
+                if (ExportData(ops, request) != ExportOutcome::Written)
+                    return 1;
+                const double outMs = msSince(t);
+
+                openEmpty(state, folder + QStringLiteral("/into-") + QLatin1String(f.file + 1));
+                t.restart();
+                TextImportResult result;
+                if (f.format == ExportFormat::VCard) {
+                    result = RunVCardImport(ops, request.path, ImportProgress{});
+                } else {
+                    QString text;
+                    ReadImportText(request.path, text);
+                    const CsvTable table = ReadCsv(text);
+                    const QStringList captions = ProposeCsvCaptions(
+                        table.headings, table.rows.value(0), state.settings.Country, state.header);
+                    result = RunCsvImport(ops, request.path, captions, ImportProgress{});
+                }
+                const double inMs = msSince(t);
+                const bool same = result.imported == n && recordsOf(*state.db) == original;
+                allSame = allSame && same;
+
+                report(qPrintable(QStringLiteral("export, %1").arg(QLatin1String(f.name))), outMs,
+                       shellOut);
+                report(qPrintable(QStringLiteral("import, %1").arg(QLatin1String(f.name))), inMs,
+                       shellIn);
+                std::printf("  file: %lld bytes (shell's csv: %lld bytes); %lld records back, %s\n",
+                            QFile(request.path).size(), QFile(shellCsv).size(),
+                            qint64(result.imported), same ? "identical" : "NOT IDENTICAL");
             }
-            const double inMs = msSince(t);
-            const bool same = result.imported == n && recordsOf(*state.db) == original;
-            allSame = allSame && same;
-
-            report(qPrintable(QStringLiteral("export, %1").arg(QLatin1String(f.name))), outMs,
-                   shellOut);
-            report(qPrintable(QStringLiteral("import, %1").arg(QLatin1String(f.name))), inMs,
-                   shellIn);
-            std::printf("  file: %lld bytes (shell's csv: %lld bytes); %lld records back, %s\n",
-                        QFile(request.path).size(), QFile(shellCsv).size(), qint64(result.imported),
-                        same ? "identical" : "NOT IDENTICAL");
-        }
-        std::printf("\nshell import: .import --csv into a new table, one transaction; ours: "
-                    "batches of 100 with the counters kept\n");
-        return allSame ? 0 : 1;
-    } catch (const EngineError& e) {
-        std::fprintf(stderr, "engine error %d: %s\n", e.number(), qPrintable(e.description()));
-        return 1;
-    }
+            std::printf("\nshell import: .import --csv into a new table, one transaction; ours: "
+                        "batches of 100 with the counters kept\n");
+            return allSame ? 0 : 1;
+        });
 }

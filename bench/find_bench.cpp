@@ -33,122 +33,114 @@ constexpr int Rounds = 7;
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int n = recordCount(argc, argv);
-    sqliteShell();
-    QTemporaryDir dir;
+    return runOnGeneratedContacts(
+        argc, argv, "find_bench", [&](const QString& file, const QString&, int n) {
+            PrintingPrompter prompter;
+            AppState state(prompter);
+            openSortedContacts(state, file);
 
-    try {
-        const QString file = writeContacts("find_bench", dir.path(), n);
-
-        PrintingPrompter prompter;
-        AppState state(prompter);
-        openSortedContacts(state, file);
-
-        // The fragment whose matches come nearest to one record in a hundred.
-        QString text;
-        int matches = -1;
-        // (Each generated surname belongs to some 700 of 100,000 records.)
-        for (const char* fragment : {"all", "ght", "ore", "ith", "ley", "ood", "ark", "ich", "ugh",
-                                     "hill", "park", "ton", "sen", "ams", "ert"}) {
-            const QString pattern = QStringLiteral("*") + QLatin1String(fragment) + "*";
-            const int count = state.db
-                                  ->scalar(QStringLiteral("SELECT COUNT(*) FROM Records WHERE "
-                                                          "Surname LIKE ? OR Company_Name LIKE ?"),
-                                           {pattern, pattern})
-                                  .toInt();
-            if (matches < 0 || std::abs(count - n / 100) < std::abs(matches - n / 100)) {
-                text = QLatin1String(fragment);
-                matches = count;
+            // The fragment whose matches come nearest to one record in a hundred.
+            QString text;
+            int matches = -1;
+            // (Each generated surname belongs to some 700 of 100,000 records.)
+            for (const char* fragment : {"all", "ght", "ore", "ith", "ley", "ood", "ark", "ich",
+                                         "ugh", "hill", "park", "ton", "sen", "ams", "ert"}) {
+                const QString pattern = QStringLiteral("*") + QLatin1String(fragment) + "*";
+                const int count =
+                    state.db
+                        ->scalar(QStringLiteral("SELECT COUNT(*) FROM Records WHERE "
+                                                "Surname LIKE ? OR Company_Name LIKE ?"),
+                                 {pattern, pattern})
+                        .toInt();
+                if (matches < 0 || std::abs(count - n / 100) < std::abs(matches - n / 100)) {
+                    text = QLatin1String(fragment);
+                    matches = count;
+                }
             }
-        }
-        std::printf("search text \"%s\": %d matching records\n\n", qPrintable(text), matches);
+            std::printf("search text \"%s\": %d matching records\n\n", qPrintable(text), matches);
 
-        std::printf("%-48s %10s %10s %8s\n", "operation (median of 7, ms)", "engine", "sqlite3",
-                    "ratio");
-        const double baseline =
-            medianMs(Rounds, [&] { runShell(file, QStringLiteral("SELECT 1")); });
+            std::printf("%-48s %10s %10s %8s\n", "operation (median of 7, ms)", "engine", "sqlite3",
+                        "ratio");
+            const double baseline =
+                medianMs(Rounds, [&] { runShell(file, QStringLiteral("SELECT 1")); });
 
-        const QString shellSql =
-            QStringLiteral("SELECT Record_Number, Title, First_Name, Surname, Company_Name, "
-                           "Address_Line_1, Address_Line_2, Address_Line_3, Suburb, State, "
-                           "Postcode FROM Records WHERE Surname LIKE '%%1%' OR Company_Name LIKE "
-                           "'%%1%' ORDER BY Surname COLLATE NOCASE")
-                .arg(text);
-        const double shell = medianMs(Rounds, [&] { runShell(file, shellSql); });
+            const QString shellSql =
+                QStringLiteral(
+                    "SELECT Record_Number, Title, First_Name, Surname, Company_Name, "
+                    "Address_Line_1, Address_Line_2, Address_Line_3, Suburb, State, "
+                    "Postcode FROM Records WHERE Surname LIKE '%%1%' OR Company_Name LIKE "
+                    "'%%1%' ORDER BY Surname COLLATE NOCASE")
+                    .arg(text);
+            const double shell = medianMs(Rounds, [&] { runShell(file, shellSql); });
 
-        // The dialog's whole search: the matches in order, each read, fitted
-        // in the dialog's font and made a result line, window events let
-        // through after each.
-        FindRequest request;
-        request.text = text;
-        request.width = FindDialog::textWidth();
-        request.processEvents = [] { QCoreApplication::processEvents(); };
-        FindOutcome outcome;
-        const double search = medianMs(
-            Rounds, [&] { outcome = FindMatchingRecords(state, request); },
-            [&] { state.mainRs->Requery(); });
-        report("FindMatchingRecords Containing (result lines)", search, shell);
+            // The dialog's whole search: the matches in order, each read, fitted
+            // in the dialog's font and made a result line, window events let
+            // through after each.
+            FindRequest request;
+            request.text = text;
+            request.width = FindDialog::textWidth();
+            request.processEvents = [] { QCoreApplication::processEvents(); };
+            FindOutcome outcome;
+            const double search = medianMs(
+                Rounds, [&] { outcome = FindMatchingRecords(state, request); },
+                [&] { state.mainRs->Requery(); });
+            report("FindMatchingRecords Containing (result lines)", search, shell);
 
-        // The finds alone: FindFirst and FindNext through every match.
-        const FindCriteria criteria = findCriteria(text, FindMode::Containing);
-        int found = 0;
-        const double finds = medianMs(
-            Rounds,
-            [&] {
-                found = 0;
-                for (state.mainRs->FindFirst(criteria.criteria, criteria.params);
-                     !state.mainRs->NoMatch();
-                     state.mainRs->FindNext(criteria.criteria, criteria.params))
-                    ++found;
-            },
-            [&] { state.mainRs->Requery(); });
-        report("FindFirst + FindNext through the matches", finds, shell);
-        const double first = medianMs(
-            Rounds, [&] { state.mainRs->FindFirst(criteria.criteria, criteria.params); },
-            [&] { state.mainRs->Requery(); });
-        report("FindFirst alone (scans the table)", first, shell);
+            // The finds alone: FindFirst and FindNext through every match.
+            const FindCriteria criteria = findCriteria(text, FindMode::Containing);
+            int found = 0;
+            const double finds = medianMs(
+                Rounds,
+                [&] {
+                    found = 0;
+                    for (state.mainRs->FindFirst(criteria.criteria, criteria.params);
+                         !state.mainRs->NoMatch();
+                         state.mainRs->FindNext(criteria.criteria, criteria.params))
+                        ++found;
+                },
+                [&] { state.mainRs->Requery(); });
+            report("FindFirst + FindNext through the matches", finds, shell);
+            const double first = medianMs(
+                Rounds, [&] { state.mainRs->FindFirst(criteria.criteria, criteria.params); },
+                [&] { state.mainRs->Requery(); });
+            report("FindFirst alone (scans the table)", first, shell);
 
-        // "Matching": a surname of the file, as typed in another case.
-        const QString surname =
-            state.db->scalar(QStringLiteral("SELECT Surname FROM Records WHERE Record_Number = 1"))
-                .toString();
-        QString quoted = surname.toUpper();
-        quoted.replace(QLatin1Char('\''), QLatin1String("''"));
-        const QString shellMatching =
-            QStringLiteral("SELECT Record_Number, Title, First_Name, Surname, Company_Name, "
-                           "Address_Line_1, Address_Line_2, Address_Line_3, Suburb, State, "
-                           "Postcode FROM Records WHERE Surname = '%1' COLLATE NOCASE OR "
-                           "Company_Name = '%1' COLLATE NOCASE ORDER BY Surname COLLATE NOCASE")
-                .arg(quoted);
-        const double shellMatch = medianMs(Rounds, [&] { runShell(file, shellMatching); });
-        FindRequest matching = request;
-        matching.text = surname.toUpper();
-        matching.mode = FindMode::Matching;
-        FindOutcome matched;
-        const double match = medianMs(
-            Rounds, [&] { matched = FindMatchingRecords(state, matching); },
-            [&] { state.mainRs->Requery(); });
-        char what[96];
-        std::snprintf(what, sizeof what, "FindMatchingRecords Matching \"%s\" (%lld lines)",
-                      qPrintable(matching.text), qlonglong(matched.lines.size()));
-        report(what, match, shellMatch);
-        reportMemory("peak memory (ours / shell, MiB)");
+            // "Matching": a surname of the file, as typed in another case.
+            const QString surname =
+                state.db
+                    ->scalar(QStringLiteral("SELECT Surname FROM Records WHERE Record_Number = 1"))
+                    .toString();
+            QString quoted = surname.toUpper();
+            quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+            const QString shellMatching =
+                QStringLiteral("SELECT Record_Number, Title, First_Name, Surname, Company_Name, "
+                               "Address_Line_1, Address_Line_2, Address_Line_3, Suburb, State, "
+                               "Postcode FROM Records WHERE Surname = '%1' COLLATE NOCASE OR "
+                               "Company_Name = '%1' COLLATE NOCASE ORDER BY Surname COLLATE NOCASE")
+                    .arg(quoted);
+            const double shellMatch = medianMs(Rounds, [&] { runShell(file, shellMatching); });
+            FindRequest matching = request;
+            matching.text = surname.toUpper();
+            matching.mode = FindMode::Matching;
+            FindOutcome matched;
+            const double match = medianMs(
+                Rounds, [&] { matched = FindMatchingRecords(state, matching); },
+                [&] { state.mainRs->Requery(); });
+            char what[96];
+            std::snprintf(what, sizeof what, "FindMatchingRecords Matching \"%s\" (%lld lines)",
+                          qPrintable(matching.text), qlonglong(matched.lines.size()));
+            report(what, match, shellMatch);
+            reportMemory("peak memory (ours / shell, MiB)");
 
-        std::printf("\nsqlite3 shell start-up alone (SELECT 1): %.2f ms; the shell times above "
-                    "include it.\n",
-                    baseline);
-        std::printf("result lines: %lld (%s); finds: %d\n", qlonglong(outcome.lines.size()),
-                    outcome.tooMany ? "capped at 63000 characters" : "all matches", found);
-        if (found != matches || (!outcome.tooMany && outcome.lines.size() != matches)) {
-            std::fprintf(stderr, "the search found %d, the count says %d\n", found, matches);
-            return 1;
-        }
-    } catch (const EngineError& e) {
-        std::fprintf(stderr, "engine error %d: %s\n", e.number(), qPrintable(e.description()));
-        return 1;
-    }
-    return 0;
+            std::printf("\nsqlite3 shell start-up alone (SELECT 1): %.2f ms; the shell times above "
+                        "include it.\n",
+                        baseline);
+            std::printf("result lines: %lld (%s); finds: %d\n", qlonglong(outcome.lines.size()),
+                        outcome.tooMany ? "capped at 63000 characters" : "all matches", found);
+            if (found != matches || (!outcome.tooMany && outcome.lines.size() != matches)) {
+                std::fprintf(stderr, "the search found %d, the count says %d\n", found, matches);
+                return 1;
+            }
+            return 0;
+        });
 }

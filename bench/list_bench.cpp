@@ -72,156 +72,154 @@ void restartPeakMemory() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int n = recordCount(argc, argv);
-    sqliteShell();
-    QTemporaryDir dir;
+    return runOnGeneratedContacts(
+        argc, argv, "list_bench", [&](const QString& file, const QString&, int n) {
+            restartPeakMemory();
 
-    try {
-        const QString file = writeContacts("list_bench", dir.path(), n);
-        restartPeakMemory();
+            PrintingPrompter prompter;
+            AppState state(prompter);
+            state.settings.SortSequence = QStringLiteral("Surname");
+            state.settings.DisplayField1 = QStringLiteral("Full Name");
+            state.settings.DisplayField2 = QStringLiteral("Company Name");
+            state.settings.DisplayField3 = QStringLiteral("Telephone");
+            openSortedContacts(state, file);
+            MemoryCard card;
+            RecordOperations ops(state, card);
+            ops.ShowCurrentRecord();
 
-        PrintingPrompter prompter;
-        AppState state(prompter);
-        state.settings.SortSequence = QStringLiteral("Surname");
-        state.settings.DisplayField1 = QStringLiteral("Full Name");
-        state.settings.DisplayField2 = QStringLiteral("Company Name");
-        state.settings.DisplayField3 = QStringLiteral("Telephone");
-        openSortedContacts(state, file);
-        MemoryCard card;
-        RecordOperations ops(state, card);
-        ops.ShowCurrentRecord();
+            RecordListPanes panes;
+            ProgressStrip strip;
+            panes.resize(700, 400);
+            strip.resize(700, 20);
+            panes.show();
+            strip.show();
+            BenchWindow window(strip);
+            const ListTextWidth realWidth =
+                RecordListPanes::textWidthInTwips(RecordListPanes::measuringFont());
+            RecordList list(ops, panes, window, realWidth);
 
-        RecordListPanes panes;
-        ProgressStrip strip;
-        panes.resize(700, 400);
-        strip.resize(700, 20);
-        panes.show();
-        strip.show();
-        BenchWindow window(strip);
-        const ListTextWidth realWidth =
-            RecordListPanes::textWidthInTwips(RecordListPanes::measuringFont());
-        RecordList list(ops, panes, window, realWidth);
+            std::printf("%-52s %10s %10s %8s\n", "operation (median, ms)", "ours", "sqlite3",
+                        "ratio");
+            const double baseline =
+                medianMs(5, [&] { runShell(file, QStringLiteral("SELECT 1")); });
 
-        std::printf("%-52s %10s %10s %8s\n", "operation (median, ms)", "ours", "sqlite3", "ratio");
-        const double baseline = medianMs(5, [&] { runShell(file, QStringLiteral("SELECT 1")); });
+            // The list's columns of every record in the recordset's order.
+            const QString listSql = QStringLiteral(
+                "SELECT Surname, Title, First_Name, Company_Name, Telephone, Record_Number FROM "
+                "Records ORDER BY Surname COLLATE NOCASE");
+            const double shellList = medianMs(5, [&] { runShell(file, listSql); });
 
-        // The list's columns of every record in the recordset's order.
-        const QString listSql = QStringLiteral(
-            "SELECT Surname, Title, First_Name, Company_Name, Telephone, Record_Number FROM "
-            "Records ORDER BY Surname COLLATE NOCASE");
-        const double shellList = medianMs(5, [&] { runShell(file, listSql); });
+            state.listBuildState = 0;
+            const double rebuild = medianMs(3, [&] { list.RebuildList(); });
+            report("RebuildList (refresh: events every 10th record)", rebuild, shellList);
+            if (panes.lineCount() != n) {
+                std::fprintf(stderr, "the list has %d lines for %d records\n", panes.lineCount(),
+                             n);
+                return 1;
+            }
+            const double startUp = medianMs(
+                3, [&] { list.RebuildList(); }, [&] { state.listBuildState = 2; });
+            report("RebuildList (start-up: events after every record)", startUp, shellList);
 
-        state.listBuildState = 0;
-        const double rebuild = medianMs(3, [&] { list.RebuildList(); });
-        report("RebuildList (refresh: events every 10th record)", rebuild, shellList);
-        if (panes.lineCount() != n) {
-            std::fprintf(stderr, "the list has %d lines for %d records\n", panes.lineCount(), n);
-            return 1;
-        }
-        const double startUp = medianMs(
-            3, [&] { list.RebuildList(); }, [&] { state.listBuildState = 2; });
-        report("RebuildList (start-up: events after every record)", startUp, shellList);
-
-        // Where the time goes.
-        window.events = false;
-        state.listBuildState = 0;
-        const double noEvents = medianMs(3, [&] { list.RebuildList(); });
-        report("  ... without window events", noEvents, shellList);
-        RecordList flat(ops, panes, window, [](const QString& s) { return int(s.size()) * 100; });
-        const double noFonts = medianMs(3, [&] { flat.RebuildList(); });
-        report("  ... without events, widths by character count", noFonts, shellList);
-        window.events = true;
-        const double measure = medianMs(3, [&] {
-            std::unique_ptr<Recordset> clone = state.mainRs->Clone();
-            const QStringList fields = clone->fieldNames();
-            const std::array<ListColumn, 3> columns{
-                ListColumn(QStringLiteral("Full_Name"), state.header, fields),
-                ListColumn(QStringLiteral("Company_Name"), state.header, fields),
-                ListColumn(QStringLiteral("Telephone"), state.header, fields)};
-            // Read as the build reads: in blocks, the shown fields only.
-            QStringList shown{QStringLiteral("Record_Number")};
-            for (const ListColumn& column : columns)
-                shown << column.fields();
-            clone->setReadAhead(RecordList::DefaultReadAheadRows, shown);
-            for (; !clone->isEOF(); clone->MoveNext())
-                ListRecordLine(*clone, columns, realWidth);
-        });
-        report("  ... the lines alone (read, fit), no list widget", measure, shellList);
-        reportMemory("peak memory, list built (ours / shell, MiB)");
-        std::printf("  of which SQLite (page cache and statements): %.1f MiB now, %.1f MiB at "
-                    "most\n",
-                    double(sqlite3_memory_used()) / 1048576.0,
-                    double(sqlite3_memory_highwater(0)) / 1048576.0);
-
-        // One letter: the first click, then every record of the letter in
-        // turn until it wraps round.
-        const QString letter = QStringLiteral("M");
-        const int letterCount =
-            state.db->scalar(QStringLiteral("SELECT COUNT(*) FROM Records WHERE Surname LIKE 'M*'"))
-                .toInt();
-        const double shellFirst = medianMs(5, [&] {
-            runShell(file, QStringLiteral("SELECT * FROM Records WHERE Surname LIKE 'M%' ORDER "
-                                          "BY Surname COLLATE NOCASE LIMIT 1"));
-        });
-        const double first = medianMs(
-            7, [&] { list.JumpToLetter(letter); }, [&] { ops.MoveToFirstRecord(); });
-        report("JumpToLetter \"M\" from the first record", first, shellFirst);
-
-        const double shellAll = medianMs(5, [&] {
-            runShell(file, QStringLiteral("SELECT * FROM Records WHERE Surname LIKE 'M%' ORDER "
-                                          "BY Surname COLLATE NOCASE"));
-        });
-        int steps = 0;
-        const double stepping = medianMs(
-            3,
-            [&] {
-                steps = 0;
-                const QString start = card.Label22();
-                do {
-                    list.JumpToLetter(letter);
-                    ++steps;
-                } while (card.Label22() != start && steps <= letterCount + 1);
-            },
-            [&] {
-                ops.MoveToFirstRecord();
-                list.JumpToLetter(letter);
+            // Where the time goes.
+            window.events = false;
+            state.listBuildState = 0;
+            const double noEvents = medianMs(3, [&] { list.RebuildList(); });
+            report("  ... without window events", noEvents, shellList);
+            RecordList flat(ops, panes, window,
+                            [](const QString& s) { return int(s.size()) * 100; });
+            const double noFonts = medianMs(3, [&] { flat.RebuildList(); });
+            report("  ... without events, widths by character count", noFonts, shellList);
+            window.events = true;
+            const double measure = medianMs(3, [&] {
+                std::unique_ptr<Recordset> clone = state.mainRs->Clone();
+                const QStringList fields = clone->fieldNames();
+                const std::array<ListColumn, 3> columns{
+                    ListColumn(QStringLiteral("Full_Name"), state.header, fields),
+                    ListColumn(QStringLiteral("Company_Name"), state.header, fields),
+                    ListColumn(QStringLiteral("Telephone"), state.header, fields)};
+                // Read as the build reads: in blocks, the shown fields only.
+                QStringList shown{QStringLiteral("Record_Number")};
+                for (const ListColumn& column : columns)
+                    shown << column.fields();
+                clone->setReadAhead(RecordList::DefaultReadAheadRows, shown);
+                for (; !clone->isEOF(); clone->MoveNext())
+                    ListRecordLine(*clone, columns, realWidth);
             });
-        char what[96];
-        std::snprintf(what, sizeof what, "JumpToLetter \"M\" through all %d M records",
-                      letterCount);
-        report(what, stepping, shellAll);
-        if (steps != letterCount) {
-            std::fprintf(stderr, "stepping took %d clicks for %d records\n", steps, letterCount);
-            return 1;
-        }
-        std::printf("  per click: %.3f ms\n", stepping / std::max(1, steps));
+            report("  ... the lines alone (read, fit), no list widget", measure, shellList);
+            reportMemory("peak memory, list built (ours / shell, MiB)");
+            std::printf("  of which SQLite (page cache and statements): %.1f MiB now, %.1f MiB at "
+                        "most\n",
+                        double(sqlite3_memory_used()) / 1048576.0,
+                        double(sqlite3_memory_highwater(0)) / 1048576.0);
 
-        // The "Other" tab from the first record: no surname, or one that
-        // starts with neither A to Z (one record in a thousand each: a digit
-        // first, a letter outside ASCII first).
-        state.db->Execute(QStringLiteral("UPDATE Records SET Surname = CASE Record_Number % 1000 "
-                                         "WHEN 7 THEN '42nd Street Club' ELSE 'Ørsted' END "
-                                         "WHERE Record_Number % 1000 IN (7, 8)"));
-        ops.RequeryAndRefind();
-        const double shellOther = medianMs(5, [&] {
-            runShell(file, QStringLiteral("SELECT * FROM Records WHERE Surname IS NULL OR Surname "
-                                          "< 'A' COLLATE NOCASE OR Surname >= '{' COLLATE NOCASE "
-                                          "ORDER BY Surname COLLATE NOCASE LIMIT 1"));
+            // One letter: the first click, then every record of the letter in
+            // turn until it wraps round.
+            const QString letter = QStringLiteral("M");
+            const int letterCount =
+                state.db
+                    ->scalar(QStringLiteral("SELECT COUNT(*) FROM Records WHERE Surname LIKE 'M*'"))
+                    .toInt();
+            const double shellFirst = medianMs(5, [&] {
+                runShell(file, QStringLiteral("SELECT * FROM Records WHERE Surname LIKE 'M%' ORDER "
+                                              "BY Surname COLLATE NOCASE LIMIT 1"));
+            });
+            const double first = medianMs(
+                7, [&] { list.JumpToLetter(letter); }, [&] { ops.MoveToFirstRecord(); });
+            report("JumpToLetter \"M\" from the first record", first, shellFirst);
+
+            const double shellAll = medianMs(5, [&] {
+                runShell(file, QStringLiteral("SELECT * FROM Records WHERE Surname LIKE 'M%' ORDER "
+                                              "BY Surname COLLATE NOCASE"));
+            });
+            int steps = 0;
+            const double stepping = medianMs(
+                3,
+                [&] {
+                    steps = 0;
+                    const QString start = card.Label22();
+                    do {
+                        list.JumpToLetter(letter);
+                        ++steps;
+                    } while (card.Label22() != start && steps <= letterCount + 1);
+                },
+                [&] {
+                    ops.MoveToFirstRecord();
+                    list.JumpToLetter(letter);
+                });
+            char what[96];
+            std::snprintf(what, sizeof what, "JumpToLetter \"M\" through all %d M records",
+                          letterCount);
+            report(what, stepping, shellAll);
+            if (steps != letterCount) {
+                std::fprintf(stderr, "stepping took %d clicks for %d records\n", steps,
+                             letterCount);
+                return 1;
+            }
+            std::printf("  per click: %.3f ms\n", stepping / std::max(1, steps));
+
+            // The "Other" tab from the first record: no surname, or one that
+            // starts with neither A to Z (one record in a thousand each: a digit
+            // first, a letter outside ASCII first).
+            state.db->Execute(
+                QStringLiteral("UPDATE Records SET Surname = CASE Record_Number % 1000 "
+                               "WHEN 7 THEN '42nd Street Club' ELSE 'Ørsted' END "
+                               "WHERE Record_Number % 1000 IN (7, 8)"));
+            ops.RequeryAndRefind();
+            const double shellOther = medianMs(5, [&] {
+                runShell(file,
+                         QStringLiteral("SELECT * FROM Records WHERE Surname IS NULL OR Surname "
+                                        "< 'A' COLLATE NOCASE OR Surname >= '{' COLLATE NOCASE "
+                                        "ORDER BY Surname COLLATE NOCASE LIMIT 1"));
+            });
+            const double other = medianMs(
+                7, [&] { list.JumpToLetter(QStringLiteral("Other")); },
+                [&] { ops.MoveToFirstRecord(); });
+            report("JumpToLetter \"Other\" from the first record", other, shellOther);
+
+            std::printf("\nsqlite3 shell start-up alone (SELECT 1): %.1f ms; the shell times above "
+                        "include it.\n",
+                        baseline);
+            return 0;
         });
-        const double other = medianMs(
-            7, [&] { list.JumpToLetter(QStringLiteral("Other")); },
-            [&] { ops.MoveToFirstRecord(); });
-        report("JumpToLetter \"Other\" from the first record", other, shellOther);
-
-        std::printf("\nsqlite3 shell start-up alone (SELECT 1): %.1f ms; the shell times above "
-                    "include it.\n",
-                    baseline);
-    } catch (const EngineError& e) {
-        std::fprintf(stderr, "engine error %d: %s\n", e.number(), qPrintable(e.description()));
-        return 1;
-    }
-    return 0;
 }

@@ -53,98 +53,91 @@ QString callService(QDBusConnection& client, const QString& service, const QStri
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int n = recordCount(argc, argv);
-    sqliteShell();
-    QTemporaryDir dir;
+    return runOnGeneratedContacts(
+        argc, argv, "lookup_bench", [&](const QString& file, const QString&, int) {
+            PrintingPrompter prompter;
+            AppState state(prompter);
+            state.settings.NameFormat = QStringLiteral("1111");
+            state.settings.AddressFormat = QStringLiteral("1110");
+            state.settings.Country = QStringLiteral("UK");
+            state.db = Database::open(file);
 
-    try {
-        const QString file = writeContacts("lookup_bench", dir.path(), n);
-        PrintingPrompter prompter;
-        AppState state(prompter);
-        state.settings.NameFormat = QStringLiteral("1111");
-        state.settings.AddressFormat = QStringLiteral("1110");
-        state.settings.Country = QStringLiteral("UK");
-        state.db = Database::open(file);
-
-        // The three-letter prefix with the most matches among a few common ones.
-        QString prefix;
-        int matches = -1;
-        for (const char* p : {"smi", "bro", "wil", "tay", "mar", "har", "jon"}) {
-            const QString pattern = QLatin1String(p) + QStringLiteral("*");
-            const int count = state.db
-                                  ->scalar(QStringLiteral("SELECT COUNT(*) FROM Records WHERE "
-                                                          "Surname LIKE ? OR Company_Name LIKE ?"),
-                                           {pattern, pattern})
-                                  .toInt();
-            if (count > matches) {
-                prefix = QLatin1String(p);
-                matches = count;
+            // The three-letter prefix with the most matches among a few common ones.
+            QString prefix;
+            int matches = -1;
+            for (const char* p : {"smi", "bro", "wil", "tay", "mar", "har", "jon"}) {
+                const QString pattern = QLatin1String(p) + QStringLiteral("*");
+                const int count =
+                    state.db
+                        ->scalar(QStringLiteral("SELECT COUNT(*) FROM Records WHERE "
+                                                "Surname LIKE ? OR Company_Name LIKE ?"),
+                                 {pattern, pattern})
+                        .toInt();
+                if (count > matches) {
+                    prefix = QLatin1String(p);
+                    matches = count;
+                }
             }
-        }
-        std::printf("prefix \"%s\": %d matching records\n\n", qPrintable(prefix), matches);
-        std::printf("%-52s %10s %10s %8s\n", "operation (median of 7, ms)", "quillbox", "sqlite3",
-                    "ratio");
+            std::printf("prefix \"%s\": %d matching records\n\n", qPrintable(prefix), matches);
+            std::printf("%-52s %10s %10s %8s\n", "operation (median of 7, ms)", "quillbox",
+                        "sqlite3", "ratio");
 
-        const double baseline =
-            medianMs(Rounds, [&] { runShell(file, QStringLiteral("SELECT 1")); });
-        const QString shellSql = QStringLiteral("SELECT * FROM Records WHERE Surname LIKE '%1%' OR "
-                                                "Company_Name LIKE '%1%'")
-                                     .arg(prefix);
-        const double shell = medianMs(Rounds, [&] { runShell(file, shellSql); });
+            const double baseline =
+                medianMs(Rounds, [&] { runShell(file, QStringLiteral("SELECT 1")); });
+            const QString shellSql =
+                QStringLiteral("SELECT * FROM Records WHERE Surname LIKE '%1%' OR "
+                               "Company_Name LIKE '%1%'")
+                    .arg(prefix);
+            const double shell = medianMs(Rounds, [&] { runShell(file, shellSql); });
 
-        QString reply;
-        const double lookup = medianMs(Rounds, [&] { reply = DdeLookup(state, prefix); });
-        report("DdeLookup (reply text)", lookup, shell);
-        if (!reply.startsWith(QString::number(matches) + QChar(27))) {
-            std::fprintf(stderr, "the reply does not begin with the count %d\n", matches);
-            return 1;
-        }
-
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        if (!bus.isConnected()) {
-            std::printf("\nno session bus: run under dbus-run-session for the round trips\n");
-        } else {
-            LookupService service(state, nullptr);
-            if (!service.registerOnSessionBus(QStringLiteral("lookup_bench"))) {
-                std::fprintf(stderr, "%s\n", qPrintable(service.lastError()));
+            QString reply;
+            const double lookup = medianMs(Rounds, [&] { reply = DdeLookup(state, prefix); });
+            report("DdeLookup (reply text)", lookup, shell);
+            if (!reply.startsWith(QString::number(matches) + QChar(27))) {
+                std::fprintf(stderr, "the reply does not begin with the count %d\n", matches);
                 return 1;
             }
-            QDBusConnection client =
-                QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("bench"));
-            QString item;
-            const double roundTrip = medianMs(Rounds, [&] {
-                callService(client, service.serviceName(), QStringLiteral("Execute"), prefix);
-                item = callService(client, service.serviceName(), QStringLiteral("Request"),
-                                   lookupbus::Item);
-            });
-            report("Execute + Request over the session bus", roundTrip, shell);
-            std::printf("  goal: the round trip within 2 x shell + 5 ms = %.2f ms; the bus "
-                        "itself took %.2f ms of it\n",
-                        2 * shell + 5, roundTrip - lookup);
-            if (item != reply + QLatin1Char('\t')) {
-                std::fprintf(stderr, "the item differs from the reply\n");
-                return 1;
-            }
-            const double program = medianMs(Rounds, [&] {
-                QProcess p;
-                p.setStandardOutputFile(QProcess::nullDevice());
-                p.start(QStringLiteral(QUILLBOX_LOOKUP_PATH),
+
+            QDBusConnection bus = QDBusConnection::sessionBus();
+            if (!bus.isConnected()) {
+                std::printf("\nno session bus: run under dbus-run-session for the round trips\n");
+            } else {
+                LookupService service(state, nullptr);
+                if (!service.registerOnSessionBus(QStringLiteral("lookup_bench"))) {
+                    std::fprintf(stderr, "%s\n", qPrintable(service.lastError()));
+                    return 1;
+                }
+                QDBusConnection client = QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                                                       QStringLiteral("bench"));
+                QString item;
+                const double roundTrip = medianMs(Rounds, [&] {
+                    callService(client, service.serviceName(), QStringLiteral("Execute"), prefix);
+                    item = callService(client, service.serviceName(), QStringLiteral("Request"),
+                                       lookupbus::Item);
+                });
+                report("Execute + Request over the session bus", roundTrip, shell);
+                std::printf("  goal: the round trip within 2 x shell + 5 ms = %.2f ms; the bus "
+                            "itself took %.2f ms of it\n",
+                            2 * shell + 5, roundTrip - lookup);
+                if (item != reply + QLatin1Char('\t')) {
+                    std::fprintf(stderr, "the item differs from the reply\n");
+                    return 1;
+                }
+                const double program = medianMs(Rounds, [&] {
+                    QProcess p;
+                    p.setStandardOutputFile(QProcess::nullDevice());
+                    p.start(
+                        QStringLiteral(QUILLBOX_LOOKUP_PATH),
                         {QStringLiteral("--application"), QStringLiteral("lookup_bench"), prefix});
-                while (!p.waitForFinished(1))
-                    QCoreApplication::processEvents();
-            });
-            report("quillbox-lookup program (with its start-up)", program, shell);
-            QDBusConnection::disconnectFromBus(QStringLiteral("bench"));
-        }
-        std::printf("\nsqlite3 shell start-up alone (SELECT 1): %.2f ms; the shell times above "
-                    "include it.\n",
-                    baseline);
-    } catch (const EngineError& e) {
-        std::fprintf(stderr, "engine error %d: %s\n", e.number(), qPrintable(e.description()));
-        return 1;
-    }
-    return 0;
+                    while (!p.waitForFinished(1))
+                        QCoreApplication::processEvents();
+                });
+                report("quillbox-lookup program (with its start-up)", program, shell);
+                QDBusConnection::disconnectFromBus(QStringLiteral("bench"));
+            }
+            std::printf("\nsqlite3 shell start-up alone (SELECT 1): %.2f ms; the shell times above "
+                        "include it.\n",
+                        baseline);
+            return 0;
+        });
 }

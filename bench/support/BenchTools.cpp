@@ -4,11 +4,14 @@
 
 #include "core/AppState.h"
 #include "data/engine/Database.h"
+#include "data/engine/EngineError.h"
 #include "data/engine/Recordset.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -106,6 +109,24 @@ QString writeContacts(const char* benchmark, const QString& folder, int n) {
     std::printf("%s: %d generated contacts written in %.0f ms\n\n", benchmark, n,
                 double(t.nsecsElapsed()) / 1e6);
     return file;
+}
+
+int runOnGeneratedContacts(
+    int argc, char** argv, const char* benchmark,
+    const std::function<int(const QString& file, const QString& folder, int n)>& body) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int n = recordCount(argc, argv);
+    sqliteShell();
+    QTemporaryDir dir;
+    try {
+        const QString file = writeContacts(benchmark, dir.path(), n);
+        return body(file, dir.path(), n);
+    } catch (const EngineError& e) {
+        std::fprintf(stderr, "engine error %d: %s\n", e.number(), qPrintable(e.description()));
+        return 1;
+    }
 }
 
 void report(const char* what, double ours, double shell) {

@@ -43,6 +43,13 @@ int recordCount(int argc, char** argv);
 // Writes n generated contacts into folder + "/QUILLBOX.MDB", prints how long
 // that took under the benchmark's name, and returns the file's path.
 QString writeContacts(const char* benchmark, const QString& folder, int n);
+// A benchmark's frame: a widget application (offscreen unless another
+// platform is set), the shell found, n generated contacts (n from the
+// arguments) written into a temporary folder, then body(file, folder, n).
+// Returns what body returns; an engine error is printed and returns 1.
+int runOnGeneratedContacts(
+    int argc, char** argv, const char* benchmark,
+    const std::function<int(const QString& file, const QString& folder, int n)>& body);
 // One result row: our time, the shell's, and their ratio.
 void report(const char* what, double ours, double shell);
 // The peak memory (resident set) of this program so far, and the largest of
