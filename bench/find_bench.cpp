@@ -6,6 +6,7 @@
 // The "Matching" search looks for one generated surname (some 700 records in
 // 100,000), beside the shell's indexed lookup of the same names.
 #include "core/AppState.h"
+#include "core/EventPacer.h"
 #include "data/engine/Database.h"
 #include "data/engine/Recordset.h"
 #include "search/FindMatchingRecords.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 using namespace qb;
@@ -75,11 +77,11 @@ int main(int argc, char** argv) {
 
             // The dialog's whole search: the matches in order, each read, fitted
             // in the dialog's font and made a result line, window events let
-            // through after each.
+            // through as the dialog lets them through.
             FindRequest request;
             request.text = text;
             request.width = FindDialog::textWidth();
-            request.processEvents = [] { QCoreApplication::processEvents(); };
+            request.processEvents = [pacer = std::make_shared<EventPacer>()] { pacer->offer(); };
             FindOutcome outcome;
             const double search = medianMs(
                 Rounds, [&] { outcome = FindMatchingRecords(state, request); },

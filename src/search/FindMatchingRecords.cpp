@@ -73,18 +73,55 @@ bool MoveToRecordNumber(Recordset& rs, const QString& number) {
 
 namespace {
 
-// The result line of the main recordset's current record.
-QString resultLine(const Recordset& rs, const FindRequest& request, QString* recordNumber) {
-    auto field = [&](const char* name) { return rs.text(QLatin1String(name)); };
+// The fields a result line shows, in the order ResultField names them.
+const QStringList ResultFields = {QStringLiteral("Record_Number"),
+                                  QStringLiteral("Title"),
+                                  QStringLiteral("First_Name"),
+                                  QStringLiteral("Surname"),
+                                  QStringLiteral("Company_Name"),
+                                  QStringLiteral("Address_Line_1"),
+                                  QStringLiteral("Address_Line_2"),
+                                  QStringLiteral("Address_Line_3"),
+                                  QStringLiteral("Suburb"),
+                                  QStringLiteral("State"),
+                                  QStringLiteral("Postcode"),
+                                  QStringLiteral("Telephone"),
+                                  QStringLiteral("Company_Telephone"),
+                                  QStringLiteral("Mobile_Telephone")};
+enum ResultField {
+    RecordNumber,
+    Title,
+    FirstName,
+    Surname,
+    CompanyName,
+    AddressLine1,
+    AddressLine2,
+    AddressLine3,
+    Suburb,
+    State,
+    Postcode,
+    Telephone,
+    CompanyTelephone,
+    MobileTelephone
+};
 
-    const QVariant numberValue = rs.field(QStringLiteral("Record_Number"));
-    const qlonglong number = numberValue.toLongLong();
+// Rows read from the file at a time for the result lines.
+constexpr qsizetype RowsPerRead = 128;
+
+// The result line of one matching row (its ResultFields).
+QString resultLine(const QVariantList& row, const FindRequest& request, QString* recordNumber) {
+    auto field = [&](ResultField f) {
+        const QVariant& v = row.at(f);
+        return v.isNull() ? QString() : trimBlanks(v.toString());
+    };
+
+    const qlonglong number = row.at(RecordNumber).toLongLong();
     *recordNumber = QString::number(number);
 
-    const QString surname = field("Surname");
-    const QString company = field("Company_Name");
-    QString name = trimBlanks(field("Title") + QLatin1Char(' ') + field("First_Name") +
-                              QLatin1Char(' ') + surname);
+    const QString surname = field(Surname);
+    const QString company = field(CompanyName);
+    QString name =
+        trimBlanks(field(Title) + QLatin1Char(' ') + field(FirstName) + QLatin1Char(' ') + surname);
     if (request.mode == FindMode::Matching) {
         if (name.isEmpty())
             name = company;
@@ -96,16 +133,15 @@ QString resultLine(const Recordset& rs, const FindRequest& request, QString* rec
 
     QString column;
     if (request.display == ResultDisplay::Address) {
-        column = field("Address_Line_1");
-        for (const char* next :
-             {"Address_Line_2", "Address_Line_3", "Suburb", "State", "Postcode"}) {
+        column = field(AddressLine1);
+        for (const ResultField next : {AddressLine2, AddressLine3, Suburb, State, Postcode}) {
             const QString value = field(next);
             if (!value.isEmpty())
                 column += QStringLiteral(", ") + value;
         }
     } else {
         QStringList phones;
-        for (const char* next : {"Telephone", "Company_Telephone", "Mobile_Telephone"}) {
+        for (const ResultField next : {Telephone, CompanyTelephone, MobileTelephone}) {
             const QString value = field(next);
             if (!value.isEmpty())
                 phones << value;
@@ -152,11 +188,20 @@ FindOutcome FindMatchingRecords(AppState& state, const FindRequest& request) {
             message = findtext::NoRecords;
         } else {
             qsizetype total = 0;
-            qsizetype next = 1;
+            QVector<QVariantList> rows;
             try {
-                while (found && !outcome.tooMany) {
+                // The matches' rows are read a block at a time; the set moves
+                // to each match as its line is made.
+                for (qsizetype next = 0; next < matches.size() && !outcome.tooMany; ++next) {
+                    if (next % RowsPerRead == 0)
+                        rows = rs->readRowsAt(matches.mid(next, RowsPerRead), ResultFields);
+                    rs->setAbsolutePosition(matches[next]);
+                    const QVariantList& row = rows.at(next % RowsPerRead);
+                    if (row.isEmpty())
+                        throw EngineError(err::RecordDeleted,
+                                          QStringLiteral("The record was deleted by another user"));
                     QString number;
-                    const QString line = resultLine(*rs, request, &number);
+                    const QString line = resultLine(row, request, &number);
                     total += line.size();
                     if (total > MaxResultChars)
                         outcome.tooMany = true;
@@ -165,9 +210,6 @@ FindOutcome FindMatchingRecords(AppState& state, const FindRequest& request) {
                     if (outcome.tooMany)
                         break;
 
-                    found = next < matches.size();
-                    if (found)
-                        rs->setAbsolutePosition(matches[next++]);
                     if (request.processEvents)
                         request.processEvents();
                     if (request.cancelled && request.cancelled()) {

@@ -195,6 +195,25 @@ TEST_F(FindTest, EngineErrorsBeforeAndAfterTheFirstMatch) {
         prompter.lastText().endsWith("\nOnly The Matches Found Before The Error Are Offered."));
 }
 
+TEST_F(FindTest, ARecordAnotherUserDeletesDuringTheSearchStopsItThere) {
+    // More matches than are read from the file at a time; the last one goes
+    // while the lines before it are made.
+    QList<Contact> many;
+    for (int i = 0; i < 200; ++i)
+        many.append({.surname = QStringLiteral("Smith%1").arg(i, 3, 10, QLatin1Char('0'))});
+    add(many);
+    onEvents = [this] {
+        if (eventRuns == 1)
+            state.db->Execute("DELETE FROM Records WHERE Surname = 'Smith199'");
+    };
+    const FindOutcome outcome = find("smith");
+    EXPECT_EQ(outcome.kind, FindOutcome::Kind::Found);
+    EXPECT_TRUE(outcome.interrupted);
+    ASSERT_EQ(outcome.lines.size(), 199);
+    EXPECT_EQ(names(outcome).last(), "Smith198");
+    EXPECT_TRUE(prompter.lastText().contains("deleted by another user"));
+}
+
 TEST_F(FindTest, ResultsStopAfterTheLineThatPasses63000Characters) {
     const QString street = QString(25, QLatin1Char('x'));
     QList<Contact> many;

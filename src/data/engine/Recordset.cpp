@@ -230,6 +230,57 @@ bool Recordset::readBlock(qint64 key) const {
     return block_.contains(key);
 }
 
+QVector<QVariantList> Recordset::readRowsAt(const QVector<int>& positions,
+                                            const QStringList& fields) const {
+    ensureOpen();
+    QStringList columns;
+    for (const QString& name : fields) {
+        const int index = columnOf(name);
+        const QString column = index < 0 ? QString() : tableColumn(columns_[index]);
+        if (column.isEmpty())
+            throw EngineError(err::ItemNotFound, QStringLiteral("There is no field named ") + name);
+        columns << keyRef_ + QLatin1Char('.') + quoteName(column);
+    }
+    // One statement for every block of keys; a short block repeats its
+    // first key.
+    constexpr int BlockKeys = 256;
+    const int blockKeys = int(std::min<qsizetype>(BlockKeys, positions.size()));
+    QVector<QVariantList> rows(positions.size());
+    if (positions.isEmpty())
+        return rows;
+    Statement st(*db_, QStringLiteral("SELECT ") + keyRef_ + QStringLiteral(".rowid, ") +
+                           columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                           fromSql_ + QStringLiteral(" WHERE ") + keyRef_ +
+                           QStringLiteral(".rowid IN (") +
+                           QStringList(blockKeys, QStringLiteral("?")).join(QStringLiteral(", ")) +
+                           QLatin1Char(')'));
+    QHash<qint64, QVariantList> byKey;
+    for (qsizetype from = 0; from < positions.size(); from += blockKeys) {
+        QVariantList wanted;
+        wanted.reserve(blockKeys);
+        for (qsizetype i = from; i < positions.size() && wanted.size() < blockKeys; ++i) {
+            const int pos = positions[i];
+            if (pos < 0 || pos >= keys_.size())
+                throw EngineError(err::NoCurrentRecord, QStringLiteral("No current record."));
+            wanted << keys_[pos];
+        }
+        while (wanted.size() < blockKeys)
+            wanted << wanted.first();
+        st.bind(wanted);
+        while (st.step()) {
+            QVariantList values;
+            values.reserve(fields.size());
+            for (int i = 1; i <= fields.size(); ++i)
+                values.append(st.value(i));
+            byKey.insert(st.int64(0), std::move(values));
+        }
+        for (qsizetype i = from; i < positions.size() && i < from + blockKeys; ++i)
+            rows[i] = byKey.value(keys_[positions[i]]);
+        byKey.clear();
+    }
+    return rows;
+}
+
 void Recordset::readMatches(const QString& criteria, const QVariantList& params) {
     ensureOpen();
     sqlite3* h = db_->handle();

@@ -128,6 +128,16 @@ public:
     // from the file then.
     void setReadAhead(int rows, const QStringList& fields = {});
 
+    // The given fields of the rows at `positions` (as AbsolutePosition counts
+    // them), read from the file in a few statements: for a walk over rows it
+    // knows in advance, such as the result lines of a search. Each row's list
+    // holds the fields in the order asked for; a row another program deleted
+    // gives an empty list. The position and the current row stay as they
+    // are. Throws 3265 for a field that is no column of the table and 3021
+    // for a position outside the set.
+    QVector<QVariantList> readRowsAt(const QVector<int>& positions,
+                                     const QStringList& fields) const;
+
     Database& database() const { return *db_; }
     const QString& table() const { return table_; }
 

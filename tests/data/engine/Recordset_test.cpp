@@ -296,6 +296,37 @@ TEST_F(RecordsetTest, FindAllGivesThePositionsFindFirstAndFindNextVisit) {
     }
 }
 
+TEST_F(RecordsetTest, ReadingRowsAtPositionsGivesTheirFieldsAndLeavesTheSetWhereItIs) {
+    addSample();
+    auto rs = db->OpenRecordset(MainSql);
+    const QStringList surnames = column(*rs, "Surname");
+    const QStringList numbers = column(*rs, "Record_Number");
+    rs->setAbsolutePosition(1);
+
+    // More positions than one statement takes, some asked for twice.
+    QVector<int> positions;
+    for (int i = 0; i < 300; ++i)
+        positions << (i * 5) % 6;
+    const QVector<QVariantList> rows = rs->readRowsAt(positions, {"surname", "Record_Number"});
+    ASSERT_EQ(rows.size(), positions.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        ASSERT_EQ(rows[i].size(), 2) << i;
+        EXPECT_EQ(rows[i][0].toString(), surnames[positions[i]]) << i;
+        EXPECT_EQ(rows[i][1].toString(), numbers[positions[i]]) << i;
+    }
+    EXPECT_EQ(rs->AbsolutePosition(), 1);
+    EXPECT_EQ(rs->text("Surname"), "MacDonald");
+
+    // A row deleted since the keys were read comes back empty.
+    db->Execute("DELETE FROM Records WHERE Record_Number = 12"); // Müller, position 2
+    const QVector<QVariantList> after = rs->readRowsAt({3, 2, 0}, {"Surname"});
+    EXPECT_EQ(after, (QVector<QVariantList>{{"O'Neil"}, {}, {"adams"}}));
+    EXPECT_TRUE(rs->readRowsAt({}, {"Surname"}).isEmpty());
+
+    EXPECT_EQ(engineErrorOf([&] { rs->readRowsAt({0}, {"Nosuch"}); }), err::ItemNotFound);
+    EXPECT_EQ(engineErrorOf([&] { rs->readRowsAt({6}, {"Surname"}); }), err::NoCurrentRecord);
+}
+
 TEST_F(RecordsetTest, TwoProgramsSeeEachOthersSavedRowsAfterRequery) {
     auto rs = db->OpenRecordset(MainSql);
     PeerSession peer(dbPath());
