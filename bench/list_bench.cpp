@@ -133,18 +133,19 @@ int main(int argc, char** argv) {
             window.events = true;
             const double measure = medianMs(3, [&] {
                 std::unique_ptr<Recordset> clone = state.mainRs->Clone();
-                const QStringList fields = clone->fieldNames();
+                const QStringList shown{
+                    QStringLiteral("Record_Number"), QStringLiteral("Surname"),
+                    QStringLiteral("Title"),         QStringLiteral("First_Name"),
+                    QStringLiteral("Company_Name"),  QStringLiteral("Telephone")};
                 const std::array<ListColumn, 3> columns{
-                    ListColumn(QStringLiteral("Full_Name"), state.header, fields),
-                    ListColumn(QStringLiteral("Company_Name"), state.header, fields),
-                    ListColumn(QStringLiteral("Telephone"), state.header, fields)};
-                // Read as the build reads: in blocks, the shown fields only.
-                QStringList shown{QStringLiteral("Record_Number")};
-                for (const ListColumn& column : columns)
-                    shown << column.fields();
-                clone->setReadAhead(RecordList::DefaultReadAheadRows, shown);
-                for (; !clone->isEOF(); clone->MoveNext())
-                    ListRecordLine(*clone, columns, realWidth);
+                    ListColumn(QStringLiteral("Full_Name"), state.header, shown),
+                    ListColumn(QStringLiteral("Company_Name"), state.header, shown),
+                    ListColumn(QStringLiteral("Telephone"), state.header, shown)};
+                // Read as the build reads: in file order, the shown fields only.
+                clone->readRowsInFileOrder(shown, [&](int, std::span<const QVariant> row) {
+                    ListRecordLine(row, 0, columns, realWidth);
+                    return true;
+                });
             });
             report("  ... the lines alone (read, fit), no list widget", measure, shellList);
             reportMemory("peak memory, list built (ours / shell, MiB)");

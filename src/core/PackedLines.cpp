@@ -20,7 +20,7 @@ std::pair<int, int> PackedLines::locate(int row) const {
 }
 
 QString PackedLines::at(int row) const {
-    const auto [b, i] = locate(row);
+    const auto [b, i] = locate(stored(row));
     const Block& block = blocks_[b];
     const quint32 start = i == 0 ? 0 : block.ends[i - 1] & OffsetMask;
     const quint32 end = block.ends[i] & OffsetMask;
@@ -58,11 +58,26 @@ void PackedLines::append(QStringView line) {
             *out++ = char(c.unicode());
     }
     block.ends.append(quint32(start + size) | (wide ? WideFlag : 0));
+    if (!order_.empty())
+        order_.push_back(count_);
     ++count_;
 }
 
 void PackedLines::removeAt(int row) {
-    const auto [b, i] = locate(row);
+    if (order_.empty()) {
+        removeStored(row);
+        return;
+    }
+    const int place = order_[size_t(row)];
+    order_.erase(order_.begin() + row);
+    for (int& p : order_)
+        if (p > place)
+            --p;
+    removeStored(place);
+}
+
+void PackedLines::removeStored(int place) {
+    const auto [b, i] = locate(place);
     Block& block = blocks_[b];
     const quint32 start = i == 0 ? 0 : block.ends[i - 1] & OffsetMask;
     const quint32 size = (block.ends[i] & OffsetMask) - start;
@@ -84,7 +99,18 @@ void PackedLines::removeAt(int row) {
 void PackedLines::clear() {
     blocks_.clear();
     firstRows_.clear();
+    order_.clear();
     count_ = 0;
+}
+
+void PackedLines::reorder(std::vector<int> order) {
+    if (order_.empty()) {
+        order_ = std::move(order);
+        return;
+    }
+    for (int& place : order)
+        place = order_[size_t(place)];
+    order_ = std::move(order);
 }
 
 } // namespace qb

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <utility>
 #include <vector>
 
 namespace qb {
@@ -14,6 +15,22 @@ namespace qb {
 // asked for. Lines are appended at the end and removed anywhere.
 class PackedLines {
 public:
+    PackedLines() = default;
+    PackedLines(const PackedLines&) = default;
+    PackedLines& operator=(const PackedLines&) = default;
+    // A moved-from list is empty.
+    PackedLines(PackedLines&& other) noexcept { *this = std::move(other); }
+    PackedLines& operator=(PackedLines&& other) noexcept {
+        blocks_ = std::move(other.blocks_);
+        firstRows_ = std::move(other.firstRows_);
+        order_ = std::move(other.order_);
+        count_ = std::exchange(other.count_, 0);
+        other.blocks_.clear();
+        other.firstRows_.clear();
+        other.order_.clear();
+        return *this;
+    }
+
     int size() const { return count_; }
     bool isEmpty() const { return count_ == 0; }
     // Line `row` (0 <= row < size()) exactly as it was appended.
@@ -21,6 +38,10 @@ public:
     void append(QStringView line);
     void removeAt(int row);
     void clear();
+    // Puts the lines in another order: row r becomes the line that was row
+    // order[r]. `order` holds each row once. The text stays where it lies;
+    // only a 4-byte place a line is added.
+    void reorder(std::vector<int> order);
 
 private:
     struct Block {
@@ -35,10 +56,14 @@ private:
 
     // The block holding `row` and the line's place in it.
     std::pair<int, int> locate(int row) const;
+    // Where row `row` is kept: its place in the order the lines were added.
+    int stored(int row) const { return order_.empty() ? row : order_[size_t(row)]; }
+    void removeStored(int place);
     void closeLastBlock();
 
     std::vector<Block> blocks_;
-    std::vector<int> firstRows_; // the row of each block's first line
+    std::vector<int> firstRows_; // the place of each block's first line
+    std::vector<int> order_;     // the place of each row; empty: row order
     int count_ = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "data/ListLineText.h"
 
+#include <algorithm>
+
 namespace qb {
 
 namespace {
@@ -20,8 +22,9 @@ qsizetype wholeCharacters(const QString& text, qsizetype length) {
 } // namespace
 
 QString FitColumnText(const QString& text, const TextWidthFn& width) {
-    if (width(text) > NarrowTwips) {
-        if (width(text) <= WideTwips)
+    const int textWidth = width(text);
+    if (textWidth > NarrowTwips) {
+        if (textWidth <= WideTwips)
             return text;
         // The longest shorter prefix at most WideTwips wide: the empty one
         // always is, the whole text is not.
@@ -39,11 +42,27 @@ QString FitColumnText(const QString& text, const TextWidthFn& width) {
 
     // The most blanks n for which the text plus n blanks is narrower than
     // NarrowTwips, counting up from none as long as one more blank fits.
+    // One buffer for every trial: the text and as many blanks as tried.
+    QString padded;
+    padded.reserve(text.size() + 64);
+    padded.append(text);
     auto fitsWith = [&](qsizetype blanks) {
-        return width(text + QString(blanks, QLatin1Char(' '))) < NarrowTwips;
+        padded.resize(text.size() + blanks, QLatin1Char(' '));
+        return width(padded) < NarrowTwips;
     };
     if (!fitsWith(1))
         return text;
+    // Blanks are as wide as each other: the count the widths suggest is
+    // nearly always the answer, which two trials confirm.
+    const int blankWidth = width(QStringLiteral(" "));
+    if (blankWidth > 0) {
+        const qsizetype guess =
+            std::clamp<qsizetype>((NarrowTwips - 1 - textWidth) / blankWidth, 1, MaxPadding - 1);
+        if (fitsWith(guess) && !fitsWith(guess + 1)) {
+            padded.resize(text.size() + guess, QLatin1Char(' '));
+            return padded;
+        }
+    }
     qsizetype fits = 1;
     qsizetype tooWide = 2;
     while (fitsWith(tooWide)) {
@@ -59,7 +78,8 @@ QString FitColumnText(const QString& text, const TextWidthFn& width) {
         else
             tooWide = mid;
     }
-    return text + QString(fits, QLatin1Char(' '));
+    padded.resize(text.size() + fits, QLatin1Char(' '));
+    return padded;
 }
 
 std::optional<int> ListLineRecordNumber(const QString& line) {

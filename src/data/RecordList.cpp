@@ -37,6 +37,18 @@ int progressStep(qint64 done, qint64 total) {
 
 } // namespace
 
+void RecordList::showMadeLines(PackedLines& made, const std::vector<int>& placeOf) {
+    // In the clone's order, leaving out the records whose rows were not read.
+    std::vector<int> order;
+    order.reserve(size_t(made.size()));
+    for (const int place : placeOf)
+        if (place >= 0)
+            order.push_back(place);
+    made.reorder(std::move(order));
+    lines_.appendLines(std::move(made));
+    made.clear();
+}
+
 RecordList::RecordList(RecordOperations& ops, RecordListLines& lines, RecordListWindow& window,
                        ListTextWidth width)
     : ops_(ops), state_(ops.state()), lines_(lines), window_(window), width_(std::move(width)) {}
@@ -69,10 +81,17 @@ void RecordList::RebuildList() {
     qint64 total = 0;
     int restarts = 0;
     bool gaveUp = false;
+    // The lines of an attempt, in the order they are made (the order the
+    // rows lie in the file), and the place of each record's line by the
+    // record's position in the clone (-1: not made).
+    PackedLines made;
+    std::vector<int> placeOf;
     for (;;) {
         // (Restart point.) A read error anywhere from here takes the clone
         // again and fills both lists anew.
         std::unique_ptr<Recordset> clone;
+        made.clear();
+        placeOf.clear();
         try {
             window_.processEvents();
             if (!state_.mainRs)
@@ -82,33 +101,36 @@ void RecordList::RebuildList() {
             lines_.freezeDrawing(true);
 
             lines_.setHeaderLine(ListHeaderLine(displayFields, state_.header, width_));
-            const QStringList fields = clone->fieldNames();
-            const std::array<ListColumn, 3> columns{
-                ListColumn(SpacesToUnderscores(displayFields[0]), state_.header, fields),
-                ListColumn(SpacesToUnderscores(displayFields[1]), state_.header, fields),
-                ListColumn(SpacesToUnderscores(displayFields[2]), state_.header, fields)};
-            // The build walks every row in order: read them in blocks, only
-            // the fields the lines show.
+            // Only the fields the lines show are read, the record number first.
             QStringList shown{QStringLiteral("Record_Number")};
-            for (const ListColumn& column : columns)
-                shown << column.fields();
-            clone->setReadAhead(readAheadRows_, shown);
+            for (const QString& field : displayFields)
+                shown << ListColumn(SpacesToUnderscores(field), state_.header, clone->fieldNames())
+                             .fields();
+            const std::array<ListColumn, 3> columns{
+                ListColumn(SpacesToUnderscores(displayFields[0]), state_.header, shown),
+                ListColumn(SpacesToUnderscores(displayFields[1]), state_.header, shown),
+                ListColumn(SpacesToUnderscores(displayFields[2]), state_.header, shown)};
 
             total = state_.header.Record_Count;
             lines_.clearLines();
+            placeOf.assign(size_t(clone->RecordCount()), -1);
             qint64 done = 0;
             int drawnStep = -1;
-            while (!clone->isEOF() && state_.listBuildState != 99) {
-                lines_.appendLine(ListRecordLine(*clone, columns, width_));
-                ++done;
-                const int step = progressStep(done, total);
-                if (step != drawnStep) {
-                    window_.drawProgress(ProgressCaption, done, total);
-                    drawnStep = step;
-                }
-                clone->MoveNext();
-                window_.processEvents();
-            }
+            clone->readRowsInFileOrder(
+                shown,
+                [&](int position, std::span<const QVariant> row) {
+                    placeOf[size_t(position)] = made.size();
+                    made.append(ListRecordLine(row, 0, columns, width_));
+                    ++done;
+                    const int step = progressStep(done, total);
+                    if (step != drawnStep) {
+                        window_.drawProgress(ProgressCaption, done, total);
+                        drawnStep = step;
+                    }
+                    window_.processEvents();
+                    return state_.listBuildState != 99;
+                },
+                readAheadRows_);
             clone.reset();
 
             if (state_.listBuildState == 99) {
@@ -118,10 +140,13 @@ void RecordList::RebuildList() {
                 state_.listBuildState = 2;
                 continue;
             }
+            showMadeLines(made, placeOf);
             break;
         } catch (const EngineError&) {
             clone.reset();
             if (++restarts > MaxRestarts) {
+                // What the last attempt read stays.
+                showMadeLines(made, placeOf);
                 gaveUp = true;
                 break;
             }

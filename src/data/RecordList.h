@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/PackedLines.h"
 #include "data/RecordListFormat.h"
+#include "data/engine/Recordset.h"
 
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace qb {
 
@@ -69,15 +72,17 @@ public:
 
     RecordListLines& lines() { return lines_; }
 
-    // How many rows the build's clone reads in one query (Recordset::
-    // setReadAhead). A row read ahead that another program deletes before
-    // the build reaches it still gives its line, as if it had been deleted
-    // just after being read; with 1 every row is read when it is reached, so
-    // such a delete restarts the build.
-    static constexpr int DefaultReadAheadRows = 256;
+    // How many rows the build reads from the file at a time (Recordset::
+    // readRowsInFileOrder). A row read that another program deletes before
+    // the build has made its line still gives its line, as if it had been
+    // deleted just after being read; with 1 every row is read when its line
+    // is made, so such a delete restarts the build.
+    static constexpr int DefaultReadAheadRows = Recordset::DefaultRowsPerRead;
     void setReadAheadRows(int rows) { readAheadRows_ = rows < 1 ? 1 : rows; }
 
 private:
+    // Hands the lines of a build to the list in the clone's order.
+    void showMadeLines(PackedLines& made, const std::vector<int>& placeOf);
     bool findRecordNumber(int number);
     void jumpInRecordView(const QString& letter);
 

@@ -56,22 +56,20 @@ ListColumn::ListColumn(const QString& column, const HeaderRow& header, const QSt
     }
 }
 
-QString ListColumn::cellText(const Recordset& rs) const {
-    // By position when the field was among the set's fields; a missing one
-    // is asked for by name, which reports it.
-    auto text = [&](int index, const QString& name) {
-        return index >= 0 ? rs.text(index) : rs.text(name);
+QString ListColumn::cellText(std::span<const QVariant> row) const {
+    auto text = [&](int index) {
+        if (index < 0 || size_t(index) >= row.size() || row[index].isNull())
+            return QString();
+        return trimBlanks(row[index].toString());
     };
     switch (kind_) {
     case Kind::FullName: {
-        const QString name =
-            trimBlanks(text(index_[0], QStringLiteral("Surname")) + QStringLiteral(", ") +
-                       text(index_[1], QStringLiteral("Title")) + QLatin1Char(' ') +
-                       text(index_[2], QStringLiteral("First_Name")));
+        const QString name = trimBlanks(text(index_[0]) + QStringLiteral(", ") + text(index_[1]) +
+                                        QLatin1Char(' ') + text(index_[2]));
         return name == QLatin1String(",") ? QString() : name;
     }
     case Kind::Field:
-        return text(index_[0], field_);
+        return text(index_[0]);
     case Kind::None:
         break;
     }
@@ -91,7 +89,12 @@ QStringList ListColumn::fields() const {
 }
 
 QString ListCellText(const Recordset& rs, const QString& column, const HeaderRow& header) {
-    return ListColumn(column, header, rs.fieldNames()).cellText(rs);
+    const QStringList fields = rs.fieldNames();
+    std::vector<QVariant> row;
+    row.reserve(size_t(fields.size()));
+    for (int i = 0; i < fields.size(); ++i)
+        row.push_back(rs.field(i));
+    return ListColumn(column, header, fields).cellText(row);
 }
 
 QString ListHeaderLine(const std::array<QString, 3>& displayFields, const HeaderRow& header,
@@ -104,17 +107,15 @@ QString ListHeaderLine(const std::array<QString, 3>& displayFields, const Header
     return line;
 }
 
-QString ListRecordLine(const Recordset& rs, const std::array<ListColumn, 3>& columns,
-                       const ListTextWidth& width, const std::function<void()>& afterCell) {
+QString ListRecordLine(std::span<const QVariant> row, int recordNumber,
+                       const std::array<ListColumn, 3>& columns, const ListTextWidth& width) {
     QString line;
     for (const ListColumn& column : columns) {
-        line += FitColumnText(column.cellText(rs), width);
+        line += FitColumnText(column.cellText(row), width);
         line += QLatin1Char('\t');
-        if (afterCell)
-            afterCell();
     }
     line += QLatin1Char('\t');
-    line += QString::number(rs.field(QStringLiteral("Record_Number")).toLongLong());
+    line += QString::number(row[recordNumber].toLongLong());
     return line;
 }
 

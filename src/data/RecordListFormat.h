@@ -2,8 +2,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <array>
 #include <functional>
+#include <span>
 
 namespace qb {
 
@@ -32,11 +34,11 @@ public:
     // column of `fields` gives empty cells.
     ListColumn(const QString& column, const HeaderRow& header, const QStringList& fields);
 
-    // The cell text of the record rs stands on (not yet fitted). "Full_Name"
-    // is Surname + ", " + Title + " " + First_Name, trimmed, and empty when
-    // that leaves ","; any other is the field's value, trimmed (null reads as
-    // empty). Throws EngineError when the row cannot be read.
-    QString cellText(const Recordset& rs) const;
+    // The cell text of a record (not yet fitted) whose values `row` holds in
+    // the order of the constructor's `fields`. "Full_Name" is Surname + ", " +
+    // Title + " " + First_Name, trimmed, and empty when that leaves ","; any
+    // other is the field's value, trimmed (null reads as empty).
+    QString cellText(std::span<const QVariant> row) const;
     // The fields cellText reads.
     QStringList fields() const;
 
@@ -48,7 +50,8 @@ private:
     std::array<int, 3> index_{-1, -1, -1};
 };
 
-// The cell text of column `column` for the record rs stands on (see ListColumn).
+// The cell text of column `column` for the record rs stands on (see
+// ListColumn). Throws EngineError when the row cannot be read.
 QString ListCellText(const Recordset& rs, const QString& column, const HeaderRow& header);
 
 using ListTextWidth = std::function<int(const QString&)>;
@@ -57,10 +60,11 @@ using ListTextWidth = std::function<int(const QString&)>;
 QString ListHeaderLine(const std::array<QString, 3>& displayFields, const HeaderRow& header,
                        const ListTextWidth& width);
 
-// The line of the record rs stands on, for three prepared columns.
-// afterCell, when set, runs after each cell.
-QString ListRecordLine(const Recordset& rs, const std::array<ListColumn, 3>& columns,
-                       const ListTextWidth& width, const std::function<void()>& afterCell = {});
+// The line of a record whose values `row` holds in the order of the fields
+// the columns were prepared with; `recordNumber` is the place of
+// Record_Number among them.
+QString ListRecordLine(std::span<const QVariant> row, int recordNumber,
+                       const std::array<ListColumn, 3>& columns, const ListTextWidth& width);
 
 // The alphabet tab (0 "A" ... 25 "Z", 26 "Other") of a text by its first
 // character: letters A to Z in either case give their letter's tab, anything

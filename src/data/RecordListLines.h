@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/PackedLines.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +23,11 @@ public:
     virtual QString line(int row) const = 0;
     virtual void clearLines() = 0;
     virtual void appendLine(const QString& line) = 0;
+    // Appends many lines at once (those of a build), in their order.
+    virtual void appendLines(PackedLines&& lines) {
+        for (int row = 0; row < lines.size(); ++row)
+            appendLine(lines.at(row));
+    }
     virtual void removeLine(int row) = 0;
 
     // The selected line, -1 when none.

@@ -4,7 +4,9 @@
 #include "core/PackedLines.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace qb::test {
 namespace {
@@ -64,6 +66,40 @@ TEST(PackedLinesTest, LinesReadBackExactlyThroughAppendsAndRemovals) {
 
     packed.clear();
     EXPECT_TRUE(packed.isEmpty());
+    packed.append(QStringLiteral("again"));
+    expectSame(packed, {QStringLiteral("again")});
+}
+
+TEST(PackedLinesTest, ReorderedLinesReadBackInTheNewOrderThroughAppendsAndRemovals) {
+    // Lines added in one order and shown in another, as a list made from
+    // rows read in file order is; then reordered once more.
+    PackedLines packed;
+    std::vector<int> order;
+    for (int i = 0; i < 6000; ++i) {
+        packed.append(sampleLine(i));
+        order.push_back((i * 2957) % 6000); // every row once, scattered
+    }
+    QStringList lines;
+    for (int place : order)
+        lines << sampleLine(place);
+    packed.reorder(order);
+    expectSame(packed, lines);
+
+    std::vector<int> reversed;
+    for (int row = 5999; row >= 0; --row)
+        reversed.push_back(row);
+    packed.reorder(reversed);
+    std::reverse(lines.begin(), lines.end());
+    expectSame(packed, lines);
+
+    for (int row : {5999, 0, 1234, 1234, 3000})
+        packed.removeAt(row), lines.removeAt(row);
+    for (int i = 0; i < 20; ++i)
+        packed.append(sampleLine(i + 3)), lines << sampleLine(i + 3);
+    expectSame(packed, lines);
+    while (!lines.isEmpty())
+        packed.removeAt(0), lines.removeAt(0);
+    expectSame(packed, lines);
     packed.append(QStringLiteral("again"));
     expectSame(packed, {QStringLiteral("again")});
 }

@@ -47,6 +47,7 @@ public:
     }
     void drawProgress(const QString& caption, qint64 done, qint64 total) override {
         progress << QStringLiteral("%1%2/%3").arg(caption).arg(done).arg(total);
+        recordsDone = done;
     }
     void clearProgress() override { progress << QStringLiteral("clear"); }
     bool isListView() const override { return listView; }
@@ -69,6 +70,9 @@ public:
     int events = 0;
     int enhancements = 0;
     QStringList progress;
+    // The records the build has made lines of so far, as its progress says:
+    // the lines themselves reach the list when the build is through.
+    qint64 recordsDone = -1;
     QList<std::pair<ToolId, bool>> pictures; // button, shown
     QList<bool> views;
     bool listView = false;
@@ -344,20 +348,20 @@ TEST_F(RecordListTest, EnhanceDuringTheStartUpBuildStopsItRunsAndBuildsAgain) {
     for (const char* name : {"adams", "baker", "clark", "dunn", "evans"})
         addPerson({{QStringLiteral("Surname"), QString::fromUtf8(name)}});
     state.listBuildState = 1;
-    int linesWhenEnhanced = -1;
+    qint64 doneWhenEnhanced = -1;
     window.onEvents = [&] {
         // "&Enhance Data" chosen once two lines are made.
-        if (lines.lineCount() == 2 && state.listBuildState == 2 && window.enhancements == 0)
+        if (window.recordsDone == 2 && state.listBuildState == 2 && window.enhancements == 0)
             state.listBuildState = 99;
     };
     window.onEnhance = [&] {
-        linesWhenEnhanced = lines.lineCount();
+        doneWhenEnhanced = window.recordsDone;
         state.db->Execute(QStringLiteral("UPDATE Records SET Surname = UPPER(Surname)"));
     };
     list->Timer2Tick();
 
     EXPECT_EQ(window.enhancements, 1);
-    EXPECT_EQ(linesWhenEnhanced, 2); // the build stopped before its next record
+    EXPECT_EQ(doneWhenEnhanced, 2); // the build stopped before its next record
     EXPECT_EQ(surnames(), (QStringList{QStringLiteral("ADAMS"), QStringLiteral("BAKER"),
                                        QStringLiteral("CLARK"), QStringLiteral("DUNN"),
                                        QStringLiteral("EVANS")}));
@@ -373,7 +377,7 @@ TEST_F(RecordListTest, RecordsAnotherProgramAddsDuringABuildComeWithTheNextBuild
     ASSERT_EQ(bob.line(), QStringLiteral("ready"));
     bool added = false;
     window.onEvents = [&] {
-        if (!added && lines.lineCount() == 1) {
+        if (!added && window.recordsDone == 1) {
             added = true;
             bob.send();
             EXPECT_EQ(bob.untilOutcome().last(), QStringLiteral("done"));
@@ -401,7 +405,7 @@ TEST_F(RecordListTest, ARecordAnotherProgramDeletesDuringABuildRestartsIt) {
     list->setReadAheadRows(1);
     bool deleted = false;
     window.onEvents = [&] {
-        if (!deleted && lines.lineCount() == 2) {
+        if (!deleted && window.recordsDone == 2) {
             deleted = true;
             PeerProcess bob(peerPath(), {QStringLiteral("delete"), dbPath(),
                                          QString::number(numbers[3]), QStringLiteral("bob")});
@@ -427,15 +431,15 @@ TEST_F(RecordListTest, AnErrorThatPersistsEndsTheBuildAfterAFewRestarts) {
     auto other = otherConnection();
     list->setReadAheadRows(1);
     int attempts = 0;
-    int lastCount = -1;
+    qint64 lastCount = -1;
     window.onEvents = [&] {
         // The first line of an attempt: delete the last record in the file.
-        if (lines.lineCount() == 1 && lastCount != 1) {
+        if (window.recordsDone == 1 && lastCount != 1) {
             ++attempts;
             other->Execute(QStringLiteral("DELETE FROM Records WHERE Surname = (SELECT "
                                           "MAX(Surname) FROM Records)"));
         }
-        lastCount = lines.lineCount();
+        lastCount = window.recordsDone;
     };
     list->RebuildList();
 

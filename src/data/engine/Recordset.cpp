@@ -230,9 +230,7 @@ bool Recordset::readBlock(qint64 key) const {
     return block_.contains(key);
 }
 
-QVector<QVariantList> Recordset::readRowsAt(const QVector<int>& positions,
-                                            const QStringList& fields) const {
-    ensureOpen();
+QString Recordset::selectedColumns(const QStringList& fields) const {
     QStringList columns;
     for (const QString& name : fields) {
         const int index = columnOf(name);
@@ -241,6 +239,13 @@ QVector<QVariantList> Recordset::readRowsAt(const QVector<int>& positions,
             throw EngineError(err::ItemNotFound, QStringLiteral("There is no field named ") + name);
         columns << keyRef_ + QLatin1Char('.') + quoteName(column);
     }
+    return columns.join(QStringLiteral(", "));
+}
+
+QVector<QVariantList> Recordset::readRowsAt(const QVector<int>& positions,
+                                            const QStringList& fields) const {
+    ensureOpen();
+    const QString columns = selectedColumns(fields);
     // One statement for every block of keys; a short block repeats its
     // first key.
     constexpr int BlockKeys = 256;
@@ -248,10 +253,9 @@ QVector<QVariantList> Recordset::readRowsAt(const QVector<int>& positions,
     QVector<QVariantList> rows(positions.size());
     if (positions.isEmpty())
         return rows;
-    Statement st(*db_, QStringLiteral("SELECT ") + keyRef_ + QStringLiteral(".rowid, ") +
-                           columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
-                           fromSql_ + QStringLiteral(" WHERE ") + keyRef_ +
-                           QStringLiteral(".rowid IN (") +
+    Statement st(*db_, QStringLiteral("SELECT ") + keyRef_ + QStringLiteral(".rowid, ") + columns +
+                           QStringLiteral(" FROM ") + fromSql_ + QStringLiteral(" WHERE ") +
+                           keyRef_ + QStringLiteral(".rowid IN (") +
                            QStringList(blockKeys, QStringLiteral("?")).join(QStringLiteral(", ")) +
                            QLatin1Char(')'));
     QHash<qint64, QVariantList> byKey;
@@ -279,6 +283,82 @@ QVector<QVariantList> Recordset::readRowsAt(const QVector<int>& positions,
         byKey.clear();
     }
     return rows;
+}
+
+void Recordset::readRowsInFileOrder(const QStringList& fields,
+                                    const std::function<bool(int, std::span<const QVariant>)>& row,
+                                    int rowsPerRead) const {
+    ensureOpen();
+    const QString columns = selectedColumns(fields);
+    if (keys_.isEmpty())
+        return;
+
+    // Each row id's position in the set: a table by row id where the ids lie
+    // close together, as they do in a table the program filled; else the
+    // ids sorted beside their positions.
+    const auto [minKey, maxKey] = std::minmax_element(keys_.cbegin(), keys_.cend());
+    const qint64 first = *minKey;
+    const qint64 span = *maxKey - first + 1;
+    std::vector<int> byId;
+    std::vector<std::pair<qint64, int>> sorted;
+    if (span <= qint64(keys_.size()) * 4 + 1024) {
+        byId.assign(size_t(span), -1);
+        for (int i = 0; i < keys_.size(); ++i)
+            byId[size_t(keys_[i] - first)] = i;
+    } else {
+        sorted.reserve(size_t(keys_.size()));
+        for (int i = 0; i < keys_.size(); ++i)
+            sorted.emplace_back(keys_[i], i);
+        std::sort(sorted.begin(), sorted.end());
+    }
+    auto positionOf = [&](qint64 key) {
+        if (!byId.empty())
+            return key < first || key - first >= span ? -1 : byId[size_t(key - first)];
+        const auto it = std::lower_bound(sorted.cbegin(), sorted.cend(), std::pair(key, -1));
+        return it != sorted.cend() && it->first == key ? it->second : -1;
+    };
+
+    // The rows of one statement are gathered before any is handed over, so
+    // the file is never held while the caller works (or lets window events
+    // run).
+    const int rowsPerStatement = std::max(rowsPerRead, 1);
+    Statement st(*db_, QStringLiteral("SELECT ") + keyRef_ + QStringLiteral(".rowid, ") + columns +
+                           QStringLiteral(" FROM ") + fromSql_ + QStringLiteral(" WHERE ") +
+                           keyRef_ + QStringLiteral(".rowid BETWEEN ? AND ? ORDER BY ") + keyRef_ +
+                           QStringLiteral(".rowid LIMIT ") + QString::number(rowsPerStatement));
+    const qsizetype width = fields.size();
+    std::vector<QVariant> values;
+    std::vector<int> positions;
+    qint64 from = first;
+    int found = 0;
+    for (;;) {
+        values.clear();
+        positions.clear();
+        st.bind({from, *maxKey});
+        int rows = 0;
+        qint64 last = from;
+        while (st.step()) {
+            ++rows;
+            last = st.int64(0);
+            const int pos = positionOf(last);
+            if (pos < 0)
+                continue;
+            positions.push_back(pos);
+            for (int i = 1; i <= width; ++i)
+                values.push_back(st.value(i));
+        }
+        st.reset();
+        found += int(positions.size());
+        for (size_t r = 0; r < positions.size(); ++r)
+            if (!row(positions[r], std::span<const QVariant>(values).subspan(r * width, width)))
+                return;
+        if (rows < rowsPerStatement || last == *maxKey)
+            break;
+        from = last + 1;
+    }
+    if (found < keys_.size())
+        throw EngineError(err::RecordDeleted,
+                          QStringLiteral("The record was deleted by another user"));
 }
 
 void Recordset::readMatches(const QString& criteria, const QVariantList& params) {

@@ -11,7 +11,9 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVector>
+#include <functional>
 #include <memory>
+#include <span>
 #include <unordered_map>
 
 namespace qb {
@@ -138,6 +140,21 @@ public:
     QVector<QVariantList> readRowsAt(const QVector<int>& positions,
                                      const QStringList& fields) const;
 
+    // The given fields of every row of the set, read in the order the rows
+    // lie in the file (far faster on a large table than the set's own order).
+    // Each row is handed to `row` with its position in the set and its values
+    // in the order of `fields`; `row` returns false to stop. The file is read
+    // `rowsPerRead` rows to a statement and never held while `row` runs, so
+    // other programs are not held up. Rows other programs added since the
+    // keys were read are left out; when rows of the set were not found
+    // (another program deleted them) the others are all handed over first and
+    // then 3167 is thrown. Throws 3265 for a field that is no column of the
+    // table.
+    static constexpr int DefaultRowsPerRead = 1024;
+    void readRowsInFileOrder(const QStringList& fields,
+                             const std::function<bool(int, std::span<const QVariant>)>& row,
+                             int rowsPerRead = DefaultRowsPerRead) const;
+
     Database& database() const { return *db_; }
     const QString& table() const { return table_; }
 
@@ -159,6 +176,8 @@ private:
     QVariant currentValue(int index) const;
     QString tableColumn(const QString& name) const;
     bool readRow(Statement& st, qint64 key, QVariantList* values) const;
+    // "key.column, ..." for the fields, which must be columns of the table.
+    QString selectedColumns(const QStringList& fields) const;
     Statement& writeStatement(const QString& sql);
 
     enum class EditMode { None, Edit, AddNew };

@@ -13,6 +13,15 @@ QVariant RecordLineModel::data(const QModelIndex& index, int role) const {
     return lines_.at(index.row());
 }
 
+void RecordLineModel::appendLines(PackedLines&& lines) {
+    if (lines_.isEmpty()) {
+        lines_ = std::move(lines);
+        return;
+    }
+    for (int row = 0; row < lines.size(); ++row)
+        lines_.append(lines.at(row));
+}
+
 void RecordLineModel::showWaiting() {
     const int count = lines_.size();
     if (count == shown_)

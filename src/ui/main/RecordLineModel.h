@@ -22,6 +22,9 @@ public:
     int lineCount() const { return lines_.size(); }
     QString line(int row) const { return lines_.at(row); }
     void appendLine(const QString& line) { lines_.append(line); }
+    // Appends many lines; they wait as appended ones do. With no lines yet
+    // they are taken over as they are, without a copy.
+    void appendLines(PackedLines&& lines);
     // Makes the waiting lines rows of the model.
     void showWaiting();
     // Removes row `row` (a shown line).

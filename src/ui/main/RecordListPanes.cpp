@@ -152,6 +152,12 @@ void RecordListPanes::appendLine(const QString& line) {
         model_->showWaiting();
 }
 
+void RecordListPanes::appendLines(PackedLines&& lines) {
+    model_->appendLines(std::move(lines));
+    if (!frozen_)
+        model_->showWaiting();
+}
+
 void RecordListPanes::flushPending() {
     model_->showWaiting();
 }

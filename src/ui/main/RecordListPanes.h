@@ -65,6 +65,7 @@ public:
     QString line(int row) const override;
     void clearLines() override;
     void appendLine(const QString& line) override;
+    void appendLines(PackedLines&& lines) override;
     void removeLine(int row) override;
     int selectedRow() const override;
     void selectRow(int row) override;

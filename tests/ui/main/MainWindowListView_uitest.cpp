@@ -296,12 +296,18 @@ TEST_F(MainWindowListTest, EnhanceDuringTheStartUpBuildStopsItRunsAndBuildsTheLi
     insertNumbered(Count);
     show(3);
 
-    // The user chooses "&Enhance Data" once the build has made some lines.
-    int linesWhenChosen = -1;
+    // The user chooses "&Enhance Data" once the build has made some lines,
+    // as its progress shows ("Rebuilding List (9%)": 11 of 120 records).
+    int percentWhenChosen = -1;
     bool enabledDuringRun = true;
+    const QString building = QStringLiteral("Rebuilding List (");
     duringBuild([&] {
-        if (linesWhenChosen < 0 && window->listPanes()->lineCount() >= 10) {
-            linesWhenChosen = window->listPanes()->lineCount();
+        const QString progress = window->statusStrip()->text();
+        const int percent = progress.startsWith(building)
+                                ? progress.mid(building.size()).section('%', 0, 0).toInt()
+                                : -1;
+        if (percentWhenChosen < 0 && percent >= 9) {
+            percentWhenChosen = percent;
             trigger("filemenu_5");
             EXPECT_EQ(state.listBuildState, 99);
         }
@@ -310,8 +316,8 @@ TEST_F(MainWindowListTest, EnhanceDuringTheStartUpBuildStopsItRunsAndBuildsTheLi
     });
     ASSERT_TRUE(runStartUpBuild());
 
-    ASSERT_GE(linesWhenChosen, 10);
-    EXPECT_LT(linesWhenChosen, Count); // the first build stopped part way
+    ASSERT_GE(percentWhenChosen, 9);
+    EXPECT_LT(percentWhenChosen, 100); // the first build stopped part way
     EXPECT_FALSE(enabledDuringRun);    // the run disabled the window
     EXPECT_TRUE(window->isEnabled());
     EXPECT_EQ(state.listBuildState, 0);
