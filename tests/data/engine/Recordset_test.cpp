@@ -327,6 +327,59 @@ TEST_F(RecordsetTest, ReadingRowsAtPositionsGivesTheirFieldsAndLeavesTheSetWhere
     EXPECT_EQ(engineErrorOf([&] { rs->readRowsAt({6}, {"Surname"}); }), err::NoCurrentRecord);
 }
 
+TEST_F(RecordsetTest, ReadingInFileOrderHandsEveryRowOfTheSetWithItsPosition) {
+    addSample();
+    // Row ids far apart, so the positions are looked up by sorted ids.
+    db->Execute("UPDATE Records SET rowid = rowid * 1000000 WHERE Record_Number = 9");
+    auto rs = db->OpenRecordset(MainSql);
+    const QStringList surnames = column(*rs, "Surname");
+
+    for (const int rowsPerRead : {1, 2, 1000}) {
+        SCOPED_TRACE(rowsPerRead);
+        QStringList bySet(surnames.size());
+        QList<qint64> ids;
+        rs->readRowsInFileOrder(
+            {"Record_Number", "surname"},
+            [&](int position, std::span<const QVariant> row) {
+                EXPECT_EQ(row.size(), 2u);
+                EXPECT_TRUE(bySet[position].isNull());
+                bySet[position] = row[1].toString();
+                ids << row[0].toLongLong();
+                return true;
+            },
+            rowsPerRead);
+        EXPECT_EQ(bySet, surnames);
+        EXPECT_EQ(ids.size(), 6);
+        EXPECT_TRUE(rs->isEOF()); // the set stays where it was
+    }
+
+    // Stopping: no further row is handed.
+    int handed = 0;
+    rs->readRowsInFileOrder({"Surname"},
+                            [&](int, std::span<const QVariant>) { return ++handed < 2; });
+    EXPECT_EQ(handed, 2);
+
+    // A row added since the keys were read is left out; one deleted gives
+    // the others, then 3167.
+    db->Execute("INSERT INTO Records (Record_Number, Surname) VALUES (99, 'Newman')");
+    db->Execute("DELETE FROM Records WHERE Record_Number = 3"); // adams, position 0
+    QStringList seen;
+    EXPECT_EQ(engineErrorOf([&] {
+                  rs->readRowsInFileOrder({"Surname"}, [&](int, std::span<const QVariant> row) {
+                      seen << row[0].toString();
+                      return true;
+                  });
+              }),
+              err::RecordDeleted);
+    seen.sort();
+    EXPECT_EQ(seen, (QStringList{"MacDonald", "Müller", "O'Neil", "Smith", "Zander"}));
+    EXPECT_EQ(engineErrorOf([&] {
+                  rs->readRowsInFileOrder({"Nosuch"},
+                                          [](int, std::span<const QVariant>) { return true; });
+              }),
+              err::ItemNotFound);
+}
+
 TEST_F(RecordsetTest, TwoProgramsSeeEachOthersSavedRowsAfterRequery) {
     auto rs = db->OpenRecordset(MainSql);
     PeerSession peer(dbPath());
