@@ -82,6 +82,72 @@ int compareValues(const SortValue& a, const SortValue& b, bool foldCase) {
     }
 }
 
+// Sort values kept in 16 bytes each, their texts one after another in one
+// buffer.
+class PackedValues {
+public:
+    void add(const SortValue& v) {
+        Slot slot;
+        slot.rank = quint8(v.rank);
+        slot.real = v.real;
+        if (v.rank == 1 && v.real) {
+            slot.number = v.number;
+        } else if (v.rank == 1) {
+            slot.integer = v.integer;
+        } else if (v.rank >= 2) {
+            slot.text = {quint32(bytes_.size()), quint32(v.bytes.size())};
+            bytes_ += v.bytes;
+        }
+        slots_.push_back(slot);
+    }
+    // As compareValues compares the values added as a and b.
+    int compare(size_t a, size_t b, bool foldCase) const {
+        const Slot& x = slots_[a];
+        const Slot& y = slots_[b];
+        if (x.rank != y.rank)
+            return x.rank < y.rank ? -1 : 1;
+        switch (x.rank) {
+        case 1: {
+            if (!x.real && !y.real)
+                return x.integer < y.integer ? -1 : (x.integer > y.integer ? 1 : 0);
+            const double p = x.real ? x.number : double(x.integer);
+            const double q = y.real ? y.number : double(y.integer);
+            return p < q ? -1 : (p > q ? 1 : 0);
+        }
+        case 2:
+        case 3: {
+            const char* p = bytes_.data() + x.text.offset;
+            const char* q = bytes_.data() + y.text.offset;
+            if (x.rank == 2 && foldCase)
+                return textrules::compareIgnoringCase(p, int(x.text.size), q, int(y.text.size));
+            const int c = std::memcmp(p, q, std::min(x.text.size, y.text.size));
+            if (c != 0)
+                return c;
+            return x.text.size < y.text.size ? -1 : (x.text.size > y.text.size ? 1 : 0);
+        }
+        default:
+            return 0;
+        }
+    }
+
+private:
+    struct Slot {
+        union {
+            qint64 integer;
+            double number;
+            struct {
+                quint32 offset;
+                quint32 size;
+            } text;
+        };
+        quint8 rank = 0;
+        bool real = false;
+        Slot() : integer(0) {}
+    };
+    std::vector<Slot> slots_;
+    std::string bytes_;
+};
+
 } // namespace
 
 int CaseFoldedOrder::compareRows(const SortValue* a, const SortValue* b) const {
@@ -116,24 +182,31 @@ QVector<qint64> CaseFoldedOrder::keys(Statement& st) const {
     if (inOrder)
         return keys;
 
-    // A row out of place: read the rows again with their values and sort
-    // them.
+    // A row out of place: read the rows again with their values, kept
+    // packed (a large file has a million of them), and sort them.
     st.reset();
     keys.clear();
-    std::vector<SortValue> values;
+    PackedValues values;
     while (st.step()) {
         keys.append(st.int64(0));
         for (size_t t = 0; t < n; ++t)
-            values.push_back(readValue(h, int(t) + 1));
+            values.add(readValue(h, int(t) + 1));
     }
-    std::vector<qsizetype> order(size_t(keys.size()));
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        return compareRows(&values[size_t(a) * n], &values[size_t(b) * n]) < 0;
+    std::vector<quint32> order(size_t(keys.size()));
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
+        for (size_t t = 0; t < n; ++t) {
+            int c = values.compare(size_t(a) * n + t, size_t(b) * n + t, terms_[t].text);
+            if (terms_[t].descending)
+                c = -c;
+            if (c != 0)
+                return c < 0;
+        }
+        return false;
     });
     QVector<qint64> sorted;
     sorted.reserve(keys.size());
-    for (qsizetype i : order)
+    for (quint32 i : order)
         sorted.append(keys[i]);
     return sorted;
 }
