@@ -11,6 +11,67 @@ bool isLatin1(QStringView text) {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
 }
 
+// Runs of blanks, the padding of a list's cells and half its text, are kept
+// as a zero unit and the run's length; a zero character as two zero units.
+constexpr qsizetype ShortestRun = 3;
+
+// `line` packed into units of `unitSize` bytes (1: Latin-1, 2: UTF-16).
+void pack(QStringView line, int unitSize, QByteArray& out) {
+    const qsizetype longestRun = unitSize == 1 ? 0xff : 0xffff;
+    out.clear();
+    auto put = [&](char16_t unit) {
+        if (unitSize == 1)
+            out.append(char(unit));
+        else
+            out.append(reinterpret_cast<const char*>(&unit), 2);
+    };
+    for (qsizetype i = 0; i < line.size();) {
+        const char16_t c = line[i].unicode();
+        if (c == u' ') {
+            qsizetype run = 1;
+            while (i + run < line.size() && line[i + run] == QLatin1Char(' ') && run < longestRun)
+                ++run;
+            if (run >= ShortestRun) {
+                put(0);
+                put(char16_t(run));
+                i += run;
+                continue;
+            }
+        } else if (c == 0) {
+            put(0);
+        }
+        put(c);
+        ++i;
+    }
+}
+
+// The line `units` packed.
+QString unpack(const QString& units) {
+    qsizetype size = 0;
+    for (qsizetype i = 0; i < units.size(); ++i) {
+        if (units[i].unicode() == 0 && i + 1 < units.size()) {
+            const char16_t run = units[++i].unicode();
+            size += run == 0 ? 1 : run;
+        } else {
+            ++size;
+        }
+    }
+    QString line(size, Qt::Uninitialized);
+    QChar* out = line.data();
+    for (qsizetype i = 0; i < units.size(); ++i) {
+        if (units[i].unicode() == 0 && i + 1 < units.size()) {
+            const char16_t run = units[++i].unicode();
+            if (run == 0)
+                *out++ = QChar(0);
+            else
+                out = std::fill_n(out, run, QLatin1Char(' '));
+        } else {
+            *out++ = units[i];
+        }
+    }
+    return line;
+}
+
 } // namespace
 
 std::pair<int, int> PackedLines::locate(int row) const {
@@ -25,11 +86,14 @@ QString PackedLines::at(int row) const {
     const quint32 start = i == 0 ? 0 : block.ends[i - 1] & OffsetMask;
     const quint32 end = block.ends[i] & OffsetMask;
     const char* bytes = block.bytes.constData() + start;
-    if (!(block.ends[i] & WideFlag))
-        return QString::fromLatin1(bytes, qsizetype(end - start));
-    QString line(qsizetype(end - start) / 2, Qt::Uninitialized);
-    std::memcpy(line.data(), bytes, end - start);
-    return line;
+    QString units;
+    if (!(block.ends[i] & WideFlag)) {
+        units = QString::fromLatin1(bytes, qsizetype(end - start));
+    } else {
+        units = QString(qsizetype(end - start) / 2, Qt::Uninitialized);
+        std::memcpy(units.data(), bytes, end - start);
+    }
+    return units.contains(QChar(0)) ? unpack(units) : units;
 }
 
 void PackedLines::closeLastBlock() {
@@ -39,7 +103,8 @@ void PackedLines::closeLastBlock() {
 
 void PackedLines::append(QStringView line) {
     const bool wide = !isLatin1(line);
-    const qsizetype size = wide ? line.size() * 2 : line.size();
+    pack(line, wide ? 2 : 1, scratch_);
+    const qsizetype size = scratch_.size();
     if (blocks_.empty() || blocks_.back().bytes.size() + size > blocks_.back().bytes.capacity()) {
         closeLastBlock();
         Block block;
@@ -50,13 +115,7 @@ void PackedLines::append(QStringView line) {
     Block& block = blocks_.back();
     const qsizetype start = block.bytes.size();
     block.bytes.resize(start + size);
-    char* out = block.bytes.data() + start;
-    if (wide) {
-        std::memcpy(out, line.utf16(), size_t(size));
-    } else {
-        for (QChar c : line)
-            *out++ = char(c.unicode());
-    }
+    std::memcpy(block.bytes.data() + start, scratch_.constData(), size_t(size));
     block.ends.append(quint32(start + size) | (wide ? WideFlag : 0));
     if (!order_.empty())
         order_.push_back(count_);

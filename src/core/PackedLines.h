@@ -11,8 +11,9 @@ namespace qb {
 // A long list of text lines kept in little memory: the lines lie one after
 // another in blocks of about 64 KiB, a line whose characters are all
 // Latin-1 as one byte a character and any other as its UTF-16 code units,
-// with a 4-byte end offset a line. A line is made into a QString when it is
-// asked for. Lines are appended at the end and removed anywhere.
+// with a 4-byte end offset a line. A run of three or more blanks (a cell's
+// padding) takes two units. A line is made into a QString when it is asked
+// for. Lines are appended at the end and removed anywhere.
 class PackedLines {
 public:
     PackedLines() = default;
@@ -65,6 +66,7 @@ private:
     std::vector<int> firstRows_; // the place of each block's first line
     std::vector<int> order_;     // the place of each row; empty: row order
     int count_ = 0;
+    QByteArray scratch_; // the line being appended, packed
 };
 
 } // namespace qb

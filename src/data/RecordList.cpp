@@ -96,9 +96,12 @@ void RecordList::RebuildList() {
             window_.processEvents();
             if (!state_.mainRs)
                 throw EngineError(err::ObjectClosed, QStringLiteral("The database is closed."));
+            // The old lines go first: reading the keys again takes memory
+            // of its own for a while.
+            lines_.freezeDrawing(true);
+            lines_.clearLines();
             ops_.RequeryAndRefind();
             clone = state_.mainRs->Clone();
-            lines_.freezeDrawing(true);
 
             lines_.setHeaderLine(ListHeaderLine(displayFields, state_.header, width_));
             // Only the fields the lines show are read, the record number first.
@@ -112,7 +115,6 @@ void RecordList::RebuildList() {
                 ListColumn(SpacesToUnderscores(displayFields[2]), state_.header, shown)};
 
             total = state_.header.Record_Count;
-            lines_.clearLines();
             placeOf.assign(size_t(clone->RecordCount()), -1);
             qint64 done = 0;
             int drawnStep = -1;

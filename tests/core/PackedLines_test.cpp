@@ -29,6 +29,14 @@ QString sampleLine(int i) {
         line += QStringLiteral("\u0141\u00f3d\u017a \u4e2d");
     if (i % 500 == 7)
         line += QChar(0xd800); // half a surrogate pair, as a cut might leave it
+    // Padding as cells have it, runs longer than a unit can count, and zero
+    // characters, alone and beside blanks.
+    if (i % 7 == 2)
+        line = QStringLiteral("Smith,  Mary") + QString(i % 40, QLatin1Char(' ')) + line +
+               QString(3, QLatin1Char(' '));
+    if (i % 11 == 5)
+        line += QString(70000 + i % 300, QLatin1Char(' ')) + QChar(0) + QStringLiteral("  ") +
+                QChar(0) + QChar(0) + QString(256, QLatin1Char(' ')) + QChar(0);
     return line;
 }
 

@@ -235,9 +235,10 @@ void Database::configureConnection() {
     // colleague's interrupted write. Reading the journal mode and the schema
     // proves the file is a database.
     Statement(*this, QStringLiteral("PRAGMA journal_mode=TRUNCATE")).run();
-    // Room for the pages of some 100,000 records, so walking a set in another
-    // order than the file's stays in memory (kept while no other program writes).
-    Statement(*this, QStringLiteral("PRAGMA cache_size=-32000")).run();
+    // Room for the pages of some 70,000 records (kept while no other program
+    // writes). Long walks read the file in its own order or in blocks, so
+    // a larger cache mostly holds pages the system's file cache holds too.
+    Statement(*this, QStringLiteral("PRAGMA cache_size=-12000")).run();
     Statement(*this, QStringLiteral("SELECT count(*) FROM sqlite_master")).run();
 }
 
