@@ -161,6 +161,33 @@ public:
     }
 };
 
+// The pass writes rows in the set's order, which lie all over the file: for
+// the run the page cache holds the pages of some 200,000 records, so a
+// batch's pages are mostly still there when the next batch comes to them.
+class RunPageCache {
+public:
+    static constexpr int RunKiB = 32000;
+    explicit RunPageCache(AppState& state) : state_(state), db_(state.db.get()) {
+        db_->setPageCacheKiB(RunKiB);
+    }
+    ~RunPageCache() {
+        // Not when the database was closed during the run.
+        if (state_.db.get() != db_)
+            return;
+        try {
+            db_->setPageCacheKiB(Database::DefaultPageCacheKiB);
+        } catch (const EngineError&) {
+            // The connection failed meanwhile; the run reports that itself.
+        }
+    }
+    RunPageCache(const RunPageCache&) = delete;
+    RunPageCache& operator=(const RunPageCache&) = delete;
+
+private:
+    AppState& state_;
+    Database* db_;
+};
+
 // Walks the main recordset's rows and cleans them; throws EngineError. On a
 // throw the caller rolls the open transaction back.
 void cleanRows(RecordOperations& ops, const EnhanceWindow& window, qint64 total) {
@@ -168,6 +195,7 @@ void cleanRows(RecordOperations& ops, const EnhanceWindow& window, qint64 total)
     Database* const db = state.db.get();
     const QString homeCountry = state.settings.Country;
 
+    const RunPageCache cache(state);
     // The set is read again, so the pass also sees rows added by other users.
     ops.RequeryAndRefind();
     std::unique_ptr<Recordset> rows = state.mainRs->Clone();
@@ -187,10 +215,11 @@ void cleanRows(RecordOperations& ops, const EnhanceWindow& window, qint64 total)
     Statement read(*db, QStringLiteral("SELECT Record_Number, Locked_Flag, ") + enhancedColumns() +
                             QStringLiteral(" FROM Records WHERE rowid = ?"));
     // The empty Locked_Flag is asked for again as the row is written.
-    Statement write(*db, QStringLiteral("UPDATE Records SET ") +
-                             enhancedColumns(QLatin1StringView(" = ?")) +
-                             QStringLiteral(" WHERE Record_Number = ? AND (Locked_Flag IS NULL OR "
-                                            "TRIM(Locked_Flag) = '')"));
+    Statement write(
+        *db,
+        QStringLiteral("UPDATE Records SET ") + enhancedColumns(QLatin1StringView(" = ?")) +
+            QStringLiteral(" WHERE rowid = ? AND Record_Number = ? AND (Locked_Flag IS NULL OR "
+                           "TRIM(Locked_Flag) = '')"));
 
     qint64 passed = 0;
     int sinceCommit = 0;
@@ -233,7 +262,7 @@ void cleanRows(RecordOperations& ops, const EnhanceWindow& window, qint64 total)
             QVariantList values;
             for (const QString* value : members(change->second))
                 values << *value;
-            values << change->first.number;
+            values << key << change->first.number;
             if (window.beforeRowWrite)
                 window.beforeRowWrite(change->first.number.toInt());
             write.bind(values);

@@ -221,6 +221,9 @@ protected:
         EXPECT_EQ(hourglass, 0);
         EXPECT_FALSE(state.db->inTransaction());
         EXPECT_EQ(endedWith, -1);
+        // The larger page cache of the run is given back.
+        EXPECT_EQ(state.db->scalar(QStringLiteral("PRAGMA cache_size")).toInt(),
+                  -Database::DefaultPageCacheKiB);
     }
 
     void run() { EnhanceAllRecords(*ops, window); }

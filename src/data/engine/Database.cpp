@@ -235,10 +235,9 @@ void Database::configureConnection() {
     // colleague's interrupted write. Reading the journal mode and the schema
     // proves the file is a database.
     Statement(*this, QStringLiteral("PRAGMA journal_mode=TRUNCATE")).run();
-    // Room for the pages of some 70,000 records (kept while no other program
-    // writes). Long walks read the file in its own order or in blocks, so
-    // a larger cache mostly holds pages the system's file cache holds too.
-    Statement(*this, QStringLiteral("PRAGMA cache_size=-12000")).run();
+    // Long walks read the file in its own order or in blocks, so a larger
+    // cache would mostly hold pages the system's file cache holds too.
+    setPageCacheKiB(DefaultPageCacheKiB);
     Statement(*this, QStringLiteral("SELECT count(*) FROM sqlite_master")).run();
 }
 
@@ -410,6 +409,10 @@ QStringList Database::fieldNames(const QString& table) {
     while (st.step())
         names << st.value(0).toString();
     return names;
+}
+
+void Database::setPageCacheKiB(int kib) {
+    Statement(*this, QStringLiteral("PRAGMA cache_size=-") + QString::number(kib)).run();
 }
 
 void Database::setBusyTimeout(int ms) {

@@ -92,6 +92,12 @@ public:
     void setBusyTimeout(int ms);
     int busyTimeout() const { return busyTimeoutMs_; }
 
+    // The most memory SQLite keeps pages of the file in, in KiB. The pages
+    // of some 70,000 records fit the default; they stay while no other
+    // program writes.
+    static constexpr int DefaultPageCacheKiB = 12000;
+    void setPageCacheKiB(int kib);
+
     const QString& path() const { return path_; }
     Mode mode() const { return mode_; }
     sqlite3* handle() const { return db_; }
