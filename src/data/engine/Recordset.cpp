@@ -352,6 +352,8 @@ void Recordset::readRowsInFileOrder(const QStringList& fields,
         for (size_t r = 0; r < positions.size(); ++r)
             if (!row(positions[r], std::span<const QVariant>(values).subspan(r * width, width)))
                 return;
+        // The database may have been closed while `row` let events run.
+        ensureOpen();
         if (rows < rowsPerStatement || last == *maxKey)
             break;
         from = last + 1;

@@ -378,6 +378,19 @@ TEST_F(RecordsetTest, ReadingInFileOrderHandsEveryRowOfTheSetWithItsPosition) {
                                           [](int, std::span<const QVariant>) { return true; });
               }),
               err::ItemNotFound);
+
+    // The database closed while a row is handed over ends the reading.
+    EXPECT_EQ(engineErrorOf([&] {
+                  rs->readRowsInFileOrder(
+                      {"Surname"},
+                      [&](int, std::span<const QVariant>) {
+                          db.reset();
+                          return true;
+                      },
+                      1);
+              }),
+              err::ObjectClosed);
+    EXPECT_FALSE(rs->isOpen());
 }
 
 TEST_F(RecordsetTest, TwoProgramsSeeEachOthersSavedRowsAfterRequery) {
