@@ -1,13 +1,16 @@
 #pragma once
 
-#include <chrono>
-
 namespace qb {
 
-// How long a bulk run (import, enhancement) leaves the file's write lock free
-// after committing a batch. Without the pause the next batch would take the
-// lock again at once, and other users' claims and saves, which wait for it
-// polling now and then, would wait until the run ends.
-inline constexpr std::chrono::milliseconds WriteLockHandOverPause{2};
+class Database;
+
+// After a bulk run (import, enhancement) commits a batch. Without a pause
+// the run would take the file's write lock again at once, and other users'
+// claims and saves, which wait for it polling every few milliseconds, would
+// wait until the run ends. So while another program (or connection) is
+// marked as waiting (Database::othersWaiting) the lock is left free, until
+// the waiter has taken its turn or its next poll is surely past; when nobody
+// waits, the run goes on at once.
+void handOverWriteLock(const Database& db);
 
 } // namespace qb

@@ -23,7 +23,6 @@
 #include <cmath>
 #include <iterator>
 #include <optional>
-#include <thread>
 #include <type_traits>
 
 namespace qb {
@@ -41,7 +40,6 @@ constexpr int ColumnCount = int(std::size(Columns));
 
 // More rows than this passed since the last commit end the transaction.
 constexpr int RowsBeforeCommit = 50;
-constexpr auto HandOverPause = WriteLockHandOverPause;
 
 QString trim(const QString& text) {
     return trimBlanks(text);
@@ -286,11 +284,7 @@ void cleanRows(RecordOperations& ops, const EnhanceWindow& window, qint64 total)
             sinceCommit = 0;
             if (db->inTransaction()) {
                 db->CommitTrans();
-                // Without a pause the next batch would take the file's write
-                // lock again at once, and other users' claims and saves,
-                // which wait for it polling now and then, would wait until
-                // the pass ends.
-                std::this_thread::sleep_for(HandOverPause);
+                handOverWriteLock(*db);
             }
         }
     }

@@ -11,7 +11,6 @@
 #include "import/ImportedRecord.h"
 
 #include <QStringList>
-#include <thread>
 
 namespace qb {
 
@@ -106,7 +105,7 @@ void ImportedRecordStore::commitBatch() {
     batchOpen_ = false;
     committed_ = stored_;
     inBatch_ = 0;
-    std::this_thread::sleep_for(WriteLockHandOverPause);
+    handOverWriteLock(db_);
 }
 
 void ImportedRecordStore::rollbackBatch() {

@@ -35,13 +35,18 @@ QString savepointName(int depth) {
 // Waiting for another program's lock: short sleeps of a few milliseconds with
 // some jitter, so that two programs writing in turn both get their go (SQLite's
 // own handler backs off to 100 ms and lets a busy writer starve the other).
-int busyHandler(void* timeoutMs, int count) {
+int busyHandler(void* database, int count) {
+    auto* db = static_cast<Database*>(database);
     static thread_local QElapsedTimer waited;
-    if (count == 0)
+    if (count == 0) {
         waited.start();
-    const qint64 left = *static_cast<int*>(timeoutMs) - waited.elapsed();
-    if (left <= 0)
+        db->markWaiting(true);
+    }
+    const qint64 left = db->busyTimeout() - waited.elapsed();
+    if (left <= 0) {
+        db->markWaiting(false);
         return 0;
+    }
     static thread_local std::minstd_rand jitter(unsigned(QCoreApplication::applicationPid()));
     sqlite3_sleep(int(std::min<qint64>(left, 1 + jitter() % 6)));
     return 1;
@@ -223,7 +228,7 @@ void Database::connect() {
 
 void Database::configureConnection() {
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_handler(db_, busyHandler, &busyTimeoutMs_);
+    sqlite3_busy_handler(db_, busyHandler, this);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     textrules::registerCollation(db_);
@@ -380,12 +385,14 @@ void Database::Rollback() {
     }
     if (transactionDepth_ <= 1) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        markWaiting(false);
         transactionDepth_ = 0;
         return;
     }
     const QByteArray name = savepointName(transactionDepth_ - 1).toUtf8();
     sqlite3_exec(db_, ("ROLLBACK TO " + name + "; RELEASE " + name).constData(), nullptr, nullptr,
                  nullptr);
+    markWaiting(false);
     --transactionDepth_;
 }
 
@@ -413,6 +420,17 @@ QStringList Database::fieldNames(const QString& table) {
 
 void Database::setPageCacheKiB(int kib) {
     Statement(*this, QStringLiteral("PRAGMA cache_size=-") + QString::number(kib)).run();
+}
+
+void Database::markWaiting(bool waiting) const {
+    if (waiting == waitMarked_)
+        return;
+    lockfile::markWaiting(lockFd_, waiting);
+    waitMarked_ = waiting;
+}
+
+bool Database::othersWaiting() const {
+    return lockfile::othersWaiting(lockFd_);
 }
 
 void Database::setBusyTimeout(int ms) {

@@ -92,6 +92,15 @@ public:
     void setBusyTimeout(int ms);
     int busyTimeout() const { return busyTimeoutMs_; }
 
+    // While a statement of this connection waits for another program's lock
+    // it is marked as waiting in the presence lock file, so that a program
+    // holding the file's write lock through a long run of batches can leave
+    // it free between them while somebody waits, and only then. The busy
+    // wait sets the mark; the statement's end clears it.
+    void markWaiting(bool waiting) const;
+    // Whether another connection, here or in another program, waits.
+    bool othersWaiting() const;
+
     // The most memory SQLite keeps pages of the file in, in KiB. The pages
     // of some 70,000 records fit the default; they stay while no other
     // program writes.
@@ -126,6 +135,7 @@ private:
     int lockFd_ = -1;
     int transactionDepth_ = 0;
     int busyTimeoutMs_ = 5000;
+    mutable bool waitMarked_ = false;
     std::set<Recordset*> recordsets_;
     QHash<QString, QSet<QString>> textColumns_; // by upper-case table name, "" for all
     qint64 schemaVersion_ = -1;                 // of the file when textColumns_ was read

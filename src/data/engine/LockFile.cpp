@@ -10,6 +10,27 @@
 
 namespace qb::lockfile {
 
+namespace {
+
+constexpr off_t PresenceByte = 0;
+constexpr off_t WaitingByte = 1;
+
+struct flock lockRange(short type, off_t byte) {
+    struct flock fl = {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = byte;
+    fl.l_len = 1;
+    return fl;
+}
+
+bool setLock(int fd, short type, off_t byte = PresenceByte) {
+    struct flock fl = lockRange(type, byte);
+    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+} // namespace
+
 int acquire(const QString& lockPath, bool exclusive) {
     const QByteArray name = QFile::encodeName(lockPath);
     int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -26,11 +47,7 @@ int acquire(const QString& lockPath, bool exclusive) {
     // Everyone who may write the folder must be able to take the exclusive
     // lock too (backup, restore), which needs the file open for writing.
     sharedfile::applyFolderSharing(fd, lockPath);
-    struct flock fl = {};
-    fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = 0;
-    fl.l_len = 0;
+    struct flock fl = lockRange(exclusive ? F_WRLCK : F_RDLCK, PresenceByte);
     if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
         const int e = errno;
         ::close(fd);
@@ -44,17 +61,6 @@ int acquire(const QString& lockPath, bool exclusive) {
     return fd;
 }
 
-namespace {
-
-bool setLock(int fd, short type) {
-    struct flock fl = {};
-    fl.l_type = type;
-    fl.l_whence = SEEK_SET;
-    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
-}
-
-} // namespace
-
 bool tryExclusive(int fd) {
     return fd >= 0 && setLock(fd, F_WRLCK);
 }
@@ -62,6 +68,18 @@ bool tryExclusive(int fd) {
 void backToShared(int fd) {
     if (fd >= 0)
         setLock(fd, F_RDLCK);
+}
+
+void markWaiting(int fd, bool waiting) {
+    if (fd >= 0)
+        setLock(fd, waiting ? F_RDLCK : F_UNLCK, WaitingByte);
+}
+
+bool othersWaiting(int fd) {
+    if (fd < 0)
+        return false;
+    struct flock fl = lockRange(F_WRLCK, WaitingByte);
+    return ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
 }
 
 void release(int fd) {

@@ -4,8 +4,13 @@
 
 namespace qb::lockfile {
 
-// Opens the presence lock file (creating it when missing) and takes an open
-// file description lock on all of it: shared, or exclusive. Returns the
+// The presence lock is an open file description lock on the file's first
+// byte; a program waiting for the database's own locks marks that with a
+// shared lock on the second byte while it waits. (Earlier versions locked the
+// whole file; to one of them every program seems to wait.)
+
+// Opens the presence lock file (creating it when missing) and takes the
+// presence lock: shared, or exclusive. Returns the
 // descriptor, which holds the lock until release. Throws EngineError 3045 when
 // another program holds a lock that conflicts, 3051 when the file cannot be
 // opened or created. The lock file is never the database file itself, so
@@ -16,6 +21,12 @@ int acquire(const QString& lockPath, bool exclusive);
 // lock on the file (false, unchanged, otherwise); and back.
 bool tryExclusive(int fd);
 void backToShared(int fd);
+
+// Sets or clears this description's mark that it waits (-1 is ignored).
+void markWaiting(int fd, bool waiting);
+// Whether another program (or another description in this one) marks that
+// it waits.
+bool othersWaiting(int fd);
 
 // Releases the lock and closes the descriptor (-1 is ignored).
 void release(int fd);

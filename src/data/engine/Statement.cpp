@@ -113,6 +113,7 @@ void Statement::bind(const QVariantList& params) {
 
 bool Statement::step() {
     const int rc = sqlite3_step(stmt_);
+    db_->markWaiting(false); // a wait for another program's lock is over
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE) {

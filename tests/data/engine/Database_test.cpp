@@ -1,8 +1,11 @@
 #include "EngineTestSupport.h"
 #include "support/TestEnv.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+#include <thread>
 
 using namespace qb;
 using namespace qb::test;
@@ -106,6 +109,48 @@ TEST_F(DatabaseTest, AnotherProgramsWriteTransactionGives3260AfterTheTimeout) {
     db->Execute("UPDATE Header SET Record_Count = 1");
     db->CommitTrans();
     EXPECT_EQ(db->scalar("SELECT count(*) FROM Records").toInt(), 1);
+}
+
+TEST_F(DatabaseTest, AConnectionWaitingForALockIsSeenWaitingUntilItsTurnOrTimeout) {
+    auto db = createAddressDatabase(dbPath());
+    auto watcher = Database::open(dbPath());
+    EXPECT_FALSE(watcher->othersWaiting());
+    PeerSession peer(dbPath());
+    ASSERT_TRUE(peer.ready());
+    ASSERT_EQ(peer.call({"begin"}), "ok");
+    ASSERT_EQ(peer.call({"add", "1", "Peer"}), "ok");
+    EXPECT_FALSE(watcher->othersWaiting()); // holding the lock is not waiting for it
+
+    // A write here waits for the peer's transaction.
+    int writeError = -1;
+    std::thread writer([&] {
+        writeError = engineErrorOf([&] {
+            db->BeginTrans();
+            db->Execute("UPDATE Header SET Record_Count = 1");
+            db->CommitTrans();
+        });
+    });
+    bool seen = false;
+    QElapsedTimer waited;
+    waited.start();
+    while (!seen && waited.elapsed() < 3000) {
+        seen = watcher->othersWaiting();
+        if (!seen)
+            QThread::msleep(1);
+    }
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(peer.call({"commit"}), "ok");
+    writer.join();
+    EXPECT_EQ(writeError, 0);
+    EXPECT_FALSE(watcher->othersWaiting());
+
+    // A wait that gives up is not left marked either.
+    ASSERT_EQ(peer.call({"begin"}), "ok");
+    ASSERT_EQ(peer.call({"add", "2", "Peer"}), "ok");
+    db->setBusyTimeout(100);
+    EXPECT_EQ(engineErrorOf([&] { db->BeginTrans(); }), err::RecordLocked);
+    EXPECT_FALSE(watcher->othersWaiting());
+    EXPECT_EQ(peer.call({"commit"}), "ok");
 }
 
 TEST_F(DatabaseTest, UnwritableFolderGives3051) {
