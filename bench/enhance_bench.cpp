@@ -206,6 +206,11 @@ int main(int argc, char** argv) {
             roughenContacts(*db);
             makeShellCopy(*db, file, shellFile);
         }
+        // The program keeps its journal file and empties it at each commit
+        // (journal_mode TRUNCATE), which costs one disk sync a commit more than
+        // the shell's default of deleting it: the batched run is timed both ways.
+        const QString shellTruncateFile = folder + QStringLiteral("shell-truncate.db");
+        QFile::copy(shellFile, shellTruncateFile);
         std::printf("enhance_bench: %d generated contacts written in %.0f ms (%s)\n", n,
                     double(t.nsecsElapsed()) / 1e6, qPrintable(file));
 
@@ -243,6 +248,9 @@ int main(int argc, char** argv) {
                 out.write("COMMIT;\n");
         }
         const double shellBatchedMs = runShell(shellFile, QStringLiteral(".read ") + script);
+        const double shellTruncateMs = runShellToFile(
+            shellTruncateFile, QStringLiteral(".read ") + script, QProcess::nullDevice(),
+            {QStringLiteral("-cmd"), QStringLiteral("PRAGMA journal_mode=TRUNCATE")});
 
         // A second copy of the untouched contacts, for the pass without disk
         // syncs below.
@@ -257,6 +265,9 @@ int main(int argc, char** argv) {
         std::printf("%-44s %10.0f ms  %6.1f us/record\n",
                     "sqlite3 shell, the same by row, 51 a batch", shellBatchedMs,
                     1000.0 * shellBatchedMs / n);
+        std::printf("%-44s %10.0f ms  %6.1f us/record\n",
+                    "the same, journal emptied as the program does", shellTruncateMs,
+                    1000.0 * shellTruncateMs / n);
         const Pass noSync = runPasses(noSyncFile, n, true, 1);
         std::printf("\nsqlite3 shell start-up alone (SELECT 1): %.0f ms, included above.\n",
                     shellStart);
@@ -267,6 +278,8 @@ int main(int argc, char** argv) {
                     noSync.firstMs / shellMs);
         std::printf("ratio first pass / shell in batches of 51: %.2f\n",
                     first.firstMs / shellBatchedMs);
+        std::printf("ratio first pass / shell in batches of 51, journal emptied: %.2f\n",
+                    first.firstMs / shellTruncateMs);
         std::printf("peak memory: ours %.1f MiB, largest shell run %.1f MiB\n", peakMemoryMiB(),
                     shellPeakMemoryMiB());
     } catch (const EngineError& e) {

@@ -259,7 +259,8 @@ TEST_F(MainWindowListTest, TheWindowKeepsAnsweringDuringAStartUpBuildOf100000Rec
     QElapsedTimer clock;
     qint64 lastTick = -1;
     qint64 longestWait = 0;
-    int longestBefore = -1; // the lines made when the longest wait began
+    qint64 longestFrom = -1; // when the longest wait began
+    int longestBefore = -1;  // the lines in the list then
     int made = 0;
     int ticks = 0;
     int ticksAfter = 0;
@@ -271,6 +272,7 @@ TEST_F(MainWindowListTest, TheWindowKeepsAnsweringDuringAStartUpBuildOf100000Rec
         const qint64 now = clock.elapsed();
         if (lastTick >= 0 && now - lastTick > longestWait) {
             longestWait = now - lastTick;
+            longestFrom = lastTick;
             longestBefore = made;
         }
         lastTick = now;
@@ -287,8 +289,8 @@ TEST_F(MainWindowListTest, TheWindowKeepsAnsweringDuringAStartUpBuildOf100000Rec
 
     EXPECT_EQ(List1Rows(), Count);
     EXPECT_GT(ticks, 10);
-    EXPECT_LT(longestWait, 50) << ticks << " ticks; the longest wait began with " << longestBefore
-                               << " lines made";
+    EXPECT_LT(longestWait, 50) << ticks << " ticks; the longest wait began at " << longestFrom
+                               << " ms with " << longestBefore << " lines in the list";
 }
 
 TEST_F(MainWindowListTest, EnhanceDuringTheStartUpBuildStopsItRunsAndBuildsTheListAgain) {
