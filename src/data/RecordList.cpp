@@ -346,9 +346,10 @@ void RecordList::jumpInRecordView(const QString& letter) {
             if (other) {
                 // Neither A to Z, nor a value at all: no value, or one sorting
                 // before "A" or from "{" on (past every "z...") ignoring
-                // case, a range each on the sort field's index. The two letters outside ASCII that
-                // count as K and S (the Kelvin sign, the long s) are taken
-                // out again, as the letters' own tabs find them.
+                // case, a range each on the sort field's index. The two
+                // letters outside ASCII that count as K and S (the Kelvin
+                // sign, the long s) are taken out again, as the letters' own
+                // tabs find them.
                 criteria = QStringLiteral("%1 IS NULL OR %1 COLLATE NOCASE < ? OR (%1 COLLATE "
                                           "NOCASE >= ? AND NOT (%1 LIKE ? OR %1 LIKE ?))")
                                .arg(sort);
