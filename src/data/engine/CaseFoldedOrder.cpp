@@ -55,14 +55,21 @@ SortValue readValue(sqlite3_stmt* st, int column) {
     return v;
 }
 
-int compareBytes(const std::string& a, const std::string& b) {
-    const int c = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
-    if (c != 0)
-        return c;
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+// One value as compared: a SortValue's or a packed one's parts.
+struct ValueView {
+    int rank;
+    bool real;
+    qint64 integer;
+    double number;
+    const char* bytes;
+    size_t size;
+};
+
+ValueView view(const SortValue& v) {
+    return {v.rank, v.real, v.integer, v.number, v.bytes.data(), v.bytes.size()};
 }
 
-int compareValues(const SortValue& a, const SortValue& b, bool foldCase) {
+int compareValues(const ValueView& a, const ValueView& b, bool foldCase) {
     if (a.rank != b.rank)
         return a.rank < b.rank ? -1 : 1;
     switch (a.rank) {
@@ -71,15 +78,31 @@ int compareValues(const SortValue& a, const SortValue& b, bool foldCase) {
             return a.integer < b.integer ? -1 : (a.integer > b.integer ? 1 : 0);
         return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
     case 2:
-        if (foldCase)
-            return textrules::compareIgnoringCase(a.bytes.data(), int(a.bytes.size()),
-                                                  b.bytes.data(), int(b.bytes.size()));
-        return compareBytes(a.bytes, b.bytes);
-    case 3:
-        return compareBytes(a.bytes, b.bytes);
+    case 3: {
+        if (a.rank == 2 && foldCase)
+            return textrules::compareIgnoringCase(a.bytes, int(a.size), b.bytes, int(b.size));
+        const int c = std::memcmp(a.bytes, b.bytes, std::min(a.size, b.size));
+        if (c != 0)
+            return c;
+        return a.size < b.size ? -1 : (a.size > b.size ? 1 : 0);
+    }
     default:
         return 0;
     }
+}
+
+// The order of two rows by the terms, compareTerm(t, foldCase) comparing
+// their values of term t: < 0, 0 or > 0.
+template <typename CompareTerm>
+int compareByTerms(const std::vector<jetsql::SortTerm>& terms, const CompareTerm& compareTerm) {
+    for (size_t t = 0; t < terms.size(); ++t) {
+        int c = compareTerm(t, terms[t].text);
+        if (terms[t].descending)
+            c = -c;
+        if (c != 0)
+            return c;
+    }
+    return 0;
 }
 
 // Sort values kept in 16 bytes each, their texts one after another in one
@@ -102,32 +125,7 @@ public:
     }
     // As compareValues compares the values added as a and b.
     int compare(size_t a, size_t b, bool foldCase) const {
-        const Slot& x = slots_[a];
-        const Slot& y = slots_[b];
-        if (x.rank != y.rank)
-            return x.rank < y.rank ? -1 : 1;
-        switch (x.rank) {
-        case 1: {
-            if (!x.real && !y.real)
-                return x.integer < y.integer ? -1 : (x.integer > y.integer ? 1 : 0);
-            const double p = x.real ? x.number : double(x.integer);
-            const double q = y.real ? y.number : double(y.integer);
-            return p < q ? -1 : (p > q ? 1 : 0);
-        }
-        case 2:
-        case 3: {
-            const char* p = bytes_.data() + x.text.offset;
-            const char* q = bytes_.data() + y.text.offset;
-            if (x.rank == 2 && foldCase)
-                return textrules::compareIgnoringCase(p, int(x.text.size), q, int(y.text.size));
-            const int c = std::memcmp(p, q, std::min(x.text.size, y.text.size));
-            if (c != 0)
-                return c;
-            return x.text.size < y.text.size ? -1 : (x.text.size > y.text.size ? 1 : 0);
-        }
-        default:
-            return 0;
-        }
+        return compareValues(view(slots_[a]), view(slots_[b]), foldCase);
     }
 
 private:
@@ -144,6 +142,21 @@ private:
         bool real = false;
         Slot() : integer(0) {}
     };
+    // Only the union's member the slot's rank set is read.
+    ValueView view(const Slot& s) const {
+        ValueView v{s.rank, s.real, 0, 0, nullptr, 0};
+        if (s.rank == 1 && s.real) {
+            v.number = s.number;
+        } else if (s.rank == 1) {
+            v.integer = s.integer;
+            v.number = double(s.integer);
+        } else if (s.rank >= 2) {
+            v.bytes = bytes_.data() + s.text.offset;
+            v.size = s.text.size;
+        }
+        return v;
+    }
+
     std::vector<Slot> slots_;
     std::string bytes_;
 };
@@ -151,14 +164,9 @@ private:
 } // namespace
 
 int CaseFoldedOrder::compareRows(const SortValue* a, const SortValue* b) const {
-    for (size_t t = 0; t < terms_.size(); ++t) {
-        int c = compareValues(a[t], b[t], terms_[t].text);
-        if (terms_[t].descending)
-            c = -c;
-        if (c != 0)
-            return c;
-    }
-    return 0;
+    return compareByTerms(terms_, [&](size_t t, bool foldCase) {
+        return compareValues(view(a[t]), view(b[t]), foldCase);
+    });
 }
 
 QVector<qint64> CaseFoldedOrder::keys(Statement& st) const {
@@ -195,14 +203,9 @@ QVector<qint64> CaseFoldedOrder::keys(Statement& st) const {
     std::vector<quint32> order(size_t(keys.size()));
     std::iota(order.begin(), order.end(), 0u);
     std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
-        for (size_t t = 0; t < n; ++t) {
-            int c = values.compare(size_t(a) * n + t, size_t(b) * n + t, terms_[t].text);
-            if (terms_[t].descending)
-                c = -c;
-            if (c != 0)
-                return c < 0;
-        }
-        return false;
+        return compareByTerms(terms_, [&](size_t t, bool foldCase) {
+                   return values.compare(size_t(a) * n + t, size_t(b) * n + t, foldCase);
+               }) < 0;
     });
     QVector<qint64> sorted;
     sorted.reserve(keys.size());
