@@ -194,9 +194,6 @@ void Recordset::setReadAhead(int rows, const QStringList& fields) {
 
 bool Recordset::readBlock(qint64 key) const {
     if (blockStmt_.isNull()) {
-        QStringList marks;
-        for (int i = 0; i < readAhead_; ++i)
-            marks << QStringLiteral("?");
         QString columns = columnsSql_;
         if (!blockColumns_.isEmpty()) {
             QStringList names;
@@ -204,11 +201,7 @@ bool Recordset::readBlock(qint64 key) const {
                 names << keyRef_ + QLatin1Char('.') + quoteName(columns_[index]);
             columns = names.join(QStringLiteral(", "));
         }
-        blockStmt_ = Statement(
-            *db_, QStringLiteral("SELECT ") + keyRef_ + QStringLiteral(".rowid, ") + columns +
-                      QStringLiteral(" FROM ") + fromSql_ + QStringLiteral(" WHERE ") + keyRef_ +
-                      QStringLiteral(".rowid IN (") + marks.join(QStringLiteral(", ")) +
-                      QLatin1Char(')'));
+        blockStmt_ = rowsByKeyStatement(columns, readAhead_);
     }
     QVariantList wanted;
     for (int i = pos_; i >= 0 && i < keys_.size() && wanted.size() < readAhead_; i += direction_)
@@ -216,18 +209,31 @@ bool Recordset::readBlock(qint64 key) const {
     while (wanted.size() < readAhead_)
         wanted << key;
     block_.clear();
-    blockStmt_.bind(wanted);
-    const int n = blockStmt_.columnCount();
-    while (blockStmt_.step()) {
-        QVariantList values;
-        values.reserve(n - 1);
-        for (int i = 1; i < n; ++i)
-            values.append(blockStmt_.value(i));
-        block_.insert(blockStmt_.int64(0), std::move(values));
-    }
+    readRowsByKey(blockStmt_, wanted, block_);
     blockAge_.start();
     blockChanges_ = sqlite3_total_changes64(db_->handle());
     return block_.contains(key);
+}
+
+Statement Recordset::rowsByKeyStatement(const QString& columns, int keys) const {
+    return Statement(*db_, QStringLiteral("SELECT ") + keyRef_ + QStringLiteral(".rowid, ") +
+                               columns + QStringLiteral(" FROM ") + fromSql_ +
+                               QStringLiteral(" WHERE ") + keyRef_ + QStringLiteral(".rowid IN (") +
+                               QStringList(keys, QStringLiteral("?")).join(QStringLiteral(", ")) +
+                               QLatin1Char(')'));
+}
+
+void Recordset::readRowsByKey(Statement& st, const QVariantList& keys,
+                              QHash<qint64, QVariantList>& rows) {
+    st.bind(keys);
+    const int n = st.columnCount();
+    while (st.step()) {
+        QVariantList values;
+        values.reserve(n - 1);
+        for (int i = 1; i < n; ++i)
+            values.append(st.value(i));
+        rows.insert(st.int64(0), std::move(values));
+    }
 }
 
 QString Recordset::selectedColumns(const QStringList& fields) const {
@@ -253,11 +259,7 @@ QVector<QVariantList> Recordset::readRowsAt(const QVector<int>& positions,
     QVector<QVariantList> rows(positions.size());
     if (positions.isEmpty())
         return rows;
-    Statement st(*db_, QStringLiteral("SELECT ") + keyRef_ + QStringLiteral(".rowid, ") + columns +
-                           QStringLiteral(" FROM ") + fromSql_ + QStringLiteral(" WHERE ") +
-                           keyRef_ + QStringLiteral(".rowid IN (") +
-                           QStringList(blockKeys, QStringLiteral("?")).join(QStringLiteral(", ")) +
-                           QLatin1Char(')'));
+    Statement st = rowsByKeyStatement(columns, blockKeys);
     QHash<qint64, QVariantList> byKey;
     for (qsizetype from = 0; from < positions.size(); from += blockKeys) {
         QVariantList wanted;
@@ -270,14 +272,7 @@ QVector<QVariantList> Recordset::readRowsAt(const QVector<int>& positions,
         }
         while (wanted.size() < blockKeys)
             wanted << wanted.first();
-        st.bind(wanted);
-        while (st.step()) {
-            QVariantList values;
-            values.reserve(fields.size());
-            for (int i = 1; i <= fields.size(); ++i)
-                values.append(st.value(i));
-            byKey.insert(st.int64(0), std::move(values));
-        }
+        readRowsByKey(st, wanted, byKey);
         for (qsizetype i = from; i < positions.size() && i < from + blockKeys; ++i)
             rows[i] = byKey.value(keys_[positions[i]]);
         byKey.clear();

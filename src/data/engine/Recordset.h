@@ -178,6 +178,12 @@ private:
     bool readRow(Statement& st, qint64 key, QVariantList* values) const;
     // "key.column, ..." for the fields, which must be columns of the table.
     QString selectedColumns(const QStringList& fields) const;
+    // "SELECT key.rowid, <columns> ... WHERE key.rowid IN (?, ...)" for
+    // `keys` keys, and its rows for the bound keys by row id (a key given
+    // twice reads its row once).
+    Statement rowsByKeyStatement(const QString& columns, int keys) const;
+    static void readRowsByKey(Statement& st, const QVariantList& keys,
+                              QHash<qint64, QVariantList>& rows);
     Statement& writeStatement(const QString& sql);
 
     enum class EditMode { None, Edit, AddNew };
