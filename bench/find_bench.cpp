@@ -48,12 +48,7 @@ int main(int argc, char** argv) {
             for (const char* fragment : {"all", "ght", "ore", "ith", "ley", "ood", "ark", "ich",
                                          "ugh", "hill", "park", "ton", "sen", "ams", "ert"}) {
                 const QString pattern = QStringLiteral("*") + QLatin1String(fragment) + "*";
-                const int count =
-                    state.db
-                        ->scalar(QStringLiteral("SELECT COUNT(*) FROM Records WHERE "
-                                                "Surname LIKE ? OR Company_Name LIKE ?"),
-                                 {pattern, pattern})
-                        .toInt();
+                const int count = countSurnameOrCompanyLike(*state.db, pattern);
                 if (matches < 0 || std::abs(count - n / 100) < std::abs(matches - n / 100)) {
                     text = QLatin1String(fragment);
                     matches = count;

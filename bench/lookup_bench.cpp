@@ -67,12 +67,7 @@ int main(int argc, char** argv) {
             int matches = -1;
             for (const char* p : {"smi", "bro", "wil", "tay", "mar", "har", "jon"}) {
                 const QString pattern = QLatin1String(p) + QStringLiteral("*");
-                const int count =
-                    state.db
-                        ->scalar(QStringLiteral("SELECT COUNT(*) FROM Records WHERE "
-                                                "Surname LIKE ? OR Company_Name LIKE ?"),
-                                 {pattern, pattern})
-                        .toInt();
+                const int count = countSurnameOrCompanyLike(*state.db, pattern);
                 if (count > matches) {
                     prefix = QLatin1String(p);
                     matches = count;

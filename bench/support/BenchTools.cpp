@@ -97,6 +97,14 @@ void openSortedContacts(AppState& state, const QString& file) {
         state.db->scalar(QStringLiteral("SELECT Record_Count FROM Header")).toInt();
 }
 
+int countSurnameOrCompanyLike(Database& db, const QString& pattern) {
+    return db
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM Records WHERE Surname LIKE ? OR "
+                               "Company_Name LIKE ?"),
+                {pattern, pattern})
+        .toInt();
+}
+
 int recordCount(int argc, char** argv) {
     return argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
 }

@@ -8,7 +8,8 @@
 
 namespace qb {
 class AppState;
-}
+class Database;
+} // namespace qb
 
 namespace qb::bench {
 
@@ -27,6 +28,9 @@ public:
 // Opens the contacts file as the program does: state.db, the main recordset
 // in surname order and the Header's record count.
 void openSortedContacts(AppState& state, const QString& file);
+// The records whose surname or company name is like `pattern` (the
+// program's LIKE, "*" for any run of characters): what a search text finds.
+int countSurnameOrCompanyLike(Database& db, const QString& pattern);
 
 // The sqlite3 command-line shell; ends the benchmark when it is missing.
 const QString& sqliteShell();
