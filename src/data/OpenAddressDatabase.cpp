@@ -13,8 +13,6 @@
 
 namespace qb {
 
-namespace {} // namespace
-
 namespace opentext {
 
 QString lockedByAnotherUser(const QString& folder) {
