@@ -259,7 +259,8 @@ void Database::closeConnection() {
     }
     transactionDepth_ = 0;
     textColumns_.clear();
-    lockfile::release(lockFd_);
+    lockfile::release(lockFd_); // its waiting mark goes with it
+    waitMarked_ = false;
     lockFd_ = -1;
 }
 
