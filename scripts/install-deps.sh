@@ -11,6 +11,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   dbus xvfb xauth
   poppler-utils
+  groff-base appstream
 )
 
 missing=()
