@@ -4,6 +4,7 @@
 #include "core/DialogHost.h"
 #include "core/Hourglass.h"
 #include "data/CreateAddressDatabase.h"
+#include "data/HeaderCounters.h"
 #include "data/ReportError.h"
 #include "data/Schema.h"
 #include "data/engine/Database.h"
@@ -120,7 +121,7 @@ HeaderRow readHeader(Database& db) {
     auto rs = db.OpenRecordset(QStringLiteral("Header"));
     rs->MoveFirst();
     HeaderRow h;
-    h.Record_Count = rs->text(QStringLiteral("Record_Count")).toInt();
+    h.Record_Count = readRecordCount(db);
     h.Next_Record_Number = rs->text(QStringLiteral("Next_Record_Number")).toInt();
     for (int n = 0; n < 10; ++n) {
         h.XF[n] = rs->text(QStringLiteral("XF%1").arg(n + 1));
@@ -174,6 +175,12 @@ bool OpenAddressDatabase(AppState& state, DialogHost& dialogs) {
         try {
             auto db = Database::open(state.databasePath(), Database::Mode::Shared);
             checkAddressSchema(*db);
+            try {
+                repairRecordCount(*db);
+            } catch (const EngineError&) {
+                // A count that cannot be written now is written at a later
+                // open; until then the rows are counted when it is unusable.
+            }
             auto rs = db->OpenRecordset(mainRecordsetSql(
                 state.settings.SortSequence, db->fieldNames(QStringLiteral("Records"))));
             try {

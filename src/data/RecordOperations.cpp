@@ -4,6 +4,7 @@
 
 #include "core/AppState.h"
 #include "data/Card.h"
+#include "data/HeaderCounters.h"
 #include "data/ReportError.h"
 #include "data/engine/EngineError.h"
 #include "data/engine/Recordset.h"
@@ -101,7 +102,7 @@ void RecordOperations::refreshHeaderCounters() {
     if (!state_.db)
         return;
     Database& db = *state_.db;
-    const int count = db.scalar(QStringLiteral("SELECT Record_Count FROM Header")).toInt();
+    const int count = readRecordCount(db);
     const int next = db.scalar(QStringLiteral("SELECT Next_Record_Number FROM Header")).toInt();
     if (count == state_.header.Record_Count && next == state_.header.Next_Record_Number)
         return;

@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/Hourglass.h"
 #include "data/Card.h"
+#include "data/HeaderCounters.h"
 #include "data/RecordNumberAllocator.h"
 #include "data/engine/ColumnList.h"
 #include "data/engine/EngineError.h"
@@ -347,8 +348,7 @@ void RecordOperations::DeleteRecord() {
             }
             state_.db->Execute(QStringLiteral("DELETE FROM Records WHERE Record_Number = ?"),
                                {number});
-            state_.db->Execute(QStringLiteral("UPDATE Header SET Record_Count = CASE WHEN "
-                                              "Record_Count > 0 THEN Record_Count - 1 ELSE 0 END"));
+            state_.db->Execute(recordDeletedSql());
             transaction.commit();
         }
         card_.recordDeleted();
