@@ -1,5 +1,6 @@
 #include "data/engine/Database.h"
 
+#include "data/engine/AccessProblem.h"
 #include "data/engine/CaseRules.h"
 #include "data/engine/JetPattern.h"
 #include "data/engine/JetSql.h"
@@ -59,11 +60,13 @@ EngineError readOnlyError(const QString& path, int errnum) {
                               ? sharedfile::ownerName(st.st_uid)
                               : QStringLiteral("another user");
     const QString user = sharedfile::ownerName(::geteuid());
-    QString text = QStringLiteral("The database file ") + path + QStringLiteral(" belongs to ") +
-                   owner + QStringLiteral(" and is read-only for ") + user + QLatin1Char('.');
+    const QString what = path.endsWith(QLatin1String("-journal"))
+                             ? QStringLiteral("The journal file ")
+                             : QStringLiteral("The database file ");
+    QString text = what + path + QStringLiteral(" belongs to ") + owner +
+                   QStringLiteral(" and is read-only for ") + user + QLatin1Char('.');
     if (errnum == EROFS)
-        text = QStringLiteral("The database file ") + path +
-               QStringLiteral(" lies on a read-only file system.");
+        text = what + path + QStringLiteral(" lies on a read-only file system.");
     return EngineError(err::ReadOnly, text);
 }
 
@@ -108,8 +111,12 @@ void Database::openConnection(bool create) {
     struct stat st = {};
     if (::stat(folderName.constData(), &st) != 0) {
         const int e = errno;
-        if (e == EACCES)
+        if (e == EACCES) {
+            const QString why = enterProblem(folder);
+            if (!why.isEmpty())
+                throw EngineError(err::CannotOpen, why);
             throw osError(e, err::CannotOpen, QStringLiteral("Cannot reach the folder ") + folder);
+        }
         throw osError(e, err::PathNotValid,
                       QStringLiteral("The folder ") + folder + QStringLiteral(" does not exist"));
     }
@@ -123,20 +130,30 @@ void Database::openConnection(bool create) {
         if (S_ISDIR(st.st_mode))
             throw EngineError(err::CannotOpen, path_ + QStringLiteral(" is a folder, not a file"));
     } else if (errno == EACCES) {
-        throw osError(errno, err::CannotOpen, QStringLiteral("Cannot reach ") + path_);
+        const int e = errno;
+        const QString why = enterProblem(path_);
+        if (!why.isEmpty())
+            throw EngineError(err::CannotOpen, why);
+        throw osError(e, err::CannotOpen, QStringLiteral("Cannot reach ") + path_);
     } else if (!create) {
         throw osError(errno, err::FileNotFound,
                       QStringLiteral("The database file ") + path_ +
                           QStringLiteral(" was not found"));
     }
 
+    // A folder this user may not write is named before the lock file, whose
+    // creation would otherwise fail with a less telling text.
+    if (::access(folderName.constData(), W_OK) != 0) {
+        const int e = errno;
+        const QString why = writeProblem(folder);
+        if (!why.isEmpty())
+            throw EngineError(err::CannotOpen, why);
+        throw osError(e, err::CannotOpen,
+                      QStringLiteral("The folder ") + folder + QStringLiteral(" is not writable"));
+    }
     lockFd_ = lockfile::acquire(lockFilePath(path_), mode_ == Mode::Exclusive);
     bool created = false;
     try {
-        if (::access(folderName.constData(), W_OK) != 0)
-            throw osError(errno, err::CannotOpen,
-                          QStringLiteral("The folder ") + folder +
-                              QStringLiteral(" is not writable"));
         if (create) {
             // Creating the empty file ourselves makes "exists" atomic. No SQLite
             // connection of this program can have a file open that did not exist.
@@ -222,6 +239,13 @@ void Database::connect() {
             throw EngineError(err::FileInUse, QStringLiteral("The database is locked by another "
                                                              "program that is writing to it (") +
                                                   e.description() + QLatin1Char(')'));
+        // The first statement read the file's header: name the file, not
+        // the statement.
+        if (e.number() == err::UnrecognizedFormat)
+            throw EngineError(err::UnrecognizedFormat,
+                              QStringLiteral("The file ") + path_ +
+                                  QStringLiteral(" is not a Quillbox database: it is not a "
+                                                 "database file, or it is damaged."));
         throw;
     }
 }

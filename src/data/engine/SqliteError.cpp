@@ -1,10 +1,38 @@
 #include "data/engine/SqliteError.h"
 
+#include "data/engine/SharedFileMode.h"
+
+#include <QFile>
+
 #include <cerrno>
 #include <cstring>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qb {
+
+namespace {
+
+// The rollback journal of the main file of `db` when it exists and this user
+// may not write it ("" otherwise). SQLite then opens it for reading only and
+// its first write fails with a bad file descriptor, which says nothing of the
+// real cause.
+QString unwritableJournal(sqlite3* db) {
+    const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+    if (!file || !*file)
+        return {};
+    const QByteArray journal = QByteArray(file) + "-journal";
+    struct stat st = {};
+    if (::stat(journal.constData(), &st) != 0 || ::access(journal.constData(), W_OK) == 0)
+        return {};
+    return QStringLiteral("The journal file ") + QFile::decodeName(journal) +
+           QStringLiteral(" belongs to ") + sharedfile::ownerName(st.st_uid) +
+           QStringLiteral(" and ") + sharedfile::ownerName(::geteuid()) +
+           QStringLiteral(" may not write it");
+}
+
+} // namespace
 
 EngineError sqliteError(int rc, sqlite3* db, const QString& context) {
     const int primary = rc & 0xff;
@@ -94,6 +122,13 @@ EngineError sqliteError(int rc, sqlite3* db, const QString& context) {
         cause = QStringLiteral("The database folder or file cannot be written");
         if (refused)
             message += QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(sysErrno));
+    }
+    if (number == err::DiskOrNetwork || number == err::CannotOpen) {
+        const QString journal = unwritableJournal(db);
+        if (!journal.isEmpty()) {
+            number = err::OsPermissionDenied;
+            cause = journal;
+        }
     }
     QString description = cause + QStringLiteral(" (") + message + QLatin1Char(')');
     if (!context.isEmpty())

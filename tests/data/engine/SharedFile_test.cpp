@@ -123,7 +123,8 @@ TEST(SharedAccountsTest, AFileAColleagueMayNotWriteNamesItsOwner) {
         ASSERT_EQ(::chmod(name.constData(), 0644), 0);
 
         PeerAs other(b, {"engine-session", path});
-        EXPECT_EQ(other.line(), QStringLiteral("error 3027 The database file ") + path + suffix +
+        const QString what = suffix.isEmpty() ? "database" : "journal";
+        EXPECT_EQ(other.line(), "error 3027 The " + what + " file " + path + suffix +
                                     " belongs to qbtest_a and is read-only for qbtest_b.");
     }
 }
