@@ -27,7 +27,10 @@ QString rectifyAndRetry(const QString& folder) {
            QStringLiteral(" and then press RETRY button.");
 }
 
-const QString CreateOne = QStringLiteral("Database does not exist.\nDo you wish to create one?");
+QString createOne(const QString& folder) {
+    return QStringLiteral("Database does not exist in ") + folder +
+           QStringLiteral("\nDo you wish to create one?");
+}
 
 } // namespace opentext
 
@@ -64,7 +67,8 @@ Next failureDialogue(AppState& state, DialogHost& dialogs, const EngineError& e)
     const QString& folder = state.DatabaseFolder;
     switch (e.number()) {
     case err::FileNotFound: {
-        const Answer a = state.prompter->ask(opentext::CreateOne, Buttons::YesNo, Icon::Question);
+        const Answer a =
+            state.prompter->ask(opentext::createOne(folder), Buttons::YesNo, Icon::Question);
         if (a != Answer::Yes)
             return giveUp(state);
         CreateAddressDatabase(state, dialogs);
@@ -82,10 +86,12 @@ Next failureDialogue(AppState& state, DialogHost& dialogs, const EngineError& e)
     case err::CannotOpen:
     case err::ReadOnly: {
         // A file this user may not write says whose it is instead of the
-        // general text; the choices are the same.
+        // general text; other failures add their cause (a folder this user
+        // may not enter or write names whose it is). The choices are the same.
         const QString why = e.number() == err::ReadOnly
                                 ? e.description()
-                                : QStringLiteral("Unable to open database in ") + folder;
+                                : QStringLiteral("Unable to open database in ") + folder +
+                                      QLatin1Char('\n') + e.description();
         const Answer a = state.prompter->ask(
             why + QStringLiteral("\nDo you wish to specify a new database path"),
             Buttons::YesNoCancel, Icon::Critical);

@@ -37,7 +37,7 @@ bool OpenAddressDatabase(AppState& state, DialogHost& dialogs);
 namespace opentext {
 QString lockedByAnotherUser(const QString& folder); // "The Database in <folder> is locked ..."
 QString rectifyAndRetry(const QString& folder);     // "Please rectify problem with <folder> ..."
-extern const QString CreateOne;                     // "Database does not exist. ..."
+QString createOne(const QString& folder);           // "Database does not exist in <folder> ..."
 } // namespace opentext
 
 QString mainRecordsetSql(const QString& sortSequence, const QStringList& recordsColumns);

@@ -150,8 +150,18 @@ QString missingSchemaParts(Database& db) {
 
 void checkAddressSchema(Database& db) {
     const QString missing = missingSchemaParts(db);
-    if (missing.isEmpty())
+    if (missing.isEmpty()) {
+        // Every program reads and counts through the one Header row; a
+        // second one would be found only when the next record is saved.
+        const qint64 rows = db.scalar(QStringLiteral("SELECT count(*) FROM Header")).toLongLong();
+        if (rows > 1)
+            throw EngineError(err::UnrecognizedFormat,
+                              QStringLiteral("The database file ") + db.path() +
+                                  QStringLiteral(" has a damaged table Header: it holds %1 rows "
+                                                 "where it must hold one.")
+                                      .arg(rows));
         return;
+    }
     if (QFileInfo(db.path()).size() == 0)
         throw EngineError(err::UnrecognizedFormat,
                           QStringLiteral("The database file ") + db.path() +

@@ -247,6 +247,8 @@ TEST_F(DatabaseFileTest, DamagedFilesAreNamedWithWhatTheyLackAndLeftAsTheyAre) {
          " lacks the columns Fax and Locked_Flag of the table Records."},
         {"no Header", "DROP TABLE Header", " lacks the table Header."},
         {"Header without its row", "DELETE FROM Header", " lacks the one row of the table Header."},
+        {"Header with two rows", "INSERT INTO Header SELECT * FROM Header",
+         " has a damaged table Header: it holds 2 rows where it must hold one."},
         {"another program's tables", "DROP TABLE Header; DROP TABLE Records; CREATE TABLE T(a)",
          " lacks the tables Records and Header."},
     };

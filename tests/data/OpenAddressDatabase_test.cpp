@@ -28,7 +28,10 @@ public:
 };
 
 const QString GiveUp = QStringLiteral("Without a database Quillbox is unable to continue.");
-const QString CreateOne = QStringLiteral("Database does not exist.\nDo you wish to create one?");
+QString createOne(const QString& folder) {
+    return QStringLiteral("Database does not exist in ") + folder +
+           QStringLiteral("\nDo you wish to create one?");
+}
 
 class OpenAddressDatabaseTest : public TestEnv {
 protected:
@@ -86,7 +89,7 @@ TEST_F(OpenAddressDatabaseTest, FirstStartInEmptyFolderCreatesAndOpensOnYes) {
     opened = OpenAddressDatabase(state, dialogs);
 
     ASSERT_EQ(prompter.messages.size(), 1);
-    EXPECT_EQ(prompter.messages[0].text, CreateOne);
+    EXPECT_EQ(prompter.messages[0].text, createOne(dbFolder()));
     EXPECT_EQ(prompter.messages[0].buttons, Buttons::YesNo);
     EXPECT_EQ(prompter.messages[0].icon, Icon::Question);
     EXPECT_EQ(dialogs.createDialogCalls, 1);
@@ -111,7 +114,7 @@ TEST_F(OpenAddressDatabaseTest, NoToCreateGivesUp) {
     prompter.setNextAnswer(Answer::No);
     opened = OpenAddressDatabase(state, dialogs);
 
-    EXPECT_EQ(prompter.texts(), (QStringList{CreateOne, GiveUp}));
+    EXPECT_EQ(prompter.texts(), (QStringList{createOne(dbFolder()), GiveUp}));
     EXPECT_EQ(prompter.messages[1].buttons, Buttons::Ok);
     EXPECT_EQ(prompter.messages[1].icon, Icon::Critical);
     EXPECT_FALSE(opened);
@@ -132,8 +135,8 @@ TEST_F(OpenAddressDatabaseTest, FailedCreationAsksAgain) {
 
     const QStringList texts = prompter.texts();
     ASSERT_EQ(texts.size(), 4);
-    EXPECT_EQ(texts[0], CreateOne);
-    EXPECT_EQ(texts[2], CreateOne);
+    EXPECT_EQ(texts[0], createOne(QStringLiteral("/proc/")));
+    EXPECT_EQ(texts[2], createOne(QStringLiteral("/proc/")));
     EXPECT_EQ(texts[3], GiveUp);
     EXPECT_EQ(dialogs.createDialogCalls, 1);
     EXPECT_FALSE(opened);
@@ -258,6 +261,12 @@ TEST_F(OpenAddressDatabaseTest, UnexpectedErrorIsReportedAndEndsTheProgram) {
     ASSERT_EQ(prompter.messages.size(), 1);
     EXPECT_TRUE(prompter.messages[0].text.startsWith(QStringLiteral("Error Number : ")));
     EXPECT_TRUE(prompter.messages[0].text.contains(QStringLiteral("\nRoutine : Open_Database\n")));
+    // The file is named, not the statement that found it out.
+    EXPECT_TRUE(prompter.messages[0].text.endsWith(
+        QStringLiteral("\nThe file ") + dbPath() +
+        QStringLiteral(
+            " is not a Quillbox database: it is not a database file, or it is damaged.")))
+        << prompter.messages[0].text.toStdString();
     EXPECT_EQ(prompter.messages[0].icon, Icon::Exclamation);
     EXPECT_EQ(exitCodes, QList<int>{1});
     EXPECT_FALSE(opened);
@@ -268,7 +277,9 @@ TEST_F(OpenAddressDatabaseTest, CannotOpen) {
     // A folder where the file should be: the engine cannot open it.
     QDir().mkpath(dbPath());
     const QString ask = QStringLiteral("Unable to open database in ") + dbFolder() +
-                        QStringLiteral("\nDo you wish to specify a new database path");
+                        QStringLiteral("\n") + dbPath() +
+                        QStringLiteral(" is a folder, not a file\nDo you wish to specify a new "
+                                       "database path");
     const QString rectify = QStringLiteral("Please rectify problem with ") + dbFolder() +
                             QStringLiteral(" and then press RETRY button.");
 

@@ -700,7 +700,7 @@ bool PrefDialog::changeDatabaseFolder() {
         }
         Hourglass::set(false);
         const Answer create =
-            state_.prompter->ask(opentext::CreateOne, Buttons::YesNo, Icon::Question);
+            state_.prompter->ask(opentext::createOne(folder), Buttons::YesNo, Icon::Question);
         if (create != Answer::Yes)
             break;
         Hourglass hourglass;

@@ -175,8 +175,8 @@ TEST_F(PrefDialogTest, FolderWithoutDatabaseDeclinedKeepsTheOldFolderSelected) {
     find<QLineEdit>("Text1")->setText(other);
     prompter.setNextAnswer(Answer::No);
     dialog->ok();
-    EXPECT_EQ(prompter.lastText(),
-              QStringLiteral("Database does not exist.\nDo you wish to create one?"));
+    EXPECT_EQ(prompter.lastText(), QStringLiteral("Database does not exist in ") + other +
+                                       QStringLiteral("/\nDo you wish to create one?"));
     EXPECT_NE(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(dialog->page(), PrefDialog::Network);
     QLineEdit* text1 = find<QLineEdit>("Text1");

@@ -147,9 +147,10 @@ TEST_F(QuillboxAppTest, NoDatabaseEndsStartUpAfterTheGiveUpMessage) {
     prompter.setNextAnswer(Answer::No); // "Do you wish to create one?"
     QuillboxApp app(&prompter);
     EXPECT_FALSE(app.start());
-    EXPECT_EQ(prompter.texts(),
-              (QStringList{"Database does not exist.\nDo you wish to create one?",
-                           "Without a database Quillbox is unable to continue."}));
+    EXPECT_EQ(
+        prompter.texts(),
+        (QStringList{"Database does not exist in " + root() + "/empty/\nDo you wish to create one?",
+                     "Without a database Quillbox is unable to continue."}));
 }
 
 TEST_F(QuillboxAppTest, PreferencesCommandOpensThePreferencesOverTheFontList) {
