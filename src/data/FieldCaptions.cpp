@@ -66,6 +66,27 @@ QString ExtraFieldColumnForCaption(const QString& caption, const HeaderRow& head
     return QString();
 }
 
+QString CaptionKey(const QString& caption) {
+    QString key;
+    key.reserve(caption.size());
+    for (const QChar c : caption.toCaseFolded())
+        if (c.isLetterOrNumber())
+            key += c;
+    return key;
+}
+
+QString EmailFieldColumn(const HeaderRow& header) {
+    for (int n = 1; n <= 10; ++n) {
+        const QString& caption = header.XF[n - 1];
+        if (!ExtraFieldInUse(caption))
+            continue;
+        const QString key = CaptionKey(caption);
+        if (key == QLatin1String("email") || key == QLatin1String("emailaddress"))
+            return ExtraFieldColumnName(n);
+    }
+    return QString();
+}
+
 QStringList FieldCaptionList(CaptionList list, const QString& country, const HeaderRow& header) {
     const CountryCaptions cc = countryCaptions(
         country, list == CaptionList::FixedImport ? CaptionUse::FixedImport : CaptionUse::Dialogs);
@@ -120,7 +141,9 @@ FieldTarget ColumnForCaption(const QString& caption, CaptionRules rules, const Q
     }
 
     FieldTarget target;
-    const QString extra = ExtraFieldColumnForCaption(name, header);
+    QString extra = ExtraFieldColumnForCaption(name, header);
+    if (extra.isEmpty() && name == EmailCaption)
+        extra = EmailFieldColumn(header);
     if (!extra.isEmpty()) {
         target.kind = FieldTarget::Kind::Column;
         target.column = extra;

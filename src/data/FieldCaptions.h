@@ -44,6 +44,19 @@ QStringList ExtraFieldCaptionsInUse(const HeaderRow& header);
 // exactly, "" when none does. "#NOT USED#" and "" never match.
 QString ExtraFieldColumnForCaption(const QString& caption, const HeaderRow& header);
 
+// A caption or a file's heading reduced to its letters and digits, case
+// folded, for matching that ignores letter case, blanks and punctuation
+// ("E-mail Address" and "email address" both give "emailaddress").
+QString CaptionKey(const QString& caption);
+
+// The e-mail field: the first extra field in use whose caption reads
+// "E-mail", "Email", "E-mail Address" or "Email Address" (matched by
+// CaptionKey); "" when the database has none.
+QString EmailFieldColumn(const HeaderRow& header);
+// What e-mail addresses of other programs' files are handed on under: the
+// e-mail field when there is one (see ColumnForCaption).
+inline const QString EmailCaption = QStringLiteral("E-mail");
+
 // The two list entries that drop a source field.
 inline const QString DiscardFieldCaption = QStringLiteral("{Discard Field}"); // delimited
 inline const QString DiscardCaption = QStringLiteral("{Discard}");            // fixed length
@@ -93,7 +106,8 @@ struct FieldTarget {
 
 // The target of `caption`: country captions translated by `rules`, then an
 // extra field's caption (the first of 1 to 10 that equals it) gives its
-// Extra_Field_n, then the caption is matched against the Records data columns.
+// Extra_Field_n, then EmailCaption gives the e-mail field, then the caption
+// is matched against the Records data columns.
 FieldTarget ColumnForCaption(const QString& caption, CaptionRules rules, const QString& country,
                              const HeaderRow& header);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/PostcodePatterns.h" // MatchesPattern, IsUkPostcode
+
 #include <QString>
 
 namespace qb {
@@ -25,17 +27,6 @@ QString CapitaliseWords(const QString& text);
 // trimmed, and a single letter after the first apostrophe that ends a word is
 // lower-cased ("Brown'S Hardware" gives "Brown's Hardware", "O'Neil" stays).
 QString CapitaliseCompanyName(const QString& text);
-
-// True when each position of the pattern passes: under "X" a character with
-// code 65 to 122, under "9" a digit 0 to 9, under any other pattern character
-// that same character. Only as many characters of the text as the pattern is
-// long are looked at; a missing character counts as a space.
-bool MatchesPattern(const QString& text, const QString& pattern);
-
-// A United Kingdom postcode: an outward part (before the first space) of the
-// form A9, A9A, A99, AA9, AA9A or AA99, and an inward part (after it) that is
-// empty or of the form 9AA. A text without a space is never a postcode.
-bool IsUkPostcode(const QString& postcode);
 
 // The fields of a record that the address rules read and change, named after
 // the columns of Records. They come in trimmed, with Suburb, State, Postcode

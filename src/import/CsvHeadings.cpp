@@ -15,52 +15,84 @@ struct Known {
     std::initializer_list<const char*> headings;
 };
 
-// Headings by the column they fill, the likeliest first.
+// Headings by the column they fill, the likeliest first. Headings are
+// matched by CaptionKey: letter case, blanks and punctuation do not count.
 const Known knownHeadings[] = {
-    {"Title", {"Name Prefix", "Prefix", "Title"}},
-    {"First_Name", {"Given Name", "First Name"}},
-    {"Surname", {"Family Name", "Last Name", "Surname"}},
+    {"Title", {"Name Prefix", "Prefix", "Title", "Salutation"}},
+    {"First_Name", {"Given Name", "First Name", "Forename", "First"}},
+    {"Surname", {"Family Name", "Last Name", "Surname", "Last"}},
     {"Initials", {"Initials"}},
     {"Company_Name",
-     {"Organization 1 - Name", "Organization Name", "Company", "Organization", "Organisation"}},
-    {"Comments", {"Notes", "Note"}},
-    {"Telephone", {"Home Phone", "Primary Phone", "Phone", "Other Phone"}},
-    {"Company_Telephone", {"Business Phone", "Work Phone", "Company Main Phone"}},
-    {"Mobile_Telephone", {"Mobile Phone", "Mobile Number", "Home Mobile", "Mobile"}},
-    {"Fax", {"Business Fax", "Fax Number", "Home Fax", "Fax", "Other Fax"}},
+     {"Organization 1 - Name", "Organization Name", "Company", "Company Name", "Organization",
+      "Organisation", "Business Name"}},
+    {"Comments", {"Notes", "Note", "Comments", "Comment"}},
+    {"Telephone",
+     {"Home Phone", "Primary Phone", "Phone", "Telephone", "Phone Number", "Home Telephone",
+      "Other Phone"}},
+    {"Company_Telephone",
+     {"Business Phone", "Work Phone", "Company Main Phone", "Office Phone", "Business Telephone",
+      "Work Telephone"}},
+    {"Mobile_Telephone",
+     {"Mobile Phone", "Mobile Number", "Home Mobile", "Mobile", "Cell Phone", "Cellphone", "Cell"}},
+    {"Fax", {"Business Fax", "Fax Number", "Home Fax", "Fax", "Work Fax", "Other Fax"}},
 };
 
-const char* const wholeNameHeadings[] = {"Name", "Display Name", "Full Name", "File As"};
+// E-mail headings, for the e-mail field when the database has one.
+const char* const emailHeadings[] = {
+    "E-mail Address", "E-mail 1 - Value", "Email",      "E-mail",         "Email Address",
+    "Primary Email",  "Email Home",       "Email Work", "Personal Email", "Home Email",
+    "Work Email",     "Business Email",   "Email Other"};
+
+const char* const wholeNameHeadings[] = {"Name", "Display Name", "Full Name", "File As",
+                                         "Contact Name"};
 
 // The address slots in the column order of the record.
 constexpr std::array<const char*, 7> addressColumns{
     "Address_Line_1", "Address_Line_2", "Address_Line_3", "Suburb", "State", "Postcode", "Country"};
 using AddressGroup = std::array<std::initializer_list<const char*>, 7>;
 const AddressGroup addressGroups[] = {
-    // Business or work (Outlook, Roundcube, Thunderbird).
-    {{{"Business Street", "Work Address", "Business Address"},
-      {"Business Street 2", "Work Address 2"},
-      {"Business Street 3"},
+    // Business or work (Outlook, Roundcube, Thunderbird, Apple).
+    {{{"Business Street", "Work Address", "Business Address", "Work Street"},
+      {"Business Street 2", "Work Address 2", "Work Street 2"},
+      {"Business Street 3", "Work Address 3", "Work Street 3"},
       {"Business City", "Work City"},
-      {"Business State", "Work State"},
-      {"Business Postal Code", "Work Zip", "Work ZipCode"},
-      {"Business Country/Region", "Work Country", "Business Country"}}},
+      {"Business State", "Work State", "Business Region", "Work Region"},
+      {"Business Postal Code", "Work Zip", "Work ZipCode", "Business Zip", "Work Postal Code",
+       "Business Postcode", "Work Postcode"},
+      {"Business Country/Region", "Work Country", "Business Country", "Work Country/Region"}}},
     // Home.
     {{{"Home Street", "Home Address"},
       {"Home Street 2", "Home Address 2"},
-      {"Home Street 3"},
+      {"Home Street 3", "Home Address 3"},
       {"Home City"},
-      {"Home State"},
-      {"Home Postal Code", "Home Zip", "Home ZipCode"},
+      {"Home State", "Home Region"},
+      {"Home Postal Code", "Home Zip", "Home ZipCode", "Home Postcode"},
       {"Home Country/Region", "Home Country"}}},
     // Google's first address.
-    {{{"Address 1 - Street"},
+    {{{"Address 1 - Street", "Address 1 - Formatted"},
       {"Address 1 - Extended Address"},
       {},
       {"Address 1 - City"},
       {"Address 1 - Region"},
       {"Address 1 - Postal Code"},
       {"Address 1 - Country"}}},
+    // An address without a kind (Apple, mailing lists, address-book sites).
+    {{{"Street", "Street Address", "Address", "Address 1", "Address Line 1", "Street 1",
+       "Mailing Street", "Postal Address"},
+      {"Street 2", "Street Address 2", "Address 2", "Address Line 2"},
+      {"Street 3", "Street Address 3", "Address 3", "Address Line 3"},
+      {"City", "Town", "Suburb", "Locality", "Town/City"},
+      {"State", "Region", "Province", "County", "State/Province"},
+      {"Postal Code", "ZIP", "Zip Code", "Postcode", "Post Code", "ZIP/Postal Code"},
+      {"Country", "Country/Region"}}},
+    // Outlook's other address.
+    {{{"Other Street", "Other Address"},
+      {"Other Street 2", "Other Address 2"},
+      {"Other Street 3", "Other Address 3"},
+      {"Other City"},
+      {"Other State"},
+      {"Other Postal Code", "Other Zip", "Other ZipCode"},
+      {"Other Country/Region", "Other Country"}}},
 };
 
 class Proposal {
@@ -70,14 +102,13 @@ public:
           captions_(FieldCaptionList(CaptionList::DelimitedImport, country, header)),
           out_(headings.size(), DiscardFieldCaption) {
         captions_.removeAll(DiscardFieldCaption);
+        for (const QString& h : headings)
+            keys_ << CaptionKey(h);
     }
 
-    int find(const char* heading) const {
-        for (qsizetype i = 0; i < headings_.size(); ++i)
-            if (headings_[i].compare(QLatin1String(heading), Qt::CaseInsensitive) == 0)
-                return int(i);
-        return -1;
-    }
+    // The first heading that reads as `heading`, -1 when none does.
+    int find(const QString& heading) const { return int(keys_.indexOf(CaptionKey(heading))); }
+    int find(const char* heading) const { return find(QString::fromLatin1(heading)); }
     bool open(int index) const { return index >= 0 && out_[index] == DiscardFieldCaption; }
     bool columnTaken(const QString& column) const { return taken_.contains(column); }
 
@@ -91,15 +122,19 @@ public:
         taken_ << column;
         return true;
     }
-    // A heading that is a caption of the list takes it.
+    // A heading that reads as a caption of the list takes it: exactly equal
+    // captions first, then those equal but for case, blanks and punctuation
+    // ("Full Name" is left to the whole-name headings).
     void captionsAsTheyStand() {
-        for (qsizetype i = 0; i < headings_.size(); ++i) {
-            if (!captions_.contains(headings_[i]))
-                continue;
-            const FieldTarget t =
-                ColumnForCaption(headings_[i], CaptionRules::Delimited, country_, header_);
-            assign(int(i), t.isFullName() ? FullnameCaption : t.column);
-        }
+        for (const bool exact : {true, false})
+            for (const QString& caption : std::as_const(captions_)) {
+                const FieldTarget t =
+                    ColumnForCaption(caption, CaptionRules::Delimited, country_, header_);
+                if (t.isFullName() && !exact)
+                    continue;
+                const int at = exact ? int(headings_.indexOf(caption)) : find(caption);
+                assign(at, t.isFullName() ? FullnameCaption : t.column);
+            }
     }
 
     const QStringList& result() const { return out_; }
@@ -109,6 +144,7 @@ private:
     QString country_;
     const HeaderRow& header_;
     QStringList captions_;
+    QStringList keys_; // CaptionKey of each heading
     QStringList out_;
     QStringList taken_;
 };
@@ -139,17 +175,22 @@ QStringList ProposeCsvCaptions(const QStringList& headings, const QStringList& f
             if (p.assign(p.find(h), QLatin1String(k.column)))
                 break;
 
+    const QString emailColumn = EmailFieldColumn(header);
+    if (!emailColumn.isEmpty())
+        for (const char* h : emailHeadings)
+            if (p.assign(p.find(h), emailColumn))
+                break;
+
     // Google's numbered telephones, by the type in the first record.
-    static const QRegularExpression phoneValue(QStringLiteral("^Phone (\\d+) - Value$"),
-                                               QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression phoneValue(QStringLiteral("^phone(\\d+)value$"));
     for (qsizetype i = 0; i < headings.size(); ++i) {
-        const QRegularExpressionMatch m = phoneValue.match(headings[i]);
+        const QRegularExpressionMatch m = phoneValue.match(CaptionKey(headings[i]));
         if (!m.hasMatch())
             continue;
         const QString number = m.captured(1);
-        int typeIndex = p.find(qPrintable(QStringLiteral("Phone %1 - Type").arg(number)));
+        int typeIndex = p.find(QStringLiteral("Phone %1 - Type").arg(number));
         if (typeIndex < 0)
-            typeIndex = p.find(qPrintable(QStringLiteral("Phone %1 - Label").arg(number)));
+            typeIndex = p.find(QStringLiteral("Phone %1 - Label").arg(number));
         const QString type = typeIndex >= 0 ? firstRow.value(typeIndex) : QString();
         const QString column = columnOfPhoneType(type);
         if (!column.isEmpty())
@@ -163,7 +204,7 @@ QStringList ProposeCsvCaptions(const QStringList& headings, const QStringList& f
         for (const auto& slot : group)
             for (const char* h : slot) {
                 const int at = p.find(h);
-                if (at >= 0 && at < chosenAt) {
+                if (p.open(at) && at < chosenAt) {
                     chosenAt = at;
                     chosen = &group;
                 }

@@ -45,10 +45,10 @@ FullNameParts SplitFullName(const QString& fullName) {
     }
 
     const qsizetype firstBlank = rest.indexOf(QLatin1Char(' '));
-    const QString firstWord = (firstBlank >= 0 ? rest.left(firstBlank) : rest).toUpper();
+    const QString firstWord = firstBlank >= 0 ? rest.left(firstBlank) : rest;
     const QString remainder = firstBlank >= 0 ? rest.mid(firstBlank + 1) : QString();
 
-    parts.title = titleOf(firstWord);
+    parts.title = titleOf(firstWord.toUpper());
     if (parts.title.isEmpty())
         parts.firstName = firstWord;
     if (!remainder.isEmpty())

@@ -14,13 +14,14 @@ struct FullNameParts {
 
 // Splits a full name as the imports do:
 // - the word after the last blank is the surname (none without a blank);
-// - the first word, upper-cased, is a title when its first three characters
+// - the first word is a title when its first three characters, upper-cased,
 //   read MR, MRS, MIS, MS, DR, DOC, REV or SIR ("Mr", "Mrs", "Miss", "Ms",
-//   "Dr", "Dr", "Rev", "Sir"), otherwise it is the first name, in upper case;
+//   "Dr", "Dr", "Rev", "Sir"), otherwise it is the first name;
 // - whatever stands between the first word and the surname replaces that
 //   first name.
-// "Mr John Smith" -> Mr / John / Smith; "John Smith" -> "" / JOHN / Smith;
-// "John Paul Smith" -> "" / Paul / Smith; "Dr. Who" -> "" / DR. / Who.
+// Names keep the letter case they were typed in.
+// "Mr John Smith" -> Mr / John / Smith; "John Smith" -> "" / John / Smith;
+// "John Paul Smith" -> "" / Paul / Smith; "Dr. Who" -> "" / Dr. / Who.
 FullNameParts SplitFullName(const QString& fullName);
 
 } // namespace qb

@@ -12,6 +12,7 @@
 #include "import/SplitFullName.h"
 #include "import/TextFieldCutting.h"
 #include "import/VCardReader.h"
+#include "import/WholeAddress.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -151,16 +152,16 @@ void importCards(const QByteArray& bytes, const QString& fileName, const AppStat
 
 // One record for each row of a file with headings; `captions` holds one
 // caption per column. Values keep their apostrophes and line breaks; a
-// whole address in Address Line 1 fills the three lines when neither of the
-// other two is mapped.
+// whole address in Address Line 1 fills the address fields the layout leaves
+// (WholeAddressColumn).
 void importCsvRows(const QString& text, const QStringList& captions, const AppState& state,
                    ImportedRecordStore& out, const ImportProgress& progress) {
     const CsvTable table = ReadCsv(text);
     const QList<FieldPlan> plan = planFields(captions, {}, CaptionRules::Delimited, state);
-    bool otherLines = false;
+    QStringList columns;
     for (const FieldPlan& f : plan)
-        otherLines = otherLines || f.target.column == QLatin1String("Address_Line_2") ||
-                     f.target.column == QLatin1String("Address_Line_3");
+        columns << f.target.column;
+    const WholeAddressColumn address(columns);
     ImportedRecord record;
     for (const QStringList& row : table.rows) {
         for (qsizetype i = 0; i < plan.size() && i < row.size(); ++i) {
@@ -171,11 +172,8 @@ void importCsvRows(const QString& text, const QStringList& captions, const AppSt
             record.markData();
             if (field.target.isFullName()) {
                 record.setName(SplitFullName(value));
-            } else if (field.target.column == QLatin1String("Address_Line_1") && !otherLines &&
-                       (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))) {
-                const QStringList lines = SplitTextLines(value);
-                for (qsizetype l = 0; l < lines.size() && l < 3; ++l)
-                    record.set(QStringLiteral("Address_Line_%1").arg(l + 1), lines[l]);
+            } else if (field.target.column == QLatin1String("Address_Line_1")) {
+                address.fill(record, value);
             } else {
                 record.set(field.target.column, value);
             }

@@ -1,5 +1,6 @@
 #include "import/VCardReader.h"
 
+#include "data/FieldCaptions.h"
 #include "import/CodePage.h"
 
 #include <QRegularExpression>
@@ -277,6 +278,7 @@ VCardContact contactOf(const QList<Property>& props, int line) {
     QList<const Property*> phones;
     QString fullName;
     bool named = false;
+    bool hasEmail = false;
     for (const Property& p : props) {
         const std::optional<QString> value = valueText(p);
         if (!value)
@@ -318,7 +320,14 @@ VCardContact contactOf(const QList<Property>& props, int line) {
             if (!note.isEmpty())
                 notes << note;
         } else if (p.name == QLatin1String("EMAIL")) {
-            extra(QStringLiteral("E-mail") + typeLabel(p), unescape(v));
+            // The first address is handed on for the e-mail field.
+            const QString address = oneLine(unescape(v));
+            if (!address.isEmpty() && !hasEmail) {
+                c.captionedFields.append({EmailCaption, address});
+                hasEmail = true;
+            } else {
+                extra(QStringLiteral("E-mail") + typeLabel(p), unescape(v));
+            }
         } else if (p.name == QLatin1String("URL")) {
             extra(QStringLiteral("Web") + typeLabel(p), unescape(v));
         } else if (p.name == QLatin1String("BDAY")) {

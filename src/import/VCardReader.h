@@ -13,13 +13,14 @@ namespace qb {
 // ("Title", "First_Name", "Surname", "Initials", "Address_Line_1" ...,
 // "Suburb", "State", "Postcode", "Country", "Telephone", "Fax",
 // "Mobile_Telephone", "Company_Name", "Company_Telephone", "Comments").
-// What has no box of its own (e-mail addresses, further telephones and
+// What has no box of its own (further e-mail addresses, telephones and
 // addresses, birthday, web addresses, job title ...) is added to "Comments"
 // as labelled lines after the card's note.
 struct VCardContact {
     QHash<QString, QString> fields;
     // Values this program wrote under a field caption of its own
-    // ("X-QUILLBOX-FIELD:Member No;1234"): caption and value, in card order.
+    // ("X-QUILLBOX-FIELD:Member No;1234") and the card's first e-mail address
+    // under EmailCaption: caption and value, in card order.
     QList<std::pair<QString, QString>> captionedFields;
     int line = 0; // the line of its BEGIN:VCARD
 };

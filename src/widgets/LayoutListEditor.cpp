@@ -9,6 +9,13 @@
 
 namespace qb {
 
+namespace {
+
+// Where an item of the layout list keeps its entry, apart from what it shows.
+constexpr int EntryRole = Qt::UserRole;
+
+} // namespace
+
 LayoutListEditor::LayoutListEditor(const ButtonNames& names, QWidget* parent) : QWidget(parent) {
     list1_ = new QListWidget(this);
     list1_->setObjectName(QStringLiteral("List1"));
@@ -50,10 +57,15 @@ void LayoutListEditor::setFields(const QStringList& captions) {
     list1_->addItems(captions);
 }
 
+void LayoutListEditor::setEntryWarning(const EntryWarning& warning) {
+    warning_ = warning;
+    setLayout(layout(), list2_->currentRow());
+}
+
 QStringList LayoutListEditor::layout() const {
     QStringList entries;
     for (int i = 0; i < list2_->count(); ++i)
-        entries << list2_->item(i)->text();
+        entries << list2_->item(i)->data(EntryRole).toString();
     return entries;
 }
 
@@ -94,7 +106,16 @@ void LayoutListEditor::removeAll() {
 
 void LayoutListEditor::setLayout(const QStringList& entries, int selectRow) {
     list2_->clear();
-    list2_->addItems(entries);
+    for (int i = 0; i < entries.size(); ++i) {
+        auto* item = new QListWidgetItem(entries[i], list2_);
+        item->setData(EntryRole, entries[i]);
+        const QString warning = warning_ ? warning_(i, LayoutEntryCaption(entries[i])) : QString();
+        if (!warning.isEmpty()) {
+            item->setText(entries[i] + QStringLiteral("   ") + warning);
+            item->setForeground(Qt::red);
+            item->setToolTip(warning);
+        }
+    }
     if (selectRow >= 0 && selectRow < list2_->count())
         list2_->setCurrentRow(selectRow);
 }

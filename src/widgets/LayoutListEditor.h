@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 
 class QListWidget;
 class QPushButton;
@@ -33,6 +34,12 @@ public:
     // A caption that may stand in the layout any number of times.
     void setRepeatableCaption(const QString& caption) { repeatable_ = caption; }
 
+    // A warning shown after an entry of the layout list, in red, whenever the
+    // layout is shown: given the entry's 0-based position and its caption,
+    // it returns the text, "" for none. The warning is no part of the entry.
+    using EntryWarning = std::function<QString(int position, const QString& caption)>;
+    void setEntryWarning(const EntryWarning& warning);
+
     // Puts a layout in place of the one shown (a proposed layout).
     void setLayoutEntries(const QStringList& entries) { setLayout(entries, -1); }
     // The layout entries in order, and their captions.
@@ -55,6 +62,7 @@ private:
     QPushButton* remove_ = nullptr;
     QPushButton* removeAll_ = nullptr;
     QString repeatable_;
+    EntryWarning warning_;
 };
 
 } // namespace qb

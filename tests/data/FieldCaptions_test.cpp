@@ -174,6 +174,36 @@ TEST(FieldCaptions, ColumnForCaption) {
     }
 }
 
+// The e-mail field is found by its caption in any of its usual spellings, and
+// "E-mail" reaches it when no extra field is captioned exactly that.
+TEST(FieldCaptions, EmailField) {
+    const struct {
+        std::initializer_list<std::pair<int, const char*>> extras;
+        const char* field;  // the e-mail field
+        const char* target; // of the caption "E-mail"
+    } cases[] = {
+        {{{3, "E-mail"}}, "Extra_Field_3", "Extra_Field_3"},
+        {{{1, "Birthday"}, {4, "Email"}}, "Extra_Field_4", "Extra_Field_4"},
+        {{{2, "e-mail address"}}, "Extra_Field_2", "Extra_Field_2"},
+        {{{7, " EMAIL ADDRESS: "}}, "Extra_Field_7", "Extra_Field_7"},
+        // A caption that is exactly "E-mail" wins.
+        {{{2, "Email"}, {5, "E-mail"}}, "Extra_Field_2", "Extra_Field_5"},
+        {{{1, "E-mail 2"}, {2, "Emailed"}, {3, "Mail"}}, "", ""},
+        {{}, "", ""},
+    };
+    for (const auto& c : cases) {
+        const HeaderRow header = headerWithExtras(c.extras);
+        EXPECT_EQ(EmailFieldColumn(header), QString::fromUtf8(c.field)) << c.field;
+        const FieldTarget t =
+            ColumnForCaption(EmailCaption, CaptionRules::Delimited, QStringLiteral("UK"), header);
+        EXPECT_EQ(t.isColumn(), *c.target != 0) << c.target;
+        EXPECT_EQ(t.column, QString::fromUtf8(c.target));
+    }
+    EXPECT_EQ(CaptionKey(QStringLiteral("Country/Region")), QStringLiteral("countryregion"));
+    EXPECT_EQ(CaptionKey(QStringLiteral("E-mail 1 - Value")), QStringLiteral("email1value"));
+    EXPECT_EQ(CaptionKey(QStringLiteral("MÜLLER Straße 1")), QStringLiteral("müllerstraße1"));
+}
+
 TEST(FieldCaptions, EveryImportCaptionHasATarget) {
     const HeaderRow header = headerWithExtras({{1, "Birthday"}, {10, "Member Since"}});
     for (const char* country : {"UK", "USA", "Australia"}) {

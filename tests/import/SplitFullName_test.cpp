@@ -5,6 +5,7 @@
 namespace qb {
 namespace {
 
+// Titles are read in any letter case; names keep the case they were typed in.
 TEST(SplitFullName, Examples) {
     const struct {
         const char* full;
@@ -14,19 +15,22 @@ TEST(SplitFullName, Examples) {
     } cases[] = {
         {"Mr John Smith", "Mr", "John", "Smith"},
         {"Mrs Jane Mary Brown", "Mrs", "Jane Mary", "Brown"},
-        {"John Smith", "", "JOHN", "Smith"},
+        {"John Smith", "", "John", "Smith"},
         {"John Paul Smith", "", "Paul", "Smith"},
-        {"Smith", "", "SMITH", ""},
-        {"Dr. Who", "", "DR.", "Who"},
+        {"Smith", "", "Smith", ""},
+        {"Dr. Who", "", "Dr.", "Who"},
         {"Mister Lee", "Miss", "", "Lee"},
         {"  ms   ann  lee  ", "Ms", "ann", "lee"},
         {"Doctor Foster", "Dr", "", "Foster"},
         {"Rev Ian Paisley", "Rev", "Ian", "Paisley"},
         {"Sir Ian", "Sir", "", "Ian"},
-        {"Drew Barry", "", "DREW", "Barry"},
+        {"Drew Barry", "", "Drew", "Barry"},
         {"Miss", "Miss", "", ""},
         {"", "", "", ""},
-        {"José Müller", "", "JOSÉ", "Müller"},
+        {"José Müller", "", "José", "Müller"},
+        {"ADAM Glacius", "", "ADAM", "Glacius"},
+        {"mrs jane doe", "Mrs", "jane", "doe"},
+        {"van der Berg", "", "der", "Berg"},
     };
     for (const auto& c : cases) {
         const FullNameParts p = SplitFullName(QString::fromUtf8(c.full));

@@ -86,8 +86,8 @@ TEST_F(TextImportTest, DelimitedCasesLineByLine) {
         {",,", {"Surname", "First Name", "Title"}, "-"},
         {"Smith", {}, "-"},
         // Title first, then Fullname: the split empties the title.
-        {"Prof,Jane Doe", {"Title", "Fullname"}, "|JANE|Doe|"},
-        {"Jane Doe,Prof", {"Fullname", "Title"}, "Prof|JANE|Doe|"},
+        {"Prof,Jane Doe", {"Title", "Fullname"}, "|Jane|Doe|"},
+        {"Jane Doe,Prof", {"Fullname", "Title"}, "Prof|Jane|Doe|"},
         {"Mr John Smith,JS", {"Fullname", "Initials"}, "Mr|John|Smith|JS"},
         // Too long: cut to the widths.
         {"ABCDEFG,Mister Sir Title", {"Initials", "Title"}, "Mister Sir|||ABC"},

@@ -36,10 +36,12 @@ TEST(VCardReader, Version21QuotedPrintableWithCharsetAndSoftBreaks) {
     EXPECT_EQ(field(c, "Telephone"), QStringLiteral("03 9555 1234"));
     EXPECT_EQ(field(c, "Fax"), QStringLiteral("03 9555 9999"));
     EXPECT_EQ(field(c, "Company_Telephone"), QStringLiteral("03 9555 0000"));
-    // Nothing is dropped: the note first, then what has no box of its own.
+    // Nothing is dropped: the note first, then what has no box of its own;
+    // the e-mail address is handed on for the e-mail field.
     EXPECT_EQ(field(c, "Comments"), QStringLiteral("Line one\nLine two\n"
-                                                   "E-mail: jm@example.com\n"
                                                    "Telephone (home): 03 9555 4321"));
+    EXPECT_EQ(c.captionedFields,
+              (QList<std::pair<QString, QString>>{{"E-mail", "jm@example.com"}}));
 }
 
 TEST(VCardReader, Version3FoldingEscapesGroupsAndThePreferredAddress) {
@@ -183,7 +185,8 @@ TEST(VCardReader, FilesOfOtherPrograms) {
     const auto& android = read[QStringLiteral("ezvcard_John_Doe_ANDROID.vcf")].contacts;
     EXPECT_EQ(field(android[2], "Surname"), QStringLiteral("Ñ Ñ Ñ Ñ"));
     EXPECT_EQ(field(android[2], "Mobile_Telephone"), QStringLiteral("123456789"));
-    EXPECT_TRUE(field(android[0], "Comments").contains(QStringLiteral("john.doe@company.com")));
+    EXPECT_EQ(android[0].captionedFields.value(0),
+              std::pair(QStringLiteral("E-mail"), QStringLiteral("john.doe@company.com")));
 
     const VCardContact& all =
         read[QStringLiteral("vcard4android_allfields-vcard3.vcf")].contacts[0];

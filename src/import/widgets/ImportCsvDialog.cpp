@@ -55,6 +55,17 @@ ImportCsvDialog::ImportCsvDialog(RecordOperations& ops, const QString& path, QWi
     editor_->setFields(
         FieldCaptionList(CaptionList::DelimitedImport, state.settings.Country, state.header));
     editor_->setRepeatableCaption(DiscardFieldCaption);
+    // A column with data that is to be discarded says so, whatever the layout
+    // becomes.
+    QList<bool> hasData(headings_.size(), false);
+    for (const QStringList& row : std::as_const(table.rows))
+        for (qsizetype i = 0; i < row.size() && i < hasData.size(); ++i)
+            hasData[i] = hasData[i] || !row[i].trimmed().isEmpty();
+    editor_->setEntryWarning([this, hasData](int position, const QString& caption) {
+        if (caption != DiscardFieldCaption || !hasData.value(position))
+            return QString();
+        return QStringLiteral("(") + headings_[position] + QStringLiteral(": Data Discarded)");
+    });
     QStringList layout;
     const QStringList proposed =
         ProposeCsvCaptions(headings_, table.rows.value(0), state.settings.Country, state.header);

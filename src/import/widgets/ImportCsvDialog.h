@@ -17,7 +17,9 @@ class RecordOperations;
 // list (List1) and the layout (List2) with "Add ->" (Command1), "<- Remove"
 // (Command2) and "Remove All" (Command3), as in the delimited import. The
 // layout starts as the mapping ProposeCsvCaptions proposes, one entry per
-// heading; the user may change it. "&Ok" (Command4) runs RunCsvImport with
+// heading; the user may change it. A "{Discard Field}" entry for a column
+// with data in some row is marked in the layout ("(Street: Data
+// Discarded)"). "&Ok" (Command4) runs RunCsvImport with
 // the layout's captions, "&Cancel" (Command5) closes. The dialog closes when
 // the import has ended.
 class ImportCsvDialog : public QDialog {

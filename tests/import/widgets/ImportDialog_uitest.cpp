@@ -337,9 +337,9 @@ TEST_F(ImportDialogTest, SampleCsvFilesWithHeadingsLandInTheirBoxes) {
          {"Prefix|Firstname|Lastname|company|home_street|home_city|home_state|home_zip|"
           "home_country|mainphone|homefax|mobile|workphone|note\"note"}},
         {"csv/gpcsolutions_outlook.csv",
-         {"|ADAM|Glacius|Acme Inc.|999 Super Way, Super, CA, 9404|||||+1 555 3227 8545|"
+         {"|Adam|Glacius|Acme Inc.|999 Super Way|Super|CA|94043||+1 555 3227 8545|"
           "+1 555 3227 8549|+1 555 3227 8544|+1 555 3227 8547|Has 2 kids",
-          "|DANIEL|Ireland|||||||||+1 555 3227 8543||", "|DUNCAN|Amey|||||||||+1 555 3227 8543||"}},
+          "|Daniel|Ireland|||||||||+1 555 3227 8543||", "|Duncan|Amey|||||||||+1 555 3227 8543||"}},
         {"csv/tb_plain.csv",
          {"|Firstname|Lastname|Organization|Priv address|City|region|xx-xxx|USA|phone home|fax|"
           "mobile|phone work|"}},

@@ -163,7 +163,7 @@ TEST_F(ImportExternalDialogTest, ValuesAreCleanedSplitAndCut) {
         stored("Title, First_Name, Surname, Initials, Address_Line_1, Address_Line_2, "
                "Address_Line_3, Company_Name, Company_Telephone"),
         (QStringList{"Mr|John|Smith|ABC|1 Main St|2nd floor|Box 7|ONeil Ltd|" + QString(20, '9'),
-                     "|NOBODY|Ray||Only one line||||", "||||A|B|||", "||||||||"}));
+                     "|Nobody|Ray||Only one line||||", "||||A|B|||", "||||||||"}));
     EXPECT_EQ(stored("Comments").value(1), "memo\r\ntwo lines");
 }
 

@@ -74,8 +74,10 @@ TEST_F(TextImportDialogTest, CsvProposedLayoutCanBeChangedBeforeTheImport) {
     EXPECT_EQ(items(child<QListWidget>(d, "List3")),
               (QStringList{"01 Given Name", "02 Family Name", "03 E-mail 1 - Value", "04 Notes"}));
     auto* list2 = child<QListWidget>(d, "List2");
-    EXPECT_EQ(items(list2), (QStringList{"Field 01 - First Name", "Field 02 - Surname",
-                                         "Field 03 - {Discard Field}", "Field 04 - Comments"}));
+    EXPECT_EQ(items(list2),
+              (QStringList{"Field 01 - First Name", "Field 02 - Surname",
+                           "Field 03 - {Discard Field}   (E-mail 1 - Value: Data Discarded)",
+                           "Field 04 - Comments"}));
     // The user keeps the names, sends the e-mail address to the comments and
     // drops the notes.
     list2->setCurrentRow(3);
@@ -84,8 +86,9 @@ TEST_F(TextImportDialogTest, CsvProposedLayoutCanBeChangedBeforeTheImport) {
     click(d, "Command2");
     addTargets(d, {"Comments"});
     addTargets(d, {"{Discard Field}"});
-    EXPECT_EQ(items(list2), (QStringList{"Field 01 - First Name", "Field 02 - Surname",
-                                         "Field 03 - Comments", "Field 04 - {Discard Field}"}));
+    EXPECT_EQ(items(list2),
+              (QStringList{"Field 01 - First Name", "Field 02 - Surname", "Field 03 - Comments",
+                           "Field 04 - {Discard Field}   (Notes: Data Discarded)"}));
     click(d, "Command4");
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(prompter.texts(), QStringList{"1 Records Imported"});
