@@ -224,16 +224,6 @@ QString quillboxDatabaseProblem(const QString& path, bool checkPages) {
     }
 }
 
-void replaceFile(const QString& from, const QString& to) {
-    const QString folder = QFileInfo(to).absolutePath();
-    if (!syncPath(from, false))
-        throw fileError(errno, QStringLiteral("Cannot write ") + from);
-    if (::rename(nativeName(from).constData(), nativeName(to).constData()) != 0)
-        throw fileError(errno,
-                        QStringLiteral("Cannot rename ") + from + QStringLiteral(" to ") + to);
-    syncPath(folder, true); // the name is in place; a failed flush changes nothing now
-}
-
 void shareWithFolder(const QString& path) {
     // Readable by everyone, then writable as every file the program makes
     // in the folder is (its group and others where they may write it).

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/engine/FileReplacement.h" // replaceFile: a copy takes the file's place
+
 #include <QString>
 
 struct sqlite3;
@@ -8,8 +10,9 @@ namespace qb {
 
 // Whole database files: copies, checks and replacements in the shared folder.
 // Every file is written under a temporary name in its final folder and takes
-// its final name by one rename, so other programs (and a crash at any moment)
-// only ever find the old file or the whole new one.
+// its final name by one rename (or, where the folder forbids that, is written
+// into the file under its journal: replaceFile), so other programs (and a crash
+// at any moment) only ever find the old file or the whole new one.
 
 // A name in `folder` (ending in "/") that no file has yet, for a file that
 // will become `finalName`: "." + finalName + "." + 8 hex digits + ".tmp".
@@ -44,12 +47,6 @@ void snapshotDatabase(sqlite3* source, const QString& target);
 // Header holding exactly one row. With `checkPages` the whole file is also
 // read through (SQLite's quick_check). The file is only read.
 QString quillboxDatabaseProblem(const QString& path, bool checkPages);
-
-// Gives the complete file `from` the name `to`, replacing a file of that name
-// in one step; the file and then its folder are flushed to disk first and
-// after. Throws EngineError (with the operating system's error) on failure;
-// `to` is then unchanged.
-void replaceFile(const QString& from, const QString& to);
 
 // Opens the file at `path` read-only with SQLite (the program's text rules
 // registered). Throws EngineError; the caller closes with sqlite3_close_v2.
