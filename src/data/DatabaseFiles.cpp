@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -120,6 +121,21 @@ void removeLeftoverCopies(const QString& folder, const QString& finalName) {
                  isTemporaryPathFor(name.chopped(journal.size()), finalName))
             ::unlink(nativeName(folder + name).constData()); // its copy went before it
     }
+}
+
+CopyInFolder::CopyInFolder(const QString& folder, const QString& finalName) {
+    fd_ = ::open(nativeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0)
+        return;
+    // Alone in the folder for a moment: no other copy is being written.
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0)
+        removeLeftoverCopies(folder, finalName);
+    ::flock(fd_, LOCK_SH);
+}
+
+CopyInFolder::~CopyInFolder() {
+    if (fd_ >= 0)
+        ::close(fd_); // releases the lock
 }
 
 void snapshotDatabase(sqlite3* source, const QString& target) {

@@ -32,9 +32,26 @@ void removeDatabaseFileSet(const QString& path);
 
 // Removes what an interrupted copy left in `folder`: temporary files made for
 // `finalName` and their journals, also a journal whose copy is gone. Only
-// call it while holding the database for this program alone, so no copy of
-// another program can be in progress.
+// call it while holding the database for this program alone (or the folder:
+// CopyInFolder), so no copy of another program can be in progress.
 void removeLeftoverCopies(const QString& folder, const QString& finalName);
+
+// Marks, while it lives, that this program writes a copy into `folder`: every
+// program writing a backup there holds a shared lock on the folder. Taking the
+// mark removes the leftovers of interrupted copies for `finalName` first
+// (removeLeftoverCopies), but only when no other program holds it, so a copy
+// still being written is never taken away; where the folder cannot be locked
+// nothing is removed.
+class CopyInFolder {
+public:
+    CopyInFolder(const QString& folder, const QString& finalName);
+    ~CopyInFolder();
+    CopyInFolder(const CopyInFolder&) = delete;
+    CopyInFolder& operator=(const CopyInFolder&) = delete;
+
+private:
+    int fd_ = -1;
+};
 
 // Writes a consistent snapshot of the database open on `source` into the new
 // file `target` (which must not exist) with SQLite's online backup, and makes

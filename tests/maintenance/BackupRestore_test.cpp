@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -238,6 +239,37 @@ TEST_F(BackupRestoreTest, BackupOntoAFullDiskSaysSoAndKeepsTheOlderBackup) {
     EXPECT_EQ(fileBytes(backup), QByteArray("an older backup"));
     EXPECT_TRUE(hiddenFiles(disk.folder()).isEmpty());
     expectBackOn(QString::number(second));
+}
+
+TEST_F(BackupRestoreTest, ABackupRemovesWhatAKilledBackupLeftUnlessAnotherIsUnderWay) {
+    const QString backups = root() + QStringLiteral("/backups/");
+    QDir().mkpath(backups);
+    chooserAnswers(backups);
+    // What backups killed in the middle of the copy left.
+    const QStringList leftovers = {QStringLiteral(".QBBACKUP.MDB.0123abcd.tmp"),
+                                   QStringLiteral(".QBBACKUP.MDB.0123abcd.tmp-journal"),
+                                   QStringLiteral(".QBBACKUP.MDB.89abcdef.tmp-journal")};
+    struct Case {
+        const char* name;
+        bool otherBackupUnderWay;
+    };
+    for (const Case& c : {Case{"another backup under way", true}, Case{"no other backup", false}}) {
+        SCOPED_TRACE(c.name);
+        // Another program writing a backup (of another database) into the
+        // same folder, whose copy may be one of those files.
+        std::optional<CopyInFolder> other;
+        if (c.otherBackupUnderWay)
+            other.emplace(backups, QStringLiteral("QBBACKUP.MDB"));
+        for (const QString& name : leftovers)
+            writeFile(backups + name, "left over");
+        prompter.messages.clear();
+        if (QFile::exists(backups + QStringLiteral("QBBACKUP.MDB")))
+            prompter.setNextAnswer(Answer::Yes);
+        BackupDatabase(*ops, dialogs, QString::number(second));
+        EXPECT_EQ(prompter.texts().value(prompter.texts().size() - 1), BackupDone);
+        EXPECT_EQ(hiddenFiles(backups), c.otherBackupUnderWay ? leftovers : QStringList());
+        EXPECT_EQ(surnamesIn(backups + QStringLiteral("QBBACKUP.MDB")).size(), 2);
+    }
 }
 
 TEST_F(BackupRestoreTest, BackupIntoAMissingFolderSaysSo) {
