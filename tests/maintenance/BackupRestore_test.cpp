@@ -383,6 +383,40 @@ TEST_F(BackupRestoreTest, RestoreRefusesWhatIsNoQuillboxDatabase) {
     EXPECT_EQ(fileBytes(dbPath()), before);
 }
 
+TEST_F(BackupRestoreTest, ARestoreThatCannotBeCompletedSaysWhy) {
+    // A backup far larger than the small disk the database lies on.
+    state.db->BeginTrans();
+    for (int i = 0; i < 1500; ++i)
+        state.db->Execute(
+            QStringLiteral("INSERT INTO Records (Record_Number, Surname, Comments) "
+                           "VALUES (?, ?, ?)"),
+            {1000 + i, QStringLiteral("Name%1").arg(i), QString(200, QLatin1Char('c'))});
+    state.db->CommitTrans();
+    state.mainRs.reset();
+    state.db.reset();
+    const QString big = root() + QStringLiteral("/big.mdb");
+    ASSERT_TRUE(QFile::copy(dbPath(), big));
+    SmallDisk disk(root() + QStringLiteral("/small"), 128 * 1024);
+    QB_REQUIRE_SMALL_DISK(disk);
+    state.DatabaseFolder = disk.folder();
+    ASSERT_EQ(CreateAddressDatabase(state, dialogs), CreateOutcome::Created);
+    ASSERT_TRUE(OpenAddressDatabase(state, dialogs));
+    const QByteArray before = fileBytes(state.databasePath());
+    chooserAnswers(big);
+    prompter.messages.clear();
+
+    RestoreDatabase(*ops, dialogs, QStringLiteral("0"));
+    ASSERT_EQ(prompter.messages.size(), 1);
+    const QStringList lines = prompter.messages[0].text.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << prompter.messages[0].text.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("The database restore could not be completed"));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("The disk is full"))) << lines[1].toStdString();
+    EXPECT_TRUE(hiddenFiles(disk.folder()).isEmpty());
+    state.mainRs.reset();
+    state.db.reset();
+    EXPECT_EQ(fileBytes(disk.folder() + QStringLiteral("QUILLBOX.MDB")), before);
+}
+
 TEST_F(BackupRestoreTest, RestoredDatabaseShowsItsRecordsAndLocks) {
     const QString backup = root() + QStringLiteral("/QBBACKUP.MDB");
     chooserAnswers(backup);
