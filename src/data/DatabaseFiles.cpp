@@ -1,6 +1,7 @@
 #include "data/DatabaseFiles.h"
 
 #include "data/engine/SharedFileMode.h"
+#include "data/engine/SharedFolderVfs.h"
 
 #include "data/Schema.h"
 #include "data/engine/Database.h"
@@ -183,6 +184,16 @@ void snapshotDatabase(sqlite3* source, const QString& target) {
 
 sqlite3* openReadOnly(const QString& path) {
     sqlite3* db = nullptr;
+    if (hasUnfinishedJournal(path)) {
+        // A write into the file was cut off (a backup killed while writing
+        // into an older one): it is rolled back first, as every program that
+        // may write the file does when it opens it; a reader could not.
+        if (sqlite3_open_v2(nativeName(path).constData(), &db, SQLITE_OPEN_READWRITE,
+                            sharedFolderVfsName()) == SQLITE_OK)
+            sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db);
+        db = nullptr;
+    }
     const int rc = sqlite3_open_v2(nativeName(path).constData(), &db,
                                    SQLITE_OPEN_READONLY | SQLITE_OPEN_EXRESCODE, nullptr);
     if (rc != SQLITE_OK) {

@@ -62,11 +62,15 @@ void snapshotDatabase(sqlite3* source, const QString& target);
 // Why the file at `path` is not a Quillbox database, or "" when it is one: an
 // SQLite file with the tables Records (with every column of the program) and
 // Header holding exactly one row. With `checkPages` the whole file is also
-// read through (SQLite's quick_check). The file is only read.
+// read through (SQLite's quick_check). The file is only read (but for the
+// rollback of a write into it that was cut off, see openReadOnly).
 QString quillboxDatabaseProblem(const QString& path, bool checkPages);
 
 // Opens the file at `path` read-only with SQLite (the program's text rules
-// registered). Throws EngineError; the caller closes with sqlite3_close_v2.
+// registered). A write into the file that was cut off and left its journal is
+// rolled back first where this user may write the file, as the next program
+// writing it would (a read-only connection cannot). Throws EngineError; the
+// caller closes with sqlite3_close_v2.
 sqlite3* openReadOnly(const QString& path);
 
 // The permission rule for files the program makes in a shared folder: readable

@@ -417,6 +417,40 @@ TEST_F(BackupRestoreTest, ARestoreThatCannotBeCompletedSaysWhy) {
     EXPECT_EQ(fileBytes(disk.folder() + QStringLiteral("QUILLBOX.MDB")), before);
 }
 
+TEST_F(BackupRestoreTest, RestoreRollsBackAWriteIntoTheBackupThatWasCutOff) {
+    state.db->BeginTrans();
+    for (int i = 0; i < 300; ++i)
+        state.db->Execute(QStringLiteral("INSERT INTO Records (Record_Number, Surname, Comments) "
+                                         "VALUES (?, ?, 'as backed up')"),
+                          {1000 + i, QStringLiteral("Name%1").arg(i)});
+    state.db->CommitTrans();
+    const QString backup = root() + QStringLiteral("/QBBACKUP.MDB");
+    chooserAnswers(backup);
+    BackupDatabase(*ops, dialogs, QString::number(second));
+    ASSERT_EQ(prompter.texts(), QStringList{BackupDone});
+    // A program writing into the backup (a colleague's backup over it) is
+    // killed half way: its journal stays beside it.
+    {
+        PeerProcess writer(QStringLiteral(QUILLBOX_PEER_PATH),
+                           {QStringLiteral("die-in-write"), backup});
+        ASSERT_EQ(writer.line(), QStringLiteral("written"));
+        writer.killHard();
+    }
+    ASSERT_TRUE(hasUnfinishedJournal(backup));
+    addRecord(QStringLiteral("Baker"));
+    prompter.messages.clear();
+
+    RestoreDatabase(*ops, dialogs, QString::number(first));
+    EXPECT_EQ(prompter.texts(), QStringList{Restored});
+    EXPECT_EQ(rowCount(), 302);
+    EXPECT_EQ(state.db
+                  ->scalar(QStringLiteral("SELECT count(*) FROM Records WHERE Comments = 'as "
+                                          "backed up'"))
+                  .toInt(),
+              300);
+    EXPECT_FALSE(hasUnfinishedJournal(backup));
+}
+
 TEST_F(BackupRestoreTest, RestoredDatabaseShowsItsRecordsAndLocks) {
     const QString backup = root() + QStringLiteral("/QBBACKUP.MDB");
     chooserAnswers(backup);
