@@ -196,6 +196,37 @@ TEST_P(ColleagueReplaceTest, ABackupOnlyItsOwnerMayReplaceNamesOwnerAndStickyBit
     }
 }
 
+// A backup another program is writing (past the wait) is busy, whoever owns
+// it: the message says so, not that the file is somebody else's.
+TEST_P(ColleagueReplaceTest, ABackupInUseByAnotherProgramSaysSo) {
+    if (groupFolder())
+        GTEST_SKIP() << "in a group folder the backup is renamed over, never written into";
+    const QString backup = dbFolder() + QStringLiteral("QBBACKUP.MDB");
+    auto first = as(*owner, {QStringLiteral("backup"), dbPath(), dbFolder()});
+    ASSERT_EQ(allLines(*first), (QStringList{BackupDone, QStringLiteral("done")}));
+    auto writer = as(*owner, {QStringLiteral("engine-session"), backup});
+    ASSERT_EQ(writer->line(), QStringLiteral("ready"));
+    writer->send(QStringLiteral("begin"));
+    ASSERT_EQ(writer->line(), QStringLiteral("ok"));
+    writer->send(QStringLiteral("exec\tUPDATE Records SET Fax = '1'"));
+    ASSERT_FALSE(writer->line().startsWith(QStringLiteral("error")));
+
+    auto second = as(*colleague, {QStringLiteral("backup"), dbPath(), dbFolder()});
+    const QStringList lines = allLines(*second);
+    ASSERT_EQ(lines.size(), 3) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(lines[0], BackupExists);
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral(
+        "message: The database backup could not be completed.\\nThe data is locked by another "
+        "user")))
+        << lines[1].toStdString();
+    EXPECT_FALSE(lines[1].contains(QStringLiteral("sticky"))) << lines[1].toStdString();
+    writer->send(QStringLiteral("rollback"));
+    writer->send(QStringLiteral("quit"));
+    writer->finish();
+    EXPECT_EQ(surnamesIn(backup).size(), 3);
+    EXPECT_EQ(copiesLeft(), QStringList());
+}
+
 INSTANTIATE_TEST_SUITE_P(Folders, ColleagueReplaceTest, ::testing::Values(02775, 01777),
                          [](const ::testing::TestParamInfo<mode_t>& info) {
                              return std::string(info.param & S_ISGID ? "GroupFolder"

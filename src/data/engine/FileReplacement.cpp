@@ -152,7 +152,10 @@ void replaceFile(const QString& from, const QString& to,
     try {
         writeInto(from, to);
     } catch (const EngineError& e) {
-        if (e.number() == err::DiskFull)
+        // A full disk, a busy file or a disk error is its own cause; only a
+        // file this user may not write makes the folder's refusal final.
+        if (e.number() != err::ReadOnly && e.number() != err::UnrecognizedFormat &&
+            e.number() != err::OsPermissionDenied && e.number() != err::CannotOpen)
             throw;
         throw refusal(from, to, renameErrno, e);
     }

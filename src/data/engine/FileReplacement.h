@@ -15,9 +15,10 @@ namespace qb {
 // old or new and whole (the next program to open it rolls an unfinished write
 // back). `to` keeps its owner and mode then. `beforeWritingInto` runs first
 // on that path only (a caller holding a transaction on `to` ends it there).
-// Throws EngineError on failure, `to` then unchanged: 3026 when the disk is
-// full; 3027 naming `to`'s owner and the folder's sticky bit when only that
-// owner could replace it; otherwise the operating system's or SQLite's error.
+// Throws EngineError on failure, `to` then unchanged: 3027 naming `to`'s
+// owner and the folder's sticky bit when only that owner could replace it
+// (this user may not write it, or it is no database); otherwise the operating
+// system's or SQLite's error (3026 disk full, 3260 busy, ...).
 void replaceFile(const QString& from, const QString& to,
                  const std::function<void()>& beforeWritingInto = {});
 
