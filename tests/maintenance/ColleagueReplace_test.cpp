@@ -146,11 +146,13 @@ TEST_P(ColleagueReplaceTest, AColleagueBacksUpOverTheOwnersBackup) {
     EXPECT_EQ(copiesLeft(), QStringList());
 }
 
+// The cases of the sticky folder alone, where the colleague's backup is
+// written into the owner's older one (in a group folder it is renamed over).
+class StickyFolderColleagueTest : public ColleagueReplaceTest {};
+
 // Where the colleague truly cannot replace the owner's backup, the message
 // says why: the owner, and the folder's sticky bit.
-TEST_P(ColleagueReplaceTest, ABackupOnlyItsOwnerMayReplaceNamesOwnerAndStickyBit) {
-    if (groupFolder())
-        GTEST_SKIP() << "in a group folder every member may replace the file";
+TEST_P(StickyFolderColleagueTest, ABackupOnlyItsOwnerMayReplaceNamesOwnerAndStickyBit) {
     const QString backup = dbFolder() + QStringLiteral("QBBACKUP.MDB");
     const QString start =
         QStringLiteral("message: The database backup could not be completed.\\nThe file ") +
@@ -198,9 +200,7 @@ TEST_P(ColleagueReplaceTest, ABackupOnlyItsOwnerMayReplaceNamesOwnerAndStickyBit
 
 // A backup another program is writing (past the wait) is busy, whoever owns
 // it: the message says so, not that the file is somebody else's.
-TEST_P(ColleagueReplaceTest, ABackupInUseByAnotherProgramSaysSo) {
-    if (groupFolder())
-        GTEST_SKIP() << "in a group folder the backup is renamed over, never written into";
+TEST_P(StickyFolderColleagueTest, ABackupInUseByAnotherProgramSaysSo) {
     const QString backup = dbFolder() + QStringLiteral("QBBACKUP.MDB");
     auto first = as(*owner, {QStringLiteral("backup"), dbPath(), dbFolder()});
     ASSERT_EQ(allLines(*first), (QStringList{BackupDone, QStringLiteral("done")}));
@@ -231,6 +231,11 @@ INSTANTIATE_TEST_SUITE_P(Folders, ColleagueReplaceTest, ::testing::Values(02775,
                          [](const ::testing::TestParamInfo<mode_t>& info) {
                              return std::string(info.param & S_ISGID ? "GroupFolder"
                                                                      : "StickyFolder");
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Folders, StickyFolderColleagueTest, ::testing::Values(01777),
+                         [](const ::testing::TestParamInfo<mode_t>&) {
+                             return std::string("StickyFolder");
                          });
 
 } // namespace
