@@ -112,6 +112,15 @@ void removeDatabaseFileSet(const QString& path) {
         ::unlink(nativeName(p).constData());
 }
 
+bool emptyDatabaseFileSet(const QString& path) {
+    for (const QString& p : {path + QStringLiteral("-journal"), path}) {
+        // A missing file stays missing, one this user may not write as it is.
+        if (::truncate(nativeName(p).constData(), 0) != 0)
+            continue;
+    }
+    return pathExists(path);
+}
+
 void removeLeftoverCopies(const QString& folder, const QString& finalName) {
     const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     const QString journal = QStringLiteral("-journal");

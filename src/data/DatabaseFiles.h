@@ -30,6 +30,12 @@ bool hasUnfinishedJournal(const QString& path);
 // rollback journal and its presence lock file). Missing files are no error.
 void removeDatabaseFileSet(const QString& path);
 
+// Empties a database file and its journal that removeDatabaseFileSet could
+// not remove (another user's, in a folder with the sticky bit; every file the
+// program makes there is writable by the folder's users), so that they hold
+// nothing and the file can be written afresh. True when the file is there.
+bool emptyDatabaseFileSet(const QString& path);
+
 // Removes what an interrupted copy left in `folder`: temporary files made for
 // `finalName` and their journals, also a journal whose copy is gone. Only
 // call it while holding the database for this program alone (or the folder:

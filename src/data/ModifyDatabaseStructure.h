@@ -44,9 +44,10 @@ enum class ModifyOutcome {
 // bit forbids renaming over another user's file).
 // Records that could not be copied are counted and the user asked whether to
 // go on without them. Every failure is reported and leaves QUILLBOX.MDB as it
-// was; a copy left by an interrupted run is removed first. After Replaced and
-// Kept state.db and state.mainRs are closed (the caller reopens shared); after
-// Invalid and Failed the exclusive database stays open.
+// was; a copy left by an interrupted run is removed first (emptied and built
+// in when it is another user's in a folder with the sticky bit). After
+// Replaced and Kept state.db and state.mainRs are closed (the caller reopens
+// shared); after Invalid and Failed the exclusive database stays open.
 ModifyOutcome ModifyDatabaseStructure(AppState& state, StructureForm& form);
 
 } // namespace qb

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <memory>
 #include <sys/stat.h>
@@ -196,6 +197,34 @@ TEST_P(StickyFolderColleagueTest, ABackupOnlyItsOwnerMayReplaceNamesOwnerAndStic
         EXPECT_EQ(after.readAll(), bytes);
         EXPECT_EQ(copiesLeft(), QStringList());
     }
+}
+
+// A restructure of the colleague's that was killed left its copy, which the
+// sticky bit keeps the owner from removing: the owner's restructure empties
+// it and builds in it.
+TEST_P(StickyFolderColleagueTest, ACopyAColleaguesKilledRunLeftIsBuiltIn) {
+    const QString copy = dbFolder() + QStringLiteral("QBCOPY.MDB");
+    for (const QString& file :
+         {copy, copy + QStringLiteral("-journal"), Database::lockFilePath(copy)}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("left over by a killed run");
+        f.close();
+        const QByteArray name = QFile::encodeName(file);
+        ASSERT_EQ(::chown(name.constData(), colleague->uid, colleague->gid), 0);
+        ASSERT_EQ(::chmod(name.constData(), 0666), 0);
+    }
+    auto peer = as(*owner, {QStringLiteral("restructure"), dbPath(), QStringLiteral("Dept"),
+                            QStringLiteral("12")});
+    EXPECT_EQ(allLines(*peer),
+              (QStringList{QStringLiteral("reserved"), QStringLiteral("replaced")}));
+    auto db = Database::open(dbPath());
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT XF1 FROM Header")).toString(),
+              QStringLiteral("Dept"));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM Records")).toInt(), 3);
+    // What stays of the colleague's copy holds nothing.
+    EXPECT_EQ(QFileInfo(copy).size(), 0);
+    EXPECT_EQ(QFileInfo(copy + QStringLiteral("-journal")).size(), 0);
 }
 
 // A backup another program is writing (past the wait) is busy, whoever owns
