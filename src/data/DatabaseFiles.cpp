@@ -1,6 +1,7 @@
 #include "data/DatabaseFiles.h"
 
 #include "data/engine/SharedFileMode.h"
+#include "data/engine/SharedFolderVfs.h"
 
 #include "data/Schema.h"
 #include "data/engine/Database.h"
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,6 +112,15 @@ void removeDatabaseFileSet(const QString& path) {
         ::unlink(nativeName(p).constData());
 }
 
+bool emptyDatabaseFileSet(const QString& path) {
+    for (const QString& p : {path + QStringLiteral("-journal"), path}) {
+        // A missing file stays missing, one this user may not write as it is.
+        if (::truncate(nativeName(p).constData(), 0) != 0)
+            continue;
+    }
+    return pathExists(path);
+}
+
 void removeLeftoverCopies(const QString& folder, const QString& finalName) {
     const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     const QString journal = QStringLiteral("-journal");
@@ -120,6 +131,21 @@ void removeLeftoverCopies(const QString& folder, const QString& finalName) {
                  isTemporaryPathFor(name.chopped(journal.size()), finalName))
             ::unlink(nativeName(folder + name).constData()); // its copy went before it
     }
+}
+
+CopyInFolder::CopyInFolder(const QString& folder, const QString& finalName) {
+    fd_ = ::open(nativeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0)
+        return;
+    // Alone in the folder for a moment: no other copy is being written.
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0)
+        removeLeftoverCopies(folder, finalName);
+    ::flock(fd_, LOCK_SH);
+}
+
+CopyInFolder::~CopyInFolder() {
+    if (fd_ >= 0)
+        ::close(fd_); // releases the lock
 }
 
 void snapshotDatabase(sqlite3* source, const QString& target) {
@@ -167,6 +193,16 @@ void snapshotDatabase(sqlite3* source, const QString& target) {
 
 sqlite3* openReadOnly(const QString& path) {
     sqlite3* db = nullptr;
+    if (hasUnfinishedJournal(path)) {
+        // A write into the file was cut off (a backup killed while writing
+        // into an older one): it is rolled back first, as every program that
+        // may write the file does when it opens it; a reader could not.
+        if (sqlite3_open_v2(nativeName(path).constData(), &db, SQLITE_OPEN_READWRITE,
+                            sharedFolderVfsName()) == SQLITE_OK)
+            sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db);
+        db = nullptr;
+    }
     const int rc = sqlite3_open_v2(nativeName(path).constData(), &db,
                                    SQLITE_OPEN_READONLY | SQLITE_OPEN_EXRESCODE, nullptr);
     if (rc != SQLITE_OK) {
@@ -222,16 +258,6 @@ QString quillboxDatabaseProblem(const QString& path, bool checkPages) {
             return QStringLiteral("It is not a database file.");
         return e.description();
     }
-}
-
-void replaceFile(const QString& from, const QString& to) {
-    const QString folder = QFileInfo(to).absolutePath();
-    if (!syncPath(from, false))
-        throw fileError(errno, QStringLiteral("Cannot write ") + from);
-    if (::rename(nativeName(from).constData(), nativeName(to).constData()) != 0)
-        throw fileError(errno,
-                        QStringLiteral("Cannot rename ") + from + QStringLiteral(" to ") + to);
-    syncPath(folder, true); // the name is in place; a failed flush changes nothing now
 }
 
 void shareWithFolder(const QString& path) {

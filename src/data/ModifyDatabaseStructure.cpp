@@ -148,6 +148,14 @@ int copyRecords(Database& from, Database& to, const std::array<ExtraFieldDefinit
     return failed;
 }
 
+// Removes the copy and what the engine left beside it; a copy that stays
+// (another user's, in a folder with the sticky bit) is emptied. True when an
+// empty copy stays.
+bool discardCopy(const QString& path) {
+    removeDatabaseFileSet(path);
+    return emptyDatabaseFileSet(path);
+}
+
 // Proves the finished copy whole before it may replace the database.
 void checkCopy(Database& copy, qint64 copied) {
     Statement check(copy, QStringLiteral("PRAGMA integrity_check"));
@@ -191,15 +199,17 @@ ModifyOutcome ModifyDatabaseStructure(AppState& state, StructureForm& form) {
     }
     Database& current = *state.db;
 
-    // The copy, in place of one an interrupted run may have left.
+    // The copy, in place of one an interrupted run may have left. Another
+    // user's copy in a folder with the sticky bit cannot be removed: it is
+    // emptied and built in.
     const QString copyPath = state.DatabaseFolder + CopyName;
-    removeDatabaseFileSet(copyPath);
+    const bool reuse = discardCopy(copyPath);
     std::unique_ptr<Database> copy;
     qint64 copied = 0;
     int failed = 0;
     try {
         try {
-            copy = Database::create(copyPath);
+            copy = reuse ? Database::open(copyPath) : Database::create(copyPath);
         } catch (const EngineError& e) {
             if (e.number() != err::FileExists)
                 throw;
@@ -229,7 +239,7 @@ ModifyOutcome ModifyDatabaseStructure(AppState& state, StructureForm& form) {
             throw EngineError(err::DiskOrNetwork, QStringLiteral("The new database is not whole"));
     } catch (const EngineError& e) {
         copy.reset();
-        removeDatabaseFileSet(copyPath);
+        discardCopy(copyPath);
         ReportError(state, e, RoutineName, false);
         return ModifyOutcome::Failed;
     }
@@ -243,7 +253,7 @@ ModifyOutcome ModifyDatabaseStructure(AppState& state, StructureForm& form) {
                                "then those records which could not be transfered will be lost."),
             Buttons::YesNo, Icon::None);
         if (a != Answer::Yes) {
-            removeDatabaseFileSet(copyPath);
+            discardCopy(copyPath);
             state.mainRs.reset();
             state.db.reset();
             return ModifyOutcome::Kept;
@@ -253,14 +263,14 @@ ModifyOutcome ModifyDatabaseStructure(AppState& state, StructureForm& form) {
         shareWithFolder(copyPath);
         replaceFile(copyPath, state.databasePath());
     } catch (const EngineError& e) {
-        removeDatabaseFileSet(copyPath);
+        discardCopy(copyPath);
         ReportError(state, e, RoutineName, false);
         return ModifyOutcome::Failed;
     }
     // The old database is gone; what the copy's engine left beside it too.
     state.mainRs.reset();
     state.db.reset();
-    removeDatabaseFileSet(copyPath);
+    discardCopy(copyPath);
     return ModifyOutcome::Replaced;
 }
 

@@ -39,12 +39,15 @@ enum class ModifyOutcome {
 // bound: extra fields that are cleared or unused become empty, the others are
 // cut to their new lengths (a null value counts as empty), locks are not
 // carried over. The copy is committed in batches of 100 and checked whole
-// (integrity, row count, Header) before it replaces QUILLBOX.MDB by one rename.
+// (integrity, row count, Header) before it takes the place of QUILLBOX.MDB
+// (replaceFile: one rename, or written into the file where the folder's sticky
+// bit forbids renaming over another user's file).
 // Records that could not be copied are counted and the user asked whether to
 // go on without them. Every failure is reported and leaves QUILLBOX.MDB as it
-// was; a copy left by an interrupted run is removed first. After Replaced and
-// Kept state.db and state.mainRs are closed (the caller reopens shared); after
-// Invalid and Failed the exclusive database stays open.
+// was; a copy left by an interrupted run is removed first (emptied and built
+// in when it is another user's in a folder with the sticky bit). After
+// Replaced and Kept state.db and state.mainRs are closed (the caller reopens
+// shared); after Invalid and Failed the exclusive database stays open.
 ModifyOutcome ModifyDatabaseStructure(AppState& state, StructureForm& form);
 
 } // namespace qb

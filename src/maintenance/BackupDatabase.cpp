@@ -35,6 +35,9 @@ namespace {
 bool writeBackup(AppState& state, const QString& target) {
     const QFileInfo info(target);
     const QString folder = info.absolutePath() + QLatin1Char('/');
+    // Backups of other databases may be written into the same folder: what a
+    // killed backup left goes only while no other backup is under way.
+    const CopyInFolder writing(folder, info.fileName());
     const QString temporary = temporaryPathFor(folder, info.fileName());
     try {
         snapshotDatabase(state.db->handle(), temporary);

@@ -13,10 +13,13 @@ class RecordOperations;
 // program alone, asks the file chooser for the backup location (a folder gets
 // "QBBACKUP.MDB"), asks before replacing an older backup, and writes a
 // consistent snapshot of the database there. The copy is written under a
-// temporary name beside the target and renamed when whole, so an older backup
-// survives a failed copy; a failure (disk full, folder not writable) is
-// reported. Finally the database is opened shared again and record `number`
-// shown (a new record for "0" or "").
+// temporary name beside the target and takes its place when whole
+// (replaceFile), so an older backup survives a failed copy; what a killed
+// backup left there is removed first while no other backup is written into
+// that folder (CopyInFolder). A failure (disk full, folder not writable, an
+// older backup only its owner may replace) is reported with its cause.
+// Finally the database is opened shared again and record `number` shown (a
+// new record for "0" or "").
 void BackupDatabase(RecordOperations& ops, DialogHost& dialogs, const QString& number);
 
 // The file chooser of backup and restore, opened in the database folder: the

@@ -60,7 +60,8 @@ bool restore(AppState& state, DialogHost& dialogs) {
         return false;
     }
     if (!problem.isEmpty()) {
-        state.prompter->notify(QStringLiteral("The database restore could not be completed"));
+        state.prompter->notify(QStringLiteral("The database restore could not be completed\n") +
+                               problem);
         return false;
     }
     state.prompter->notify(QStringLiteral("The Quillbox database was successfully Restored."));

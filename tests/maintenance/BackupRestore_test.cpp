@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -240,6 +241,37 @@ TEST_F(BackupRestoreTest, BackupOntoAFullDiskSaysSoAndKeepsTheOlderBackup) {
     expectBackOn(QString::number(second));
 }
 
+TEST_F(BackupRestoreTest, ABackupRemovesWhatAKilledBackupLeftUnlessAnotherIsUnderWay) {
+    const QString backups = root() + QStringLiteral("/backups/");
+    QDir().mkpath(backups);
+    chooserAnswers(backups);
+    // What backups killed in the middle of the copy left.
+    const QStringList leftovers = {QStringLiteral(".QBBACKUP.MDB.0123abcd.tmp"),
+                                   QStringLiteral(".QBBACKUP.MDB.0123abcd.tmp-journal"),
+                                   QStringLiteral(".QBBACKUP.MDB.89abcdef.tmp-journal")};
+    struct Case {
+        const char* name;
+        bool otherBackupUnderWay;
+    };
+    for (const Case& c : {Case{"another backup under way", true}, Case{"no other backup", false}}) {
+        SCOPED_TRACE(c.name);
+        // Another program writing a backup (of another database) into the
+        // same folder, whose copy may be one of those files.
+        std::optional<CopyInFolder> other;
+        if (c.otherBackupUnderWay)
+            other.emplace(backups, QStringLiteral("QBBACKUP.MDB"));
+        for (const QString& name : leftovers)
+            writeFile(backups + name, "left over");
+        prompter.messages.clear();
+        if (QFile::exists(backups + QStringLiteral("QBBACKUP.MDB")))
+            prompter.setNextAnswer(Answer::Yes);
+        BackupDatabase(*ops, dialogs, QString::number(second));
+        EXPECT_EQ(prompter.texts().value(prompter.texts().size() - 1), BackupDone);
+        EXPECT_EQ(hiddenFiles(backups), c.otherBackupUnderWay ? leftovers : QStringList());
+        EXPECT_EQ(surnamesIn(backups + QStringLiteral("QBBACKUP.MDB")).size(), 2);
+    }
+}
+
 TEST_F(BackupRestoreTest, BackupIntoAMissingFolderSaysSo) {
     chooserAnswers(root() + QStringLiteral("/no such folder/"));
     BackupDatabase(*ops, dialogs, QString::number(second));
@@ -349,6 +381,74 @@ TEST_F(BackupRestoreTest, RestoreRefusesWhatIsNoQuillboxDatabase) {
     state.mainRs.reset();
     state.db.reset();
     EXPECT_EQ(fileBytes(dbPath()), before);
+}
+
+TEST_F(BackupRestoreTest, ARestoreThatCannotBeCompletedSaysWhy) {
+    // A backup far larger than the small disk the database lies on.
+    state.db->BeginTrans();
+    for (int i = 0; i < 1500; ++i)
+        state.db->Execute(
+            QStringLiteral("INSERT INTO Records (Record_Number, Surname, Comments) "
+                           "VALUES (?, ?, ?)"),
+            {1000 + i, QStringLiteral("Name%1").arg(i), QString(200, QLatin1Char('c'))});
+    state.db->CommitTrans();
+    state.mainRs.reset();
+    state.db.reset();
+    const QString big = root() + QStringLiteral("/big.mdb");
+    ASSERT_TRUE(QFile::copy(dbPath(), big));
+    SmallDisk disk(root() + QStringLiteral("/small"), 128 * 1024);
+    QB_REQUIRE_SMALL_DISK(disk);
+    state.DatabaseFolder = disk.folder();
+    ASSERT_EQ(CreateAddressDatabase(state, dialogs), CreateOutcome::Created);
+    ASSERT_TRUE(OpenAddressDatabase(state, dialogs));
+    const QByteArray before = fileBytes(state.databasePath());
+    chooserAnswers(big);
+    prompter.messages.clear();
+
+    RestoreDatabase(*ops, dialogs, QStringLiteral("0"));
+    ASSERT_EQ(prompter.messages.size(), 1);
+    const QStringList lines = prompter.messages[0].text.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << prompter.messages[0].text.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("The database restore could not be completed"));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("The disk is full"))) << lines[1].toStdString();
+    EXPECT_TRUE(hiddenFiles(disk.folder()).isEmpty());
+    state.mainRs.reset();
+    state.db.reset();
+    EXPECT_EQ(fileBytes(disk.folder() + QStringLiteral("QUILLBOX.MDB")), before);
+}
+
+TEST_F(BackupRestoreTest, RestoreRollsBackAWriteIntoTheBackupThatWasCutOff) {
+    state.db->BeginTrans();
+    for (int i = 0; i < 300; ++i)
+        state.db->Execute(QStringLiteral("INSERT INTO Records (Record_Number, Surname, Comments) "
+                                         "VALUES (?, ?, 'as backed up')"),
+                          {1000 + i, QStringLiteral("Name%1").arg(i)});
+    state.db->CommitTrans();
+    const QString backup = root() + QStringLiteral("/QBBACKUP.MDB");
+    chooserAnswers(backup);
+    BackupDatabase(*ops, dialogs, QString::number(second));
+    ASSERT_EQ(prompter.texts(), QStringList{BackupDone});
+    // A program writing into the backup (a colleague's backup over it) is
+    // killed half way: its journal stays beside it.
+    {
+        PeerProcess writer(QStringLiteral(QUILLBOX_PEER_PATH),
+                           {QStringLiteral("die-in-write"), backup});
+        ASSERT_EQ(writer.line(), QStringLiteral("written"));
+        writer.killHard();
+    }
+    ASSERT_TRUE(hasUnfinishedJournal(backup));
+    addRecord(QStringLiteral("Baker"));
+    prompter.messages.clear();
+
+    RestoreDatabase(*ops, dialogs, QString::number(first));
+    EXPECT_EQ(prompter.texts(), QStringList{Restored});
+    EXPECT_EQ(rowCount(), 302);
+    EXPECT_EQ(state.db
+                  ->scalar(QStringLiteral("SELECT count(*) FROM Records WHERE Comments = 'as "
+                                          "backed up'"))
+                  .toInt(),
+              300);
+    EXPECT_FALSE(hasUnfinishedJournal(backup));
 }
 
 TEST_F(BackupRestoreTest, RestoredDatabaseShowsItsRecordsAndLocks) {

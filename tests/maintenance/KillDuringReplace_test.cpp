@@ -2,6 +2,7 @@
 #include "data/CreateAddressDatabase.h"
 #include "data/DatabaseFiles.h"
 #include "data/engine/Database.h"
+#include "support/OtherAccounts.h"
 #include "support/PeerProcess.h"
 #include "support/ScriptedDialogHost.h"
 #include "support/TestEnv.h"
@@ -13,15 +14,50 @@
 #include <QThread>
 
 #include <memory>
+#include <sys/stat.h>
 
 namespace qb::test {
 namespace {
 
+// Who runs the program that is killed, and where.
+enum class Runner {
+    Owner,     // the database's owner, in a folder of its own
+    Colleague, // another account, in a folder open to all with the sticky bit
+               // (1777), where it may not rename over the owner's file
+};
+
 // A program restructuring or restoring the database is killed (SIGKILL) at
 // random moments: every time, QUILLBOX.MDB must be a whole database that opens
 // and holds one of the states it may be in, never a mix or a torn file.
-class KillDuringReplaceTest : public TestEnv {
+class KillDuringReplaceTest : public TestEnv, public ::testing::WithParamInterface<Runner> {
 protected:
+    void SetUp() override {
+        TestEnv::SetUp();
+        if (GetParam() == Runner::Colleague) {
+            owner = otherAccount(QStringLiteral("qbpeer1"));
+            colleague = otherAccount(QStringLiteral("qbcolleague"));
+            if (!owner || !colleague)
+                GTEST_SKIP() << "needs root to make and use the accounts qbpeer1 and qbcolleague";
+            ::chmod(QFile::encodeName(root()).constData(), 0755);
+        }
+    }
+
+    // In the colleague's run: the database's files become the owner's, as the
+    // owner's program made them, in a folder with the sticky bit.
+    void handToOwner() {
+        if (!owner)
+            return;
+        ASSERT_EQ(::chmod(QFile::encodeName(dbFolder()).constData(), 01777), 0);
+        for (const QString& file :
+             {dbPath(), dbPath() + QStringLiteral("-journal"), Database::lockFilePath(dbPath())}) {
+            const QByteArray name = QFile::encodeName(file);
+            if (!QFile::exists(file))
+                continue;
+            ASSERT_EQ(::chown(name.constData(), owner->uid, owner->gid), 0);
+            ASSERT_EQ(::chmod(name.constData(), 0666), 0);
+        }
+    }
+
     // A Quillbox database at `folder`/QUILLBOX.MDB with `count` records whose
     // surnames start with `prefix`.
     void makeDatabase(const QString& folder, int count, const QString& prefix) {
@@ -50,7 +86,9 @@ protected:
     // the database (or lets it finish when delayMs < 0). Returns the time the
     // run took after the reservation.
     qint64 runPeer(const QStringList& args, int delayMs) {
-        auto peer = std::make_unique<PeerProcess>(QStringLiteral(QUILLBOX_PEER_PATH), args);
+        auto peer = std::make_unique<PeerProcess>(QStringLiteral(QUILLBOX_PEER_PATH), args,
+                                                  colleague ? colleague->uid : -1,
+                                                  colleague ? colleague->gid : -1);
         EXPECT_EQ(peer->line(), QStringLiteral("reserved"));
         QElapsedTimer clock;
         clock.start();
@@ -68,19 +106,42 @@ protected:
     }
 
     // The database must open, pass its check, and hold one of `counts` records.
+    // (Opening it first rolls back a write into it that was cut off, as the
+    // next program to open it does.)
     void expectWhole(const QList<int>& counts, int round) {
         SCOPED_TRACE(round);
-        ASSERT_EQ(quillboxDatabaseProblem(dbPath(), true), QString());
+        if (hasUnfinishedJournal(dbPath()))
+            ++rolledBack;
         std::unique_ptr<Database> db;
         ASSERT_NO_THROW(db = Database::open(dbPath()));
+        ASSERT_EQ(quillboxDatabaseProblem(dbPath(), true), QString());
         const int rows = db->scalar(QStringLiteral("SELECT count(*) FROM Records")).toInt();
         EXPECT_TRUE(counts.contains(rows)) << rows;
         EXPECT_EQ(db->scalar(QStringLiteral("SELECT Record_Count FROM Header")).toInt(), rows);
+        if (owner) {
+            EXPECT_EQ(fileOwner(), uid_t(owner->uid)) << "written into, never renamed over";
+        }
     }
+    // A moment to kill the run at, `window` ms being a whole run: any in the
+    // owner's run; in the colleague's, one in its later half, where the copy
+    // is written into the database rather than renamed over it.
+    int killDelay(qint64 window) const {
+        const auto span = quint32(owner ? window / 2 : window);
+        return int(window - span + QRandomGenerator::global()->bounded(span));
+    }
+    uid_t fileOwner() const {
+        struct stat st = {};
+        return ::stat(QFile::encodeName(dbPath()).constData(), &st) == 0 ? st.st_uid : uid_t(-1);
+    }
+
+    std::optional<Account> owner;
+    std::optional<Account> colleague;
+    int rolledBack = 0; // rounds that ended in the middle of a write into the database
 };
 
-TEST_F(KillDuringReplaceTest, RestructureKilledTenTimes) {
+TEST_P(KillDuringReplaceTest, RestructureKilledTenTimes) {
     makeDatabase(dbFolder(), 4000, QStringLiteral("Name"));
+    handToOwner();
     const QStringList wide = {QStringLiteral("restructure"), dbPath(),
                               QStringLiteral("First"),       QStringLiteral("20"),
                               QStringLiteral("Second"),      QStringLiteral("15")};
@@ -91,8 +152,7 @@ TEST_F(KillDuringReplaceTest, RestructureKilledTenTimes) {
     expectWhole({4000}, -1);
     int interrupted = 0; // rounds that ended in the middle of the copy
     for (int round = 0; round < 10; ++round) {
-        runPeer(round % 2 ? wide : narrow,
-                int(QRandomGenerator::global()->bounded(quint32(window))));
+        runPeer(round % 2 ? wide : narrow, killDelay(window));
         expectWhole({4000}, round);
         if (QFile::exists(dbFolder() + QStringLiteral("QBCOPY.MDB")))
             ++interrupted;
@@ -105,14 +165,16 @@ TEST_F(KillDuringReplaceTest, RestructureKilledTenTimes) {
                   QStringLiteral("Name4000"));
     }
     RecordProperty("interrupted_mid_copy", interrupted);
+    RecordProperty("interrupted_writing_into_the_database", rolledBack);
     // A run after all that still goes through and clears what was left.
     runPeer(narrow, -1);
     expectWhole({4000}, 10);
     EXPECT_FALSE(QFile::exists(dbFolder() + QStringLiteral("QBCOPY.MDB")));
 }
 
-TEST_F(KillDuringReplaceTest, RestoreKilledTenTimes) {
+TEST_P(KillDuringReplaceTest, RestoreKilledTenTimes) {
     makeDatabase(dbFolder(), 10, QStringLiteral("Current"));
+    handToOwner();
     const QString a = root() + QStringLiteral("/a/");
     const QString b = root() + QStringLiteral("/b/");
     makeDatabase(a, 6000, QStringLiteral("A"));
@@ -125,8 +187,7 @@ TEST_F(KillDuringReplaceTest, RestoreKilledTenTimes) {
     expectWhole({6000}, -1);
     int interrupted = 0; // rounds that ended in the middle of the copy
     for (int round = 0; round < 10; ++round) {
-        runPeer(restoreFrom(round % 2 ? a : b),
-                int(QRandomGenerator::global()->bounded(quint32(window))));
+        runPeer(restoreFrom(round % 2 ? a : b), killDelay(window));
         expectWhole({6000, 3000}, round);
         if (!QDir(dbFolder())
                  .entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden)
@@ -134,12 +195,20 @@ TEST_F(KillDuringReplaceTest, RestoreKilledTenTimes) {
             ++interrupted;
     }
     RecordProperty("interrupted_mid_copy", interrupted);
+    RecordProperty("interrupted_writing_into_the_database", rolledBack);
     runPeer(restoreFrom(b), -1);
     expectWhole({3000}, 10);
     // Nothing of the interrupted copies is left once a restore went through.
     EXPECT_EQ(QDir(dbFolder()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden),
               QStringList());
 }
+
+INSTANTIATE_TEST_SUITE_P(Runners, KillDuringReplaceTest,
+                         ::testing::Values(Runner::Owner, Runner::Colleague),
+                         [](const ::testing::TestParamInfo<Runner>& info) {
+                             return std::string(
+                                 info.param == Runner::Owner ? "Owner" : "ColleagueInStickyFolder");
+                         });
 
 } // namespace
 } // namespace qb::test

@@ -1,12 +1,17 @@
-// Peer commands of database maintenance: another program restructuring or
-// restoring the database, so tests can end it at any moment (kill -9) and
+// Peer commands of database maintenance: another program restructuring,
+// restoring or backing up the database, so tests can end it at any moment (kill -9) and
 // look at what it leaves. Every message box is printed as a line
 // "message: TEXT" and answered with its first button.
 #include "core/AppState.h"
+#include "data/Card.h"
 #include "data/ModifyDatabaseStructure.h"
+#include "data/OpenAddressDatabase.h"
+#include "data/RecordOperations.h"
+#include "maintenance/BackupDatabase.h"
 #include "maintenance/ReserveDatabase.h"
 #include "maintenance/RestoreDatabase.h"
 #include "peer/PeerCommands.h"
+#include "support/ScriptedDialogHost.h"
 
 #include <QFileInfo>
 
@@ -89,4 +94,26 @@ QB_PEER_COMMAND("restore") {
     }
     say((refused ? QStringLiteral("refused ") : QStringLiteral("failed ")) + problem);
     return 1;
+}
+
+// backup PATH TARGET: opens the database at PATH and backs it up to TARGET (a
+// file, or a folder ending in "/"), as "&Backup Database" does, answering Yes
+// to replacing an older backup. Prints every message, then "done".
+QB_PEER_COMMAND("backup") {
+    PrintingPrompter prompter;
+    qb::AppState state(prompter);
+    qb::test::ScriptedDialogHost dialogs;
+    qb::MemoryCard card;
+    qb::RecordOperations ops(state, card, &dialogs);
+    state.DatabaseFolder = QFileInfo(args.value(0)).absolutePath() + QLatin1Char('/');
+    state.settings.SortSequence = QStringLiteral("Surname");
+    if (!qb::OpenAddressDatabase(state, dialogs)) {
+        say(QStringLiteral("cannot open"));
+        return 1;
+    }
+    const QString target = args.value(1);
+    dialogs.fileChooser = [target](qb::AppState& s) { s.ReplyFlag = target; };
+    qb::BackupDatabase(ops, dialogs, QStringLiteral("0"));
+    say(QStringLiteral("done"));
+    return 0;
 }

@@ -1,6 +1,8 @@
 #include "data/engine/LegacyCollation.h"
 
 #include "data/engine/CaseRules.h"
+#include "data/engine/EngineError.h"
+#include "data/engine/FileReplacement.h"
 #include "data/engine/JetPattern.h"
 #include "data/engine/JetSql.h"
 #include "data/engine/SharedFileMode.h"
@@ -183,15 +185,6 @@ bool check(sqlite3* from, const QString& copy) {
     return true;
 }
 
-void syncFolder(const QString& folder) {
-    const int fd =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 } // namespace
 
 bool namesProgramCollation(sqlite3* db) {
@@ -230,14 +223,14 @@ bool convertFile(const QString& path) {
                 ::chown(QFile::encodeName(temp).constData(), st.st_uid, st.st_gid);
         }
         sharedfile::applyFolderSharing(temp);
-        const int fd = ::open(QFile::encodeName(temp).constData(), O_RDONLY | O_CLOEXEC);
-        done = fd >= 0 && ::fsync(fd) == 0;
-        if (fd >= 0)
-            ::close(fd);
-        done = done && ::rename(QFile::encodeName(temp).constData(),
-                                QFile::encodeName(path).constData()) == 0;
-        if (done)
-            syncFolder(folder);
+        try {
+            // Where the folder's sticky bit forbids renaming over another
+            // user's file, the copy is written into it, which needs the
+            // write lock this connection holds.
+            replaceFile(temp, path, [&old] { old.exec(QStringLiteral("ROLLBACK")); });
+        } catch (const EngineError&) {
+            done = false;
+        }
     }
     old.exec(QStringLiteral("ROLLBACK"));
     if (!done)

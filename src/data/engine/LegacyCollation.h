@@ -17,10 +17,11 @@ bool namesProgramCollation(sqlite3* db);
 // name in the same folder gets the same tables, rows (with their row ids) and
 // indexes, text columns of indexes folding case by the built-in NOCASE; it is
 // checked by a connection that knows no collation of the program (integrity
-// and row counts) and then renamed over the old file. Other programs' writes
-// wait meanwhile. The caller holds the file exclusively (nobody else has it
-// open) and has no connection of its own open on it. On any failure the old
-// file stays as it was and false comes back.
+// and row counts) and then takes the old file's place (replaceFile: renamed
+// over it, or written into it where the folder's sticky bit forbids renaming
+// over another user's file). Other programs' writes wait meanwhile. The caller holds the file
+// exclusively (nobody else has it open) and has no connection of its own open on it. On any failure
+// the old file stays as it was and false comes back.
 bool convertFile(const QString& path);
 
 } // namespace qb::legacy

@@ -1,4 +1,5 @@
 #include "EngineTestSupport.h"
+#include "SharedFolder.h"
 #include "data/engine/LockFile.h"
 #include "data/engine/TextCollation.h"
 #include "support/TestEnv.h"
@@ -109,6 +110,58 @@ TEST_F(LegacyCollationTest, AFileAnotherProgramHasOpenIsUsedAsItIs) {
     auto db = Database::open(dbPath());
     EXPECT_EQ(collationMentions(*db), 0);
     EXPECT_EQ(db->scalar("SELECT count(*) FROM Records WHERE Fax = '1'").toInt(), 2);
+}
+
+// A colleague's program is the first to open, alone, a file of an earlier
+// build another user made, in a group folder and in one open to all with the
+// sticky bit (where nobody may rename over another user's file): the file is
+// rewritten, and stays its owner's.
+TEST(LegacyCollationAccountsTest, AColleagueConvertsAFileAnotherUserMade) {
+    TestAccount a(QStringLiteral("qbtest_a"));
+    TestAccount b(QStringLiteral("qbtest_b"));
+    if (!a.ok || !b.ok)
+        GTEST_SKIP() << "needs root to make and use the accounts qbtest_a and qbtest_b";
+    const gid_t office = 4321;
+    for (const mode_t mode : {mode_t(02775), mode_t(01777)}) {
+        SCOPED_TRACE(mode);
+        const bool group = mode & S_ISGID;
+        StickyFolder folder;
+        ASSERT_TRUE(folder.ok());
+        const QByteArray folderName = QFile::encodeName(folder.path());
+        if (group) {
+            ASSERT_EQ(::chown(folderName.constData(), uid_t(-1), office), 0);
+        }
+        ASSERT_EQ(::chmod(folderName.constData(), mode), 0);
+        const QString path = folder.path() + "QUILLBOX.MDB";
+        makeEarlierBuildDatabase(path);
+        const QByteArray name = QFile::encodeName(path);
+        ASSERT_EQ(::chown(name.constData(), a.uid, group ? office : a.gid), 0);
+        ASSERT_EQ(::chmod(name.constData(), group ? 0664 : 0666), 0);
+
+        PeerProcess other(QStringLiteral(QUILLBOX_PEER_PATH), {"engine-session", path}, int(b.uid),
+                          int(group ? office : b.gid));
+        ASSERT_EQ(other.line(), "ready");
+        other.send("count");
+        EXPECT_EQ(other.line(), "4");
+        other.send("quit");
+        other.finish();
+
+        if (!group) {
+            EXPECT_EQ(ownerOf(path), a.uid);
+        }
+        // As the stock sqlite3 shell sees it: no collation of the program.
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(name.constData(), &raw, SQLITE_OPEN_READONLY, nullptr),
+                  SQLITE_OK);
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(raw, "SELECT Surname FROM Records ORDER BY Surname", nullptr,
+                               nullptr, &error),
+                  SQLITE_OK)
+            << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(raw);
+        EXPECT_EQ(QDir(folder.path()).entryList({"QBCONV*"}, QDir::Files), QStringList());
+    }
 }
 
 } // namespace
