@@ -119,7 +119,7 @@ bool CsvRecordReader::readHeadings(QStringList& headings, int maxColumns, qsizet
     qsizetype bytes = 0;
     bool quoted = false;
     do {
-        const qsizetype left = maxBytes < 0 ? -1 : maxBytes - bytes;
+        const qsizetype left = maxBytes < 0 ? -1 : qMax<qsizetype>(0, maxBytes - bytes);
         const ImportTextReader::Read read = lines_.readLine(line, true, left);
         if (read == ImportTextReader::Read::TooLong)
             return false;

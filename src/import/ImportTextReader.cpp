@@ -75,11 +75,12 @@ void ImportTextReader::dropByteOrderMark() {
         pos_ = 3;
 }
 
-ImportTextReader::Read ImportTextReader::nextLine(QByteArray& bytes, QByteArray* ending,
+// The next line and its end as views into the buffer, valid until the next
+// read.
+ImportTextReader::Read ImportTextReader::takeLine(QByteArrayView& line, QByteArrayView& ending,
                                                   qsizetype limit) {
-    bytes.clear();
-    if (ending)
-        ending->clear();
+    line = {};
+    ending = {};
     qsizetype scanned = pos_;
     for (;;) {
         const qsizetype end = lineEnd(buffer_, scanned);
@@ -94,12 +95,11 @@ ImportTextReader::Read ImportTextReader::nextLine(QByteArray& bytes, QByteArray*
             }
             if (limit >= 0 && end - pos_ > limit)
                 return Read::TooLong;
-            bytes = buffer_.mid(pos_, end - pos_);
             qsizetype next = end + 1;
             if (buffer_[end] == '\r' && next < buffer_.size() && buffer_[next] == '\n')
                 ++next;
-            if (ending)
-                *ending = buffer_.mid(end, next - end);
+            line = QByteArrayView(buffer_.constData() + pos_, end - pos_);
+            ending = QByteArrayView(buffer_.constData() + end, next - end);
             pos_ = next;
             return Read::Line;
         }
@@ -109,7 +109,7 @@ ImportTextReader::Read ImportTextReader::nextLine(QByteArray& bytes, QByteArray*
         if (!fill()) {
             if (pos_ >= buffer_.size())
                 return Read::End;
-            bytes = buffer_.mid(pos_);
+            line = QByteArrayView(buffer_.constData() + pos_, buffer_.size() - pos_);
             pos_ = buffer_.size();
             return Read::Line;
         }
@@ -117,11 +117,22 @@ ImportTextReader::Read ImportTextReader::nextLine(QByteArray& bytes, QByteArray*
     }
 }
 
+ImportTextReader::Read ImportTextReader::nextLine(QByteArray& bytes, QByteArray* ending,
+                                                  qsizetype limit) {
+    QByteArrayView line;
+    QByteArrayView end;
+    const Read read = takeLine(line, end, limit);
+    bytes = line.toByteArray();
+    if (ending)
+        *ending = end.toByteArray();
+    return read;
+}
+
 ImportTextReader::Read ImportTextReader::readLine(QString& text, bool keepEnding, qsizetype limit) {
-    QByteArray bytes;
-    QByteArray ending;
-    const Read read = nextLine(bytes, &ending, limit);
-    text = read == Read::Line ? decode(bytes) : QString();
+    QByteArrayView line;
+    QByteArrayView ending;
+    const Read read = takeLine(line, ending, limit);
+    text = read == Read::Line ? decode(line) : QString();
     if (keepEnding)
         text += QLatin1String(ending);
     return read;

@@ -49,6 +49,7 @@ public:
 private:
     bool fill();
     void dropByteOrderMark();
+    Read takeLine(QByteArrayView& line, QByteArrayView& ending, qsizetype limit);
 
     std::unique_ptr<QFile> file_;
     QIODevice* device_ = nullptr;

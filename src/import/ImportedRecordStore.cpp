@@ -42,13 +42,23 @@ bool isControl(char16_t c, bool keepLineBreaks) {
 }
 
 // Removes NUL and the other control characters (C0, DEL and C1); tab and line
-// breaks stay where they are kept. True when there was one.
+// breaks stay where they are kept, and elsewhere become one blank, so the
+// lines of a value do not run together. True when there was one.
 bool removeControlCharacters(QString& value, bool keepLineBreaks) {
     const auto has = std::find_if(value.cbegin(), value.cend(),
                                   [&](QChar c) { return isControl(c.unicode(), keepLineBreaks); });
     if (has == value.cend())
         return false;
-    value.removeIf([&](QChar c) { return isControl(c.unicode(), keepLineBreaks); });
+    QString kept;
+    kept.reserve(value.size());
+    for (const QChar c : std::as_const(value)) {
+        const char16_t u = c.unicode();
+        if (!isControl(u, keepLineBreaks))
+            kept += c;
+        else if ((u == u'\t' || u == u'\n' || u == u'\r') && !kept.endsWith(QLatin1Char(' ')))
+            kept += QLatin1Char(' ');
+    }
+    value = kept;
     return true;
 }
 

@@ -24,7 +24,8 @@ class ImportedRecord;
 // stays empty.
 //
 // Every value loses its control characters (NUL, the other C0 and C1
-// controls and DEL; Comments keeps tab and line breaks), is cut to its
+// controls and DEL; Comments keeps tab and line breaks, which elsewhere
+// become a blank), is cut to its
 // column's import width (ImportedColumnWidth) and its outer blanks are
 // trimmed. With Initials::FromFirstName (the
 // fixed-length import) an empty Initials takes the first character of the

@@ -161,6 +161,13 @@ QString decodeCharset(const QByteArray& bytes, const QString& charset) {
 
 // The value's text, its transfer encoding and character set undone; empty
 // for binary values (photos, keys, sounds).
+// Whether the line is the edge of a card, in any letter case, blanks
+// around it allowed.
+bool isCardEdge(QByteArrayView line, QByteArrayView edge) {
+    return line.size() <= edge.size() + 16 &&
+           line.trimmed().compare(edge, Qt::CaseInsensitive) == 0;
+}
+
 bool isBinary(const Property& p) {
     const QString encoding = p.params.value(QStringLiteral("ENCODING")).toUpper();
     return encoding == QLatin1String("B") || encoding == QLatin1String("BASE64") ||
@@ -199,8 +206,10 @@ QString unescape(const QString& text) {
 }
 
 // Components of a structured value (N, ADR, ORG), split at unescaped ";",
-// each trimmed unless `trim` is false.
+// each trimmed unless `trim` is false. No value has more than MaxComponents
+// components: a value of millions of separators keeps its first ones.
 QStringList components(const QString& text, bool trim = true) {
+    constexpr qsizetype MaxComponents = 64;
     QStringList parts;
     QString current;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -211,6 +220,8 @@ QStringList components(const QString& text, bool trim = true) {
         } else if (c == QLatin1Char(';')) {
             parts << (trim ? unescape(current).trimmed() : unescape(current));
             current.clear();
+            if (parts.size() == MaxComponents)
+                return parts;
         } else {
             current += c;
         }
@@ -456,8 +467,7 @@ bool VCardReader::nextLogical(Line& out) {
             current_.text += QByteArrayView(text).sliced(1);
             continue;
         }
-        const QByteArray upper = text.trimmed().toUpper();
-        const bool cardEdge = upper == "END:VCARD" || upper == "BEGIN:VCARD";
+        const bool cardEdge = isCardEdge(text, "END:VCARD") || isCardEdge(text, "BEGIN:VCARD");
         if (hasCurrent_ && !cardEdge && current_.text.endsWith('=') &&
             isQuotedPrintable(current_.text)) {
             current_.text.chop(1);
@@ -489,8 +499,7 @@ bool VCardReader::next(VCardContact& contact) {
     QList<Property> props;
     Line line;
     while (nextLogical(line)) {
-        const QString upper = QString::fromLatin1(line.text).trimmed().toUpper();
-        if (upper == QLatin1String("BEGIN:VCARD")) {
+        if (isCardEdge(line.text, "BEGIN:VCARD")) {
             if (inCard)
                 problem(begin, QStringLiteral("the card has no END:VCARD"));
             inCard = true;
@@ -500,7 +509,7 @@ bool VCardReader::next(VCardContact& contact) {
             props.clear();
             continue;
         }
-        if (upper == QLatin1String("END:VCARD")) {
+        if (isCardEdge(line.text, "END:VCARD")) {
             if (!inCard) {
                 problem(line.number, QStringLiteral("END:VCARD without BEGIN:VCARD"));
                 continue;
