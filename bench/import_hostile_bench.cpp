@@ -4,11 +4,15 @@
 // NUL bytes, a huge CSV heading row. Prints the time and the peak memory each
 // import added to the program, so a reader that holds a whole file shows.
 //   import_hostile_bench [MEGABYTES]   (default 20: the size of each hostile text)
+//   import_hostile_bench FILE.vcf|FILE.csv   imports that file alone (CSV: its
+//   headings taken as captions) and prints its time and the program's peak
+//   memory, e.g. a file of a million contacts under /usr/bin/time -v
 #include "core/AppState.h"
 #include "data/Card.h"
 #include "data/RecordOperations.h"
 #include "data/engine/Database.h"
 #include "data/engine/Recordset.h"
+#include "import/CsvReader.h"
 #include "import/TextImport.h"
 #include "support/BenchTools.h"
 #include "support/ContactGenerator.h"
@@ -62,7 +66,10 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const qsizetype size = qsizetype(argc > 1 ? QByteArray(argv[1]).toInt() : 20) * 1000 * 1000;
+    const QString given = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const bool oneFile =
+        given.endsWith(QLatin1String(".vcf")) || given.endsWith(QLatin1String(".csv"));
+    const qsizetype size = qsizetype(argc > 1 && !oneFile ? given.toInt() : 20) * 1000 * 1000;
     QTemporaryDir dir;
     const QString dbFile = dir.path() + QStringLiteral("/QUILLBOX.MDB");
     createContactDatabase(dbFile, 0).reset();
@@ -76,6 +83,19 @@ int main(int argc, char** argv) {
     RecordOperations ops(state, card);
     ImportProgress progress;
     progress.processEvents = [] { QCoreApplication::processEvents(); };
+
+    if (oneFile) {
+        QElapsedTimer t;
+        t.start();
+        const TextImportResult result =
+            given.endsWith(QLatin1String(".vcf"))
+                ? RunVCardImport(ops, given, progress)
+                : RunCsvImport(ops, given, PreviewCsvFile(given, 0).headings, progress);
+        std::printf("%s: %lld records in %.0f ms; the program's peak: %.1f MiB\n",
+                    qPrintable(given), qint64(result.imported), double(t.nsecsElapsed()) / 1e6,
+                    peakMemoryMiB());
+        return 0;
+    }
 
     const std::pair<const char*, std::function<QByteArray()>> cases[] = {
         {"one line of A,", [&] { return QByteArray("A,").repeated(size / 2); }},
