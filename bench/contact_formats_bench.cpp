@@ -17,6 +17,7 @@
 #include "import/TextImport.h"
 #include "support/BenchTools.h"
 #include "support/ContactGenerator.h"
+#include "support/PeakMemory.h"
 
 #include <QApplication>
 #include <QDir>
@@ -117,19 +118,21 @@ int main(int argc, char** argv) {
                 const double outMs = msSince(t);
 
                 openEmpty(state, folder + QStringLiteral("/into-") + QLatin1String(f.file + 1));
+                PeakMemory importPeak;
+                importPeak.start();
                 t.restart();
                 TextImportResult result;
                 if (f.format == ExportFormat::VCard) {
                     result = RunVCardImport(ops, request.path, ImportProgress{});
                 } else {
-                    QString text;
-                    ReadImportText(request.path, text);
-                    const CsvTable table = ReadCsv(text);
+                    // The window proposes captions from the headings and the first row.
+                    const CsvPreview table = PreviewCsvFile(request.path, 1);
                     const QStringList captions = ProposeCsvCaptions(
                         table.headings, table.rows.value(0), state.settings.Country, state.header);
                     result = RunCsvImport(ops, request.path, captions, ImportProgress{});
                 }
                 const double inMs = msSince(t);
+                const double importMiB = importPeak.growthMiB();
                 const bool same = result.imported == n && recordsOf(*state.db) == original;
                 allSame = allSame && same;
 
@@ -140,6 +143,9 @@ int main(int argc, char** argv) {
                 std::printf("  file: %lld bytes (shell's csv: %lld bytes); %lld records back, %s\n",
                             QFile(request.path).size(), QFile(shellCsv).size(),
                             qint64(result.imported), same ? "identical" : "NOT IDENTICAL");
+                std::printf(
+                    "  import's peak memory above the program's size before it: %.1f MiB%s\n",
+                    importMiB, importPeak.exact() ? "" : " (peak since start)");
             }
             std::printf("\nshell import: .import --csv into a new table, one transaction; ours: "
                         "batches of 100 with the counters kept\n");

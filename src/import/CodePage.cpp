@@ -56,12 +56,6 @@ QString decodeTable(QByteArrayView bytes, const char16_t* upper) {
     return out;
 }
 
-bool isValidUtf8(QByteArrayView bytes) {
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString decoded = utf8.decode(bytes);
-    return !utf8.hasError();
-}
-
 } // namespace
 
 CodePage::CodePage(int number) : number_(number) {
@@ -99,9 +93,31 @@ QString CodePage::decode(QByteArrayView bytes) const {
         return decodeTable(bytes, table_);
     if (decoder_)
         return decoder_->decode(bytes);
-    if (isValidUtf8(bytes))
-        return QString::fromUtf8(bytes);
-    return decodeTable(bytes, kCp1252);
+    return decodeUtf8OrWindows1252(bytes);
+}
+
+QString CodePage::decodeUtf8OrWindows1252(QByteArrayView bytes, bool* wasUtf8) {
+    bool ascii = true;
+    for (const char c : bytes)
+        if (c & 0x80) {
+            ascii = false;
+            break;
+        }
+    if (!ascii) {
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        QString text = utf8.decode(bytes);
+        if (utf8.hasError()) {
+            if (wasUtf8)
+                *wasUtf8 = false;
+            return decodeTable(bytes, kCp1252);
+        }
+        if (wasUtf8)
+            *wasUtf8 = true;
+        return text;
+    }
+    if (wasUtf8)
+        *wasUtf8 = true;
+    return QString::fromLatin1(bytes);
 }
 
 CodePage CodePage::fromDbfLanguageDriver(quint8 id) {

@@ -19,6 +19,10 @@ public:
     int number() const { return number_; }
     QString decode(QByteArrayView bytes) const;
 
+    // Text whose code page is not recorded: UTF-8 when the bytes are valid
+    // UTF-8, Windows-1252 otherwise; `wasUtf8` says which.
+    static QString decodeUtf8OrWindows1252(QByteArrayView bytes, bool* wasUtf8 = nullptr);
+
     // The code page of a dBASE/FoxPro language driver byte (header offset 29).
     static CodePage fromDbfLanguageDriver(quint8 id);
 

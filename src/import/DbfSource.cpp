@@ -182,16 +182,29 @@ void DbfSource::openMemoFile() {
         memoPath = findSiblingFile(path_, QStringLiteral(".fpt"));
         fox = !memoPath.isEmpty();
     }
-    if (memoPath.isEmpty())
-        throw readerCannotOpen(path_,
-                               QStringLiteral("its memo file (%1) is missing")
-                                   .arg(fox ? QStringLiteral(".FPT") : QStringLiteral(".DBT")));
+    // A memo file that is missing or damaged fails the memo columns only,
+    // when they are read.
+    if (memoPath.isEmpty()) {
+        memoProblem_ = readerCannotOpen(
+            path_, QStringLiteral("its memo file (%1) is missing")
+                       .arg(fox ? QStringLiteral(".FPT") : QStringLiteral(".DBT")));
+        return;
+    }
     DbfMemoFile::Kind kind = DbfMemoFile::Kind::DBase3;
     if (fox)
         kind = DbfMemoFile::Kind::FoxPro;
     else if (version_ != 0x83)
         kind = DbfMemoFile::Kind::DBase4;
-    memo_.emplace(memoPath, kind, path_);
+    try {
+        memo_.emplace(memoPath, kind, path_);
+    } catch (const EngineError& e) {
+        memoProblem_ = e;
+    }
+}
+
+void DbfSource::readOnly(const QStringList& columns) {
+    for (Field& f : fields_)
+        f.read = columns.contains(f.name, Qt::CaseInsensitive);
 }
 
 void DbfSource::openTable(const QString& table) {
@@ -245,7 +258,7 @@ bool DbfSource::nextRow(QStringList& values) {
         values.clear();
         for (const Field& f : fields_)
             if (!f.hidden)
-                values << fieldText(f, record.constData() + f.offset);
+                values << (f.read ? fieldText(f, record.constData() + f.offset) : QString());
         return true;
     }
     return false;
@@ -327,8 +340,13 @@ QString DbfSource::memoText(const Field& field, const char* data) {
             throw readerNotValid(
                 path_, QStringLiteral("the memo pointer of column %1 is damaged").arg(field.name));
     }
-    if (block == 0 || !memo_)
+    if (block == 0)
         return {};
+    if (!memo_) {
+        if (memoProblem_)
+            throw *memoProblem_;
+        return {};
+    }
     QByteArray bytes = memo_->read(block);
     while (!bytes.isEmpty() && (bytes.endsWith('\0') || bytes.endsWith('\x1A')))
         bytes.chop(1);

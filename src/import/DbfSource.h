@@ -24,6 +24,10 @@ public:
     QStringList columnNames() const override;
     bool nextRow(QStringList& values) override;
     void rewind() override;
+    void readOnly(const QStringList& columns) override;
+    QString memoProblem() const override {
+        return memoProblem_ ? memoProblem_->description() : QString();
+    }
 
 private:
     struct Field {
@@ -31,7 +35,8 @@ private:
         char type;
         int offset; // in the record, after the deletion mark
         int length;
-        bool hidden; // FoxPro's system column _NullFlags
+        bool hidden;      // FoxPro's system column _NullFlags
+        bool read = true; // wanted by the caller
     };
 
     void readHeader();
@@ -50,6 +55,7 @@ private:
     CodePage codePage_;
     std::vector<Field> fields_;
     std::optional<DbfMemoFile> memo_;
+    std::optional<EngineError> memoProblem_;
     quint32 next_ = 0; // index of the next record to read
 
     // Records are read in blocks to keep the file reads few.

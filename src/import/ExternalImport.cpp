@@ -61,7 +61,8 @@ QString MissingExternalColumn(const ExternalSource& source, const ExternalMappin
 }
 
 qint64 ImportExternalRows(AppState& state, ExternalSource& source, const ExternalMapping& mapping,
-                          const std::function<void(qint64 count)>& showCount, qint64* committed) {
+                          const std::function<void(qint64 count)>& showCount, qint64* committed,
+                          qint64* controlRecords) {
     const auto& targets = externalTargets();
     const QStringList columns = source.columnNames();
     std::array<int, ExternalTargetCount> index{};
@@ -79,10 +80,18 @@ qint64 ImportExternalRows(AppState& state, ExternalSource& source, const Externa
         anyMapped = anyMapped || index[t] >= 0;
     }
 
+    QStringList used;
+    for (int t = 0; t < ExternalTargetCount; ++t)
+        if (index[t] >= 0)
+            used << columns[index[t]];
+    source.readOnly(used);
+
     ImportedRecordStore store(state, ImportedRecordStore::Initials::AsGiven);
     auto report = [&] {
         if (committed)
             *committed = store.committed();
+        if (controlRecords)
+            *controlRecords = store.recordsWithControlCharacters();
     };
     try {
         source.rewind();
@@ -134,6 +143,14 @@ qint64 ImportExternalRows(AppState& state, ExternalSource& source, const Externa
     if (showCount)
         showCount(store.stored());
     return store.stored();
+}
+
+QString ExternalImportNotes(const ExternalSource& source, qint64 controlRecords) {
+    QString text = ControlCharactersSentence(controlRecords);
+    const QString memos = source.memoProblem();
+    if (!memos.isEmpty())
+        text += QStringLiteral("\nThe Memos Could Not Be Read And Were Not Imported: ") + memos;
+    return text;
 }
 
 } // namespace qb

@@ -47,8 +47,18 @@ QString MissingExternalColumn(const ExternalSource& source, const ExternalMappin
 // the final count. Returns the number of records imported. Throws EngineError
 // (a damaged source row, a database failure) after rolling back the open
 // batch; committed then holds the number of records that stay in the file.
+//
+// Only the mapped columns are read (ExternalSource::readOnly), so a damaged
+// memo file stops the import only when a memo column is mapped.
+// controlRecords, when given, receives the number of records whose values
+// lost control characters (ImportedRecordStore).
 qint64 ImportExternalRows(AppState& state, ExternalSource& source, const ExternalMapping& mapping,
                           const std::function<void(qint64 count)>& showCount,
-                          qint64* committed = nullptr);
+                          qint64* committed = nullptr, qint64* controlRecords = nullptr);
+
+// The sentences the import's final message adds after its count: the
+// records that lost control characters, and the memos the table's memo file
+// could not give (ExternalSource::memoProblem), each on a line of its own.
+QString ExternalImportNotes(const ExternalSource& source, qint64 controlRecords);
 
 } // namespace qb

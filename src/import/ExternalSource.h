@@ -25,6 +25,16 @@ public:
     // empty); false at the end. Throws EngineError on a damaged row/file.
     virtual bool nextRow(QStringList& values) = 0;
     virtual void rewind() = 0; // back before the first row
+
+    // Reads from the next rewind on only these columns (names as
+    // columnNames() gives them, compared ignoring letter case); the others
+    // come back empty and their memos are not read, so a damaged memo file
+    // stops nothing that does not use it. All columns until called.
+    virtual void readOnly(const QStringList& columns) { (void)columns; }
+    // Why the table's memo file cannot be read (missing, damaged header), ""
+    // when it can or the table has none. Reading a memo column of such a
+    // table throws that error; the other columns read.
+    virtual QString memoProblem() const { return QString(); }
 };
 
 // path: the file itself (.mdb/.dbf/.db). Throws EngineError.

@@ -18,6 +18,7 @@ public:
     void set(const QString& column, const QString& value);
     QString value(const QString& column) const;
     const QString& at(int cardIndex) const { return values_.at(cardIndex); }
+    void setAt(int cardIndex, const QString& value) { values_.at(cardIndex) = value; }
 
     // Title, first name, surname and initials from a split full name.
     void setName(const FullNameParts& parts);

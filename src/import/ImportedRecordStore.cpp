@@ -11,6 +11,7 @@
 #include "import/ImportedRecord.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace qb {
 
@@ -34,7 +35,40 @@ QString insertSql() {
            marks.join(QStringLiteral(", ")) + QStringLiteral(", '')");
 }
 
+bool isControl(char16_t c, bool keepLineBreaks) {
+    if (keepLineBreaks && (c == u'\t' || c == u'\n' || c == u'\r'))
+        return false;
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+// Removes NUL and the other control characters (C0, DEL and C1); tab and line
+// breaks stay where they are kept, and elsewhere become one blank, so the
+// lines of a value do not run together. True when there was one.
+bool removeControlCharacters(QString& value, bool keepLineBreaks) {
+    const auto has = std::find_if(value.cbegin(), value.cend(),
+                                  [&](QChar c) { return isControl(c.unicode(), keepLineBreaks); });
+    if (has == value.cend())
+        return false;
+    QString kept;
+    kept.reserve(value.size());
+    for (const QChar c : std::as_const(value)) {
+        const char16_t u = c.unicode();
+        if (!isControl(u, keepLineBreaks))
+            kept += c;
+        else if ((u == u'\t' || u == u'\n' || u == u'\r') && !kept.endsWith(QLatin1Char(' ')))
+            kept += QLatin1Char(' ');
+    }
+    value = kept;
+    return true;
+}
+
 } // namespace
+
+QString ControlCharactersSentence(qint64 records) {
+    if (records <= 0)
+        return QString();
+    return QStringLiteral("\n%1 Records Had Control Characters, Which Were Removed").arg(records);
+}
 
 ImportedRecordStore::ImportedRecordStore(AppState& state, Initials initials)
     : state_(state), db_(openDatabase(state)), initials_(initials), numbers_(db_),
@@ -51,6 +85,9 @@ int ImportedRecordStore::StoreImportedRecord(const ImportedRecord& record) {
     static const int initials = cardIndexOfColumn(QStringLiteral("Initials"));
     static const int firstName = cardIndexOfColumn(QStringLiteral("First_Name"));
 
+    static const int comments = cardIndexOfColumn(QStringLiteral("Comments"));
+
+    int controlValues = 0;
     QVariantList values;
     values.reserve(CardFieldCount + 1);
     values << 0;
@@ -58,15 +95,19 @@ int ImportedRecordStore::StoreImportedRecord(const ImportedRecord& record) {
         QString value = record.at(i);
         if (i == initials && initials_ == Initials::FromFirstName && value.isEmpty())
             value = record.at(firstName).left(1);
+        if (removeControlCharacters(value, i == comments))
+            ++controlValues;
         values << trimBlanks(value.left(widths_[i]));
     }
+    if (controlValues > 0)
+        ++recordsWithControlCharacters_;
 
     try {
         if (!batchOpen_) {
             db_.BeginTrans();
             batchOpen_ = true;
         }
-        int number = numbers_.allocate(true);
+        int number = numbers_.allocateInBatch(true);
         for (;;) {
             values[0] = number;
             try {
@@ -76,7 +117,7 @@ int ImportedRecordStore::StoreImportedRecord(const ImportedRecord& record) {
             } catch (const EngineError& e) {
                 if (e.number() != err::DuplicateKey)
                     throw;
-                number = numbers_.allocate(false);
+                number = numbers_.allocateInBatch(false);
             }
         }
         ++stored_;
@@ -101,6 +142,7 @@ void ImportedRecordStore::finish() {
 void ImportedRecordStore::commitBatch() {
     if (!batchOpen_)
         return;
+    numbers_.writeBatch();
     db_.CommitTrans();
     batchOpen_ = false;
     committed_ = stored_;
@@ -111,6 +153,7 @@ void ImportedRecordStore::commitBatch() {
 void ImportedRecordStore::rollbackBatch() {
     if (!batchOpen_)
         return;
+    numbers_.dropBatch();
     db_.Rollback();
     batchOpen_ = false;
     stored_ = committed_;

@@ -126,8 +126,9 @@ struct Column {
 
 class RowDecoder {
 public:
-    RowDecoder(pxdoc_t* px, const CodePage& codePage, ParadoxBlobReader* blobs)
-        : px_(px), codePage_(codePage), blobs_(blobs) {}
+    // The memo file is opened at the first memo that lies in it.
+    RowDecoder(pxdoc_t* px, const CodePage& codePage, const QString& blobPath, const QString& table)
+        : px_(px), codePage_(codePage), blobPath_(blobPath), table_(table) {}
 
     QString text(const Column& c, char* field) {
         const auto* u = reinterpret_cast<const uchar*>(field);
@@ -198,24 +199,32 @@ private:
         QByteArray bytes;
         if (length <= quint32(leader))
             bytes = QByteArray(field, length);
-        else if (blobs_)
-            bytes = blobs_->read(pointer);
+        else if (!blobPath_.isEmpty())
+            bytes = blobs().read(pointer);
         while (bytes.endsWith('\0'))
             bytes.chop(1);
         return codePage_.decode(bytes);
     }
 
+    ParadoxBlobReader& blobs() {
+        if (!blobs_)
+            blobs_.emplace(blobPath_, table_);
+        return *blobs_;
+    }
+
     pxdoc_t* px_;
     const CodePage& codePage_;
-    ParadoxBlobReader* blobs_;
+    QString blobPath_;
+    QString table_;
+    std::optional<ParadoxBlobReader> blobs_;
 };
 
 void silentErrors(pxdoc_t*, int, const char*, void*) {}
 
-void readTable(const QString& path, const QString& blobPath, int codePageNumber, FrameWriter& out) {
-    std::optional<ParadoxBlobReader> blobs;
-    if (!blobPath.isEmpty())
-        blobs.emplace(blobPath, path);
+// Sends the column names, then every row; unless readAll, the columns not in
+// `wanted` are sent empty, their memos unread.
+void readTable(const QString& path, const QString& blobPath, int codePageNumber, bool readAll,
+               const QStringList& wanted, FrameWriter& out) {
     pxdoc_t* px = PX_new3(silentErrors, nullptr, nullptr, nullptr, nullptr);
     if (!px)
         throw readerNotValid(path, QStringLiteral("the Paradox library cannot start"));
@@ -245,8 +254,11 @@ void readTable(const QString& path, const QString& blobPath, int codePageNumber,
     if (recordSize != PX_get_recordsize(px))
         throw readerNotValid(path, QStringLiteral("its columns do not fill its records"));
     out.write(names);
+    std::vector<bool> read;
+    for (const QString& name : std::as_const(names))
+        read.push_back(readAll || wanted.contains(name, Qt::CaseInsensitive));
 
-    RowDecoder decoder(px, codePage, blobs ? &*blobs : nullptr);
+    RowDecoder decoder(px, codePage, blobPath, path);
     std::vector<char> record(size_t(recordSize) + 1);
     const int rows = PX_get_num_records(px);
     QStringList values;
@@ -255,9 +267,9 @@ void readTable(const QString& path, const QString& blobPath, int codePageNumber,
             throw readerNotValid(path, QStringLiteral("row %1 cannot be read").arg(r + 1));
         values.clear();
         char* field = record.data();
-        for (const Column& c : columns) {
-            values << decoder.text(c, field);
-            field += c.length;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            values << (read[i] ? decoder.text(columns[i], field) : QString());
+            field += columns[i].length;
         }
         out.write(values);
     }
@@ -326,10 +338,22 @@ void ParadoxSource::checkHeader() {
         throw readerNotValid(path_, QStringLiteral("its columns do not fill its records"));
     // Paradox 4 and later record the DOS code page of the texts.
     codePage_ = version >= 4 && head.size() >= 0x6C ? qFromLittleEndian<quint16>(h + 0x6A) : 0;
+    // A memo file that is missing or damaged fails only the memos that lie
+    // in it, when they are read.
     if (hasBlobs) {
         blobPath_ = findSiblingFile(path_, QStringLiteral(".mb"));
-        if (blobPath_.isEmpty())
-            throw readerCannotOpen(path_, QStringLiteral("its memo file (.MB) is missing"));
+        if (blobPath_.isEmpty()) {
+            memoProblem_ = readerCannotOpen(path_, QStringLiteral("its memo file (.MB) is missing"))
+                               .description();
+            blobPath_ =
+                QFileInfo(path_).path() + QStringLiteral("/") + tableName_ + QStringLiteral(".MB");
+        } else {
+            try {
+                ParadoxBlobReader check(blobPath_, path_);
+            } catch (const EngineError& e) {
+                memoProblem_ = e.description();
+            }
+        }
     }
 }
 
@@ -344,9 +368,12 @@ void ParadoxSource::rewind() {
     const QString path = path_;
     const QString blobPath = blobPath_;
     const int codePage = codePage_;
-    rows_ = std::make_unique<IsolatedReader>(path, [path, blobPath, codePage](FrameWriter& out) {
-        readTable(path, blobPath, codePage, out);
-    });
+    const bool readAll = readAll_;
+    const QStringList wanted = wanted_;
+    rows_ = std::make_unique<IsolatedReader>(
+        path, [path, blobPath, codePage, readAll, wanted](FrameWriter& out) {
+            readTable(path, blobPath, codePage, readAll, wanted, out);
+        });
     QStringList names;
     if (!rows_->next(names))
         throw readerNotValid(path_, QStringLiteral("its columns cannot be read"));

@@ -21,6 +21,11 @@ public:
     QStringList columnNames() const override { return columns_; }
     bool nextRow(QStringList& values) override;
     void rewind() override;
+    void readOnly(const QStringList& columns) override {
+        readAll_ = false;
+        wanted_ = columns;
+    }
+    QString memoProblem() const override { return memoProblem_; }
 
 private:
     void checkHeader();
@@ -30,6 +35,9 @@ private:
     QString blobPath_;
     int codePage_ = 0;
     QStringList columns_;
+    bool readAll_ = true;
+    QStringList wanted_; // without readAll_, the columns read
+    QString memoProblem_;
     std::unique_ptr<IsolatedReader> rows_;
 };
 

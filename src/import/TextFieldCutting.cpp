@@ -9,7 +9,11 @@ QString CutDelimitedField(QString& line, const QString& fieldDelimiter,
                           const QString& textDelimiter) {
     const qsizetype at = fieldDelimiter.isEmpty() ? 0 : line.indexOf(fieldDelimiter);
     const QString raw = at < 0 ? line : line.left(at);
-    line = at < 0 ? QString() : line.mid(at + 1);
+    // Cut in place: a long line is not copied for each of its fields.
+    if (at < 0)
+        line = QString();
+    else
+        line.remove(0, at + 1);
 
     QString field = raw;
     if (textDelimiter.size() == 1 && !field.isEmpty()) {

@@ -7,6 +7,7 @@
 #include "data/engine/EngineError.h"
 #include "data/engine/TrimBlanks.h"
 #include "import/CsvReader.h"
+#include "import/ImportTextReader.h"
 #include "import/ImportedRecord.h"
 #include "import/ImportedRecordStore.h"
 #include "import/SplitFullName.h"
@@ -14,15 +15,17 @@
 #include "import/VCardReader.h"
 #include "import/WholeAddress.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <cstdlib>
 #include <optional>
 
 namespace qb {
 
 namespace {
+
+// Problems of a card file named in its message; the rest are counted.
+constexpr int ShownProblems = 10;
 
 // Where one field of a layout goes, worked out once per run.
 struct FieldPlan {
@@ -63,11 +66,12 @@ void letEventsRun(const ImportProgress& progress) {
         progress.processEvents();
 }
 
-void importLines(const QString& text, const DelimitedLayout& layout, const AppState& state,
+void importLines(ImportTextReader& reader, const DelimitedLayout& layout, const AppState& state,
                  ImportedRecordStore& out, const ImportProgress& progress) {
     const QList<FieldPlan> plan = planFields(layout.captions, {}, CaptionRules::Delimited, state);
     ImportedRecord record;
-    for (QString line : SplitTextLines(text)) {
+    QString line;
+    while (reader.readLine(line) == ImportTextReader::Read::Line) {
         if (trimBlanks(line).isEmpty())
             continue;
         for (const FieldPlan& field : plan) {
@@ -83,8 +87,11 @@ void importLines(const QString& text, const DelimitedLayout& layout, const AppSt
     }
 }
 
-void importBlocks(const QString& text, const FixedLayout& layout, const AppState& state,
+// The file's text, read a piece at a time; blocks of recordLength characters
+// are cut from it.
+void importBlocks(ImportTextReader& reader, const FixedLayout& layout, const AppState& state,
                   ImportedRecordStore& out, const ImportProgress& progress) {
+    constexpr qsizetype Piece = 64 * 1024;
     QStringList captions;
     QList<int> widths;
     for (const FixedField& f : layout.fields) {
@@ -96,8 +103,23 @@ void importBlocks(const QString& text, const FixedLayout& layout, const AppState
     if (length <= 0)
         return;
     ImportedRecord record;
-    for (qsizetype at = 0; at < text.size(); at += length) {
+    QString text;
+    qsizetype at = 0;
+    QString piece;
+    bool more = true;
+    for (;;) {
+        while (more && text.size() - at < length) {
+            if (at > 0) {
+                text.remove(0, at);
+                at = 0;
+            }
+            more = reader.readPiece(piece, Piece);
+            text += piece;
+        }
+        if (at >= text.size())
+            break;
         QString block = text.mid(at, length);
+        at += length;
         // Past the end of the file the block reads as characters of code 0.
         if (block.size() < length)
             block += QString(length - block.size(), QChar(0));
@@ -122,15 +144,20 @@ bool isDiskFull(const EngineError& e) {
 // A card's values go in as they stand (apostrophes too): the fields are
 // named, so nothing of the delimited import's clean-up applies. Values under
 // a caption of this program land in the field of that caption, or else in
-// the comments as labelled lines.
-void importCards(const QByteArray& bytes, const QString& fileName, const AppState& state,
-                 ImportedRecordStore& out, const ImportProgress& progress, QStringList& problems) {
-    VCardReadResult read = ReadVCards(bytes, fileName);
-    problems = read.problems;
+// the comments as labelled lines. Returns the number of cards read.
+qint64 importCards(ImportTextReader& text, const QString& fileName, const AppState& state,
+                   ImportedRecordStore& out, const ImportProgress& progress,
+                   TextImportResult& result) {
+    VCardReader reader(
+        [&text](QByteArray& line) { return text.nextLine(line) == ImportTextReader::Read::Line; },
+        fileName, ShownProblems);
     ImportedRecord record;
-    for (const VCardContact& card : std::as_const(read.contacts)) {
-        for (auto it = card.fields.cbegin(); it != card.fields.cend(); ++it)
-            record.set(it.key(), it.value());
+    VCardContact card;
+    qint64 cards = 0;
+    while (reader.next(card)) {
+        ++cards;
+        for (int i = 0; i < CardFieldCount; ++i)
+            record.setAt(i, card.fields.at(i));
         for (const auto& [caption, value] : card.captionedFields) {
             const FieldTarget target = ColumnForCaption(caption, CaptionRules::Delimited,
                                                         state.settings.Country, state.header);
@@ -148,22 +175,32 @@ void importCards(const QByteArray& bytes, const QString& fileName, const AppStat
         store(out, record, progress);
         letEventsRun(progress);
     }
+    result.problems = reader.problems();
+    result.problemCount = reader.problemCount();
+    return cards;
 }
 
 // One record for each row of a file with headings; `captions` holds one
 // caption per column. Values keep their apostrophes and line breaks; a
 // whole address in Address Line 1 fills the address fields the layout leaves
-// (WholeAddressColumn).
-void importCsvRows(const QString& text, const QStringList& captions, const AppState& state,
-                   ImportedRecordStore& out, const ImportProgress& progress) {
-    const CsvTable table = ReadCsv(text);
+// (WholeAddressColumn). Returns the number of rows read, or -1 when the
+// heading row is refused.
+qint64 importCsvRows(ImportTextReader& text, const QStringList& captions, const AppState& state,
+                     ImportedRecordStore& out, const ImportProgress& progress) {
+    CsvRecordReader reader(text);
+    QStringList headings;
+    if (!reader.readHeadings(headings))
+        return -1;
     const QList<FieldPlan> plan = planFields(captions, {}, CaptionRules::Delimited, state);
     QStringList columns;
     for (const FieldPlan& f : plan)
         columns << f.target.column;
     const WholeAddressColumn address(columns);
     ImportedRecord record;
-    for (const QStringList& row : table.rows) {
+    QStringList row;
+    qint64 rows = 0;
+    while (reader.next(row, plan.size())) {
+        ++rows;
         for (qsizetype i = 0; i < plan.size() && i < row.size(); ++i) {
             const FieldPlan& field = plan[i];
             const QString& value = row[i];
@@ -182,22 +219,40 @@ void importCsvRows(const QString& text, const QStringList& captions, const AppSt
             store(out, record, progress);
         letEventsRun(progress);
     }
+    return rows;
 }
 
 // What a card file could not give, in one message: the first ten problems
 // and how many more there were.
-QString problemsMessage(const QStringList& problems) {
-    constexpr int Shown = 10;
+QString problemsMessage(const QStringList& problems, qint64 count) {
     QString text = QStringLiteral("These Cards Could Not Be Read And Were Left Out:");
-    for (qsizetype i = 0; i < problems.size() && i < Shown; ++i)
+    for (qsizetype i = 0; i < problems.size() && i < ShownProblems; ++i)
         text += QLatin1Char('\n') + problems[i];
-    if (problems.size() > Shown)
-        text += QStringLiteral("\n... and %1 more").arg(problems.size() - Shown);
+    if (count > ShownProblems)
+        text += QStringLiteral("\n... and %1 more").arg(count - ShownProblems);
     return text;
 }
 
-using Body =
-    std::function<void(const QByteArray& bytes, ImportedRecordStore& store, QStringList& problems)>;
+// The sentences after the count that say what was mended on the way.
+QString mendedSentences(const TextImportResult& result) {
+    QString text;
+    if (result.nonUtf8Lines > 0)
+        text += QStringLiteral("\n%1 Lines Had Bytes That Were Not UTF-8 And Were Read As "
+                               "Windows-1252")
+                    .arg(result.nonUtf8Lines);
+    text += ControlCharactersSentence(result.controlRecords);
+    return text;
+}
+
+// How a body ended when it did not end with the count: the message shown
+// instead, and whether the file was refused before anything was stored.
+struct BodyEnd {
+    QString instead;
+    bool refused = false;
+};
+
+using Body = std::function<BodyEnd(ImportTextReader& text, ImportedRecordStore& store,
+                                   TextImportResult& result)>;
 
 TextImportResult runTextImport(RecordOperations& ops, const QString& path,
                                ImportedRecordStore::Initials initials, const Body& body) {
@@ -206,8 +261,8 @@ TextImportResult runTextImport(RecordOperations& ops, const QString& path,
     TextImportResult result;
     std::optional<Hourglass> hourglass(std::in_place);
 
-    QByteArray bytes;
-    if (!ReadImportBytes(path, bytes)) {
+    ImportTextReader text(path);
+    if (!text.isOpen()) {
         hourglass.reset();
         prompter.notify(QStringLiteral("Unable To Open ") + path +
                         QStringLiteral("\nPlease Re-Enter Filename"));
@@ -216,17 +271,21 @@ TextImportResult runTextImport(RecordOperations& ops, const QString& path,
     }
 
     std::optional<EngineError> failure;
+    BodyEnd ended;
     try {
         ImportedRecordStore store(state, initials);
         try {
-            body(bytes, store, result.problems);
+            ended = body(text, store, result);
             store.finish();
         } catch (const EngineError&) {
             result.imported = store.committed();
             throw;
         }
         result.imported = store.committed();
-        ops.RequeryAndRefind();
+        result.controlRecords = store.recordsWithControlCharacters();
+        result.nonUtf8Lines = text.nonUtf8Lines();
+        if (!ended.refused)
+            ops.RequeryAndRefind();
     } catch (const EngineError& e) {
         // The store has rolled back its open batch on the way here.
         failure = e;
@@ -234,10 +293,18 @@ TextImportResult runTextImport(RecordOperations& ops, const QString& path,
     hourglass.reset();
 
     if (!failure) {
+        if (ended.refused) {
+            prompter.notify(ended.instead);
+            result.end = TextImportEnd::Refused;
+            return result;
+        }
         if (!result.problems.isEmpty())
-            prompter.ask(problemsMessage(result.problems), Buttons::Ok, Icon::Exclamation);
-        prompter.ask(QString::number(result.imported) + QStringLiteral(" Records Imported"),
-                     Buttons::Ok, Icon::Information);
+            prompter.ask(problemsMessage(result.problems, result.problemCount), Buttons::Ok,
+                         Icon::Exclamation);
+        const QString count = ended.instead.isEmpty() ? QString::number(result.imported) +
+                                                            QStringLiteral(" Records Imported")
+                                                      : ended.instead;
+        prompter.ask(count + mendedSentences(result), Buttons::Ok, Icon::Information);
         return result;
     }
     try {
@@ -263,67 +330,73 @@ TextImportResult runTextImport(RecordOperations& ops, const QString& path,
 
 } // namespace
 
-bool ReadImportBytes(const QString& path, QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    bytes = file.readAll();
-    return file.error() == QFileDevice::NoError;
-}
-
 QString DecodeImportText(const QByteArray& bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(bytes);
-    if (!utf8.hasError()) {
-        if (text.startsWith(QChar(0xFEFF)))
-            text.remove(0, 1);
-        return text;
-    }
-    QStringDecoder ansi("windows-1252");
-    return ansi.isValid() ? ansi(bytes) : QString::fromLatin1(bytes);
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    ImportTextReader reader(buffer);
+    QString text;
+    QString line;
+    while (reader.readLine(line, true) == ImportTextReader::Read::Line)
+        text += line;
+    return text;
 }
 
 bool ReadImportText(const QString& path, QString& text) {
-    QByteArray bytes;
-    if (!ReadImportBytes(path, bytes))
+    ImportTextReader reader(path);
+    if (!reader.isOpen())
         return false;
-    text = DecodeImportText(bytes);
-    return true;
+    text.clear();
+    QString line;
+    while (reader.readLine(line, true) == ImportTextReader::Read::Line)
+        text += line;
+    return !reader.failed();
 }
 
 TextImportResult RunDelimitedImport(RecordOperations& ops, const QString& path,
                                     const DelimitedLayout& layout, const ImportProgress& progress) {
-    return runTextImport(ops, path, ImportedRecordStore::Initials::AsGiven,
-                         [&](const QByteArray& bytes, ImportedRecordStore& store, QStringList&) {
-                             importLines(DecodeImportText(bytes), layout, ops.state(), store,
-                                         progress);
-                         });
+    return runTextImport(
+        ops, path, ImportedRecordStore::Initials::AsGiven,
+        [&](ImportTextReader& text, ImportedRecordStore& store, TextImportResult&) {
+            importLines(text, layout, ops.state(), store, progress);
+            return BodyEnd{};
+        });
 }
 
 TextImportResult RunFixedImport(RecordOperations& ops, const QString& path,
                                 const FixedLayout& layout, const ImportProgress& progress) {
-    return runTextImport(ops, path, ImportedRecordStore::Initials::FromFirstName,
-                         [&](const QByteArray& bytes, ImportedRecordStore& store, QStringList&) {
-                             importBlocks(DecodeImportText(bytes), layout, ops.state(), store,
-                                          progress);
-                         });
+    return runTextImport(
+        ops, path, ImportedRecordStore::Initials::FromFirstName,
+        [&](ImportTextReader& text, ImportedRecordStore& store, TextImportResult&) {
+            importBlocks(text, layout, ops.state(), store, progress);
+            return BodyEnd{};
+        });
 }
 
 TextImportResult RunCsvImport(RecordOperations& ops, const QString& path,
                               const QStringList& captions, const ImportProgress& progress) {
-    return runTextImport(ops, path, ImportedRecordStore::Initials::AsGiven,
-                         [&](const QByteArray& bytes, ImportedRecordStore& store, QStringList&) {
-                             importCsvRows(DecodeImportText(bytes), captions, ops.state(), store,
-                                           progress);
-                         });
+    return runTextImport(
+        ops, path, ImportedRecordStore::Initials::AsGiven,
+        [&](ImportTextReader& text, ImportedRecordStore& store, TextImportResult&) {
+            const qint64 rows = importCsvRows(text, captions, ops.state(), store, progress);
+            if (rows < 0)
+                return BodyEnd{CsvHeadingsRefusedMessage(path), true};
+            if (rows == 0)
+                return BodyEnd{QStringLiteral("No Rows Were Found In ") + path};
+            return BodyEnd{};
+        });
 }
 
 TextImportResult RunVCardImport(RecordOperations& ops, const QString& path,
                                 const ImportProgress& progress) {
     return runTextImport(
         ops, path, ImportedRecordStore::Initials::AsGiven,
-        [&](const QByteArray& bytes, ImportedRecordStore& store, QStringList& problems) {
-            importCards(bytes, QFileInfo(path).fileName(), ops.state(), store, progress, problems);
+        [&](ImportTextReader& text, ImportedRecordStore& store, TextImportResult& result) {
+            const qint64 cards =
+                importCards(text, QFileInfo(path).fileName(), ops.state(), store, progress, result);
+            if (cards == 0 && result.problemCount == 0)
+                return BodyEnd{QStringLiteral("No Cards Were Found In ") + path};
+            return BodyEnd{};
         });
 }
 

@@ -41,6 +41,7 @@ struct FixedLayout {
 enum class TextImportEnd {
     Finished,   // every record stored; "N Records Imported" was shown
     Unreadable, // the file could not be read; "Unable To Open ..." was shown
+    Refused,    // the file was refused before a row was read (a heading row too long)
     DiskFull,   // "There Is Insufficient Disk Space ..." was shown
     Failed,     // another engine error; its message was shown and the program ends
 };
@@ -49,8 +50,13 @@ struct TextImportResult {
     TextImportEnd end = TextImportEnd::Finished;
     qint64 imported = 0; // records in the file when the run ended
     // Parts of the file that gave no record (the vCard import), each naming
-    // the file and the line.
+    // the file and the line: the first ten, and how many there were.
     QStringList problems;
+    qint64 problemCount = 0;
+    // Lines read as Windows-1252 because they were not UTF-8.
+    qint64 nonUtf8Lines = 0;
+    // Records stored without the control characters their values had.
+    qint64 controlRecords = 0;
 };
 
 // Runs the import of the file at `path` and ends it as the text imports do.
@@ -58,7 +64,9 @@ struct TextImportResult {
 // that yields data becomes a new record through ImportedRecordStore; batches
 // of 100 are committed. Then:
 // - at the end of the file: RequeryAndRefind, and "<count> Records Imported"
-//   (information icon);
+//   (information icon), followed on lines of their own by the number of lines
+//   read as Windows-1252 and of values that lost control characters, when
+//   there were any;
 // - disk full (engine error 3026 or the system's 61): the open batch is rolled
 //   back and "There Is Insufficient Disk Space\nTo Perform This Operation" is
 //   shown; the batches committed before stay;
@@ -67,8 +75,9 @@ struct TextImportResult {
 //   program ends (state.endProgram);
 // - a file that cannot be read: "Unable To Open <path>\nPlease Re-Enter
 //   Filename".
-// The file is text in UTF-8 when it is valid UTF-8 (with or without a byte
-// order mark) and Windows-1252 otherwise.
+// The file is read line by line (ImportTextReader), holding one line or one
+// record at a time; each line is UTF-8 when it is valid UTF-8 (a byte order
+// mark dropped) and Windows-1252 otherwise.
 TextImportResult RunDelimitedImport(RecordOperations& ops, const QString& path,
                                     const DelimitedLayout& layout, const ImportProgress& progress);
 TextImportResult RunFixedImport(RecordOperations& ops, const QString& path,
@@ -81,6 +90,9 @@ TextImportResult RunFixedImport(RecordOperations& ops, const QString& path,
 // Values keep their apostrophes, quotes and line breaks; a multi-line value
 // for Address Line 1 fills the three address lines when neither Address Line
 // 2 nor 3 is mapped. A row whose mapped values are all empty is skipped.
+// A file without rows ends with "No Rows Were Found In <path>" instead of
+// the count; a heading row past the limits of CsvRecordReader is refused
+// with CsvHeadingsRefusedMessage before anything is stored.
 TextImportResult RunCsvImport(RecordOperations& ops, const QString& path,
                               const QStringList& captions, const ImportProgress& progress);
 
@@ -90,17 +102,15 @@ TextImportResult RunCsvImport(RecordOperations& ops, const QString& path,
 // caption goes to the field of that caption, or, when the database has none,
 // to the comments as "caption: value". Cards that cannot be read are left
 // out and named, with file and line, in one message (exclamation icon)
-// before "<count> Records Imported"; the other cards are imported.
+// before "<count> Records Imported"; the other cards are imported. A file
+// without cards ends with "No Cards Were Found In <path>".
 TextImportResult RunVCardImport(RecordOperations& ops, const QString& path,
                                 const ImportProgress& progress);
 
-// The text of an import file, decoded as described above; false when the file
-// cannot be read.
+// The whole text of an import file (a small one: it is held whole), each
+// line decoded as above; false when the file cannot be read.
 bool ReadImportText(const QString& path, QString& text);
-// The bytes of an import file; false when it cannot be read.
-bool ReadImportBytes(const QString& path, QByteArray& bytes);
-// Import bytes as text: UTF-8 (its byte-order mark dropped) when they are
-// valid UTF-8, Windows-1252 otherwise.
+// Import bytes as text, each line decoded as above.
 QString DecodeImportText(const QByteArray& bytes);
 
 } // namespace qb

@@ -2,7 +2,9 @@
 
 #include "data/FieldCaptions.h"
 #include "import/CodePage.h"
+#include "import/ImportTextReader.h"
 
+#include <QBuffer>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <algorithm>
@@ -12,71 +14,49 @@ namespace qb {
 
 namespace {
 
-struct Line {
-    QByteArray text;
-    int number = 0;
+// A property's parameters other than TYPE: few, so a list.
+class CardParams {
+public:
+    void insert(const QString& key, const QString& value) {
+        for (auto& [k, v] : items_)
+            if (k == key) {
+                v = value;
+                return;
+            }
+        items_.append({key, value});
+    }
+    QString value(const QString& key) const {
+        for (const auto& [k, v] : items_)
+            if (k == key)
+                return v;
+        return QString();
+    }
+    bool contains(const QString& key) const {
+        for (const auto& item : items_)
+            if (item.first == key)
+                return true;
+        return false;
+    }
+
+private:
+    QList<std::pair<QString, QString>> items_;
 };
 
 struct Property {
-    QString name;                   // upper case, without its group
-    QStringList types;              // TYPE values and bare 2.1 parameters, upper case
-    QHash<QString, QString> params; // other parameters, names upper case
-    QByteArray raw;                 // the value as it stands in the file
+    QString name;      // upper case, without its group
+    QStringList types; // TYPE values and bare 2.1 parameters, upper case
+    CardParams params; // other parameters, names upper case
+    QByteArray raw;    // the value as it stands in the file
     int line = 0;
 
     bool has(const char* type) const { return types.contains(QLatin1String(type)); }
     bool preferred() const { return has("PREF") || params.contains(QStringLiteral("PREF")); }
 };
 
-// Physical lines, each with its number; CR LF, LF and a lone CR end a line.
-QList<Line> physicalLines(const QByteArray& data) {
-    QList<Line> lines;
-    int number = 1;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < data.size(); ++i) {
-        const char c = data[i];
-        if (c != '\n' && c != '\r')
-            continue;
-        lines.append({data.mid(start, i - start), number++});
-        if (c == '\r' && i + 1 < data.size() && data[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < data.size())
-        lines.append({data.mid(start), number});
-    return lines;
-}
-
 bool isQuotedPrintable(const QByteArray& logical) {
     const qsizetype colon = logical.indexOf(':');
     const QByteArray head = (colon < 0 ? logical : logical.left(colon)).toUpper();
     return head.contains("QUOTED-PRINTABLE");
-}
-
-// Logical lines: a line that begins with a blank or tab continues the one
-// before it; a quoted-printable value ending in "=" continues on the next
-// line (its soft line break).
-QList<Line> logicalLines(const QByteArray& data) {
-    QList<Line> out;
-    for (const Line& l : physicalLines(data)) {
-        const bool folded = !l.text.isEmpty() && (l.text[0] == ' ' || l.text[0] == '\t');
-        if (!out.isEmpty() && folded) {
-            out.last().text += l.text.mid(1);
-            continue;
-        }
-        const QByteArray upper = l.text.trimmed().toUpper();
-        const bool cardEdge = upper == "END:VCARD" || upper == "BEGIN:VCARD";
-        if (!out.isEmpty() && !cardEdge && isQuotedPrintable(out.last().text) &&
-            out.last().text.endsWith('=')) {
-            out.last().text.chop(1);
-            out.last().text += l.text;
-            continue;
-        }
-        if (l.text.trimmed().isEmpty())
-            continue;
-        out.append(l);
-    }
-    return out;
 }
 
 // Splits at `sep` outside double quotes.
@@ -98,14 +78,14 @@ QList<QByteArray> splitOutsideQuotes(const QByteArray& text, char sep) {
     return parts;
 }
 
-std::optional<Property> parseProperty(const Line& line) {
+std::optional<Property> parseProperty(const QByteArray& text, int number) {
     // The name and parameters end at the first colon outside quotes.
     qsizetype colon = -1;
     bool quoted = false;
-    for (qsizetype i = 0; i < line.text.size(); ++i) {
-        if (line.text[i] == '"')
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '"')
             quoted = !quoted;
-        else if (line.text[i] == ':' && !quoted) {
+        else if (text[i] == ':' && !quoted) {
             colon = i;
             break;
         }
@@ -113,9 +93,9 @@ std::optional<Property> parseProperty(const Line& line) {
     if (colon < 0)
         return std::nullopt;
     Property p;
-    p.line = line.number;
-    p.raw = line.text.mid(colon + 1);
-    const QList<QByteArray> head = splitOutsideQuotes(line.text.left(colon), ';');
+    p.line = number;
+    p.raw = text.mid(colon + 1);
+    const QList<QByteArray> head = splitOutsideQuotes(text.left(colon), ';');
     QString name = QString::fromLatin1(head.first()).trimmed().toUpper();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot >= 0)
@@ -182,11 +162,23 @@ QString decodeCharset(const QByteArray& bytes, const QString& charset) {
 
 // The value's text, its transfer encoding and character set undone; empty
 // for binary values (photos, keys, sounds).
-std::optional<QString> valueText(const Property& p) {
+// Whether the line is the edge of a card, in any letter case, blanks
+// around it allowed.
+bool isCardEdge(QByteArrayView line, QByteArrayView edge) {
+    return line.size() <= edge.size() + 16 &&
+           line.trimmed().compare(edge, Qt::CaseInsensitive) == 0;
+}
+
+bool isBinary(const Property& p) {
     const QString encoding = p.params.value(QStringLiteral("ENCODING")).toUpper();
-    if (encoding == QLatin1String("B") || encoding == QLatin1String("BASE64") || p.has("BASE64") ||
-        p.has("B"))
+    return encoding == QLatin1String("B") || encoding == QLatin1String("BASE64") ||
+           p.has("BASE64") || p.has("B");
+}
+
+std::optional<QString> valueText(const Property& p) {
+    if (isBinary(p))
         return std::nullopt;
+    const QString encoding = p.params.value(QStringLiteral("ENCODING")).toUpper();
     QByteArray bytes = p.raw;
     if (encoding == QLatin1String("QUOTED-PRINTABLE") || p.has("QUOTED-PRINTABLE"))
         bytes = decodeQuotedPrintable(bytes);
@@ -215,8 +207,10 @@ QString unescape(const QString& text) {
 }
 
 // Components of a structured value (N, ADR, ORG), split at unescaped ";",
-// each trimmed unless `trim` is false.
+// each trimmed unless `trim` is false. No value has more than MaxComponents
+// components: a value of millions of separators keeps its first ones.
 QStringList components(const QString& text, bool trim = true) {
+    constexpr qsizetype MaxComponents = 64;
     QStringList parts;
     QString current;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -227,6 +221,8 @@ QStringList components(const QString& text, bool trim = true) {
         } else if (c == QLatin1Char(';')) {
             parts << (trim ? unescape(current).trimmed() : unescape(current));
             current.clear();
+            if (parts.size() == MaxComponents)
+                return parts;
         } else {
             current += c;
         }
@@ -445,58 +441,139 @@ VCardContact contactOf(const QList<Property>& props, int line) {
 
 } // namespace
 
-VCardReadResult ReadVCards(const QByteArray& input, const QString& fileName) {
-    VCardReadResult result;
-    QByteArray data = input;
-    if (data.startsWith("\xEF\xBB\xBF"))
-        data.remove(0, 3);
+QString& VCardFields::operator[](const QString& column) {
+    const int index = cardIndexOfColumn(column);
+    return index >= 0 ? values_[index] : scratch_;
+}
 
-    auto problem = [&](int line, const QString& what) {
-        result.problems << QStringLiteral("%1, line %2: %3").arg(fileName).arg(line).arg(what);
-    };
+QString VCardFields::value(const QString& column) const {
+    const int index = cardIndexOfColumn(column);
+    return index >= 0 ? values_[index] : QString();
+}
 
+VCardReader::VCardReader(LineSource lines, const QString& fileName, int keptProblems)
+    : lines_(std::move(lines)), fileName_(fileName), keptProblems_(keptProblems) {}
+
+void VCardReader::problem(int line, const QString& what) {
+    ++problemCount_;
+    if (keptProblems_ < 0 || problems_.size() < keptProblems_)
+        problems_ << QStringLiteral("%1, line %2: %3").arg(fileName_).arg(line).arg(what);
+}
+
+// Logical lines: a line that begins with a blank or tab continues the one
+// before it; a quoted-printable value ending in "=" continues on the next
+// line (its soft line break). Blank lines are passed over.
+bool VCardReader::nextLogical(Line& out) {
+    QByteArray text;
+    while (!ended_) {
+        if (!lines_(text)) {
+            ended_ = true;
+            break;
+        }
+        const int number = ++physical_;
+        const bool folded = !text.isEmpty() && (text[0] == ' ' || text[0] == '\t');
+        if (hasCurrent_ && folded) {
+            current_.text += QByteArrayView(text).sliced(1);
+            continue;
+        }
+        const bool cardEdge = isCardEdge(text, "END:VCARD") || isCardEdge(text, "BEGIN:VCARD");
+        if (hasCurrent_ && !cardEdge && current_.text.endsWith('=') &&
+            isQuotedPrintable(current_.text)) {
+            current_.text.chop(1);
+            current_.text += text;
+            continue;
+        }
+        if (text.trimmed().isEmpty())
+            continue;
+        const bool had = hasCurrent_;
+        if (had)
+            out = std::move(current_);
+        current_ = {std::move(text), number};
+        hasCurrent_ = true;
+        if (had)
+            return true;
+    }
+    if (!hasCurrent_)
+        return false;
+    out = std::move(current_);
+    hasCurrent_ = false;
+    return true;
+}
+
+bool VCardReader::next(VCardContact& contact) {
     bool inCard = false;
     bool broken = false;
     int begin = 0;
+    qsizetype bytes = 0;
     QList<Property> props;
-    for (const Line& line : logicalLines(data)) {
-        const std::optional<Property> p = parseProperty(line);
-        const QString upper = QString::fromLatin1(line.text).trimmed().toUpper();
-        if (upper == QLatin1String("BEGIN:VCARD")) {
+    Line line;
+    while (nextLogical(line)) {
+        if (isCardEdge(line.text, "BEGIN:VCARD")) {
             if (inCard)
                 problem(begin, QStringLiteral("the card has no END:VCARD"));
             inCard = true;
             broken = false;
             begin = line.number;
+            bytes = 0;
             props.clear();
             continue;
         }
-        if (upper == QLatin1String("END:VCARD")) {
+        if (isCardEdge(line.text, "END:VCARD")) {
             if (!inCard) {
                 problem(line.number, QStringLiteral("END:VCARD without BEGIN:VCARD"));
                 continue;
             }
-            if (!broken)
-                result.contacts << contactOf(props, begin);
             inCard = false;
+            if (!broken) {
+                contact = contactOf(props, begin);
+                return true;
+            }
             continue;
         }
         if (!inCard) {
             problem(line.number, QStringLiteral("text outside a card"));
             continue;
         }
+        if (broken)
+            continue;
+        std::optional<Property> p = parseProperty(line.text, line.number);
         if (!p) {
-            if (!broken)
-                problem(line.number,
-                        QStringLiteral("a line of the card begun at line %1 is not a property")
-                            .arg(begin));
+            problem(
+                line.number,
+                QStringLiteral("a line of the card begun at line %1 is not a property").arg(begin));
             broken = true;
+            props.clear();
             continue;
         }
-        props << *p;
+        if (isBinary(*p))
+            p->raw.clear(); // a picture or key: nothing of it is read
+        bytes += p->raw.size();
+        if (props.size() >= MaxProperties || bytes > MaxBytes) {
+            problem(begin, QStringLiteral("the card is too long to be read"));
+            broken = true;
+            props.clear();
+            continue;
+        }
+        props << std::move(*p);
     }
     if (inCard)
         problem(begin, QStringLiteral("the card has no END:VCARD"));
+    return false;
+}
+
+VCardReadResult ReadVCards(const QByteArray& input, const QString& fileName) {
+    QByteArray data = input;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    ImportTextReader text(buffer);
+    VCardReader reader(
+        [&text](QByteArray& line) { return text.nextLine(line) == ImportTextReader::Read::Line; },
+        fileName);
+    VCardReadResult result;
+    VCardContact contact;
+    while (reader.next(contact))
+        result.contacts << contact;
+    result.problems = reader.problems();
     return result;
 }
 

@@ -20,6 +20,12 @@ void TabStopDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     QTextOption textOption(Qt::AlignLeft | Qt::AlignVCenter);
     textOption.setWrapMode(QTextOption::NoWrap);
     textOption.setTabStopDistance(tabStop_);
+    if (!stops_.isEmpty()) {
+        QList<QTextOption::Tab> tabs;
+        for (const int stop : stops_)
+            tabs.append(QTextOption::Tab(stop, QTextOption::LeftTab));
+        textOption.setTabs(tabs);
+    }
     painter->save();
     painter->setFont(opt.font);
     const bool selected = opt.state & QStyle::State_Selected;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QStyledItemDelegate>
 
 namespace qb {
@@ -11,12 +12,17 @@ class TabStopDelegate : public QStyledItemDelegate {
 public:
     TabStopDelegate(int tabStopPixels, QObject* parent)
         : QStyledItemDelegate(parent), tabStop_(tabStopPixels) {}
+    // Tab stops at these places (pixels from the text's left edge), for
+    // columns of different widths; past the last, every tabStopPixels.
+    TabStopDelegate(QList<int> stops, int tabStopPixels, QObject* parent)
+        : QStyledItemDelegate(parent), tabStop_(tabStopPixels), stops_(std::move(stops)) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
 
 private:
     int tabStop_;
+    QList<int> stops_;
 };
 
 } // namespace qb

@@ -7,6 +7,7 @@
 #include "import/TextImport.h"
 
 #include <QFile>
+#include <functional>
 
 namespace qb::test {
 namespace {
@@ -149,6 +150,121 @@ TEST_F(TextImportTest, TextIsUtf8WhenValidAndWindows1252Otherwise) {
     delimited("M\xFCller,Ren\xE9\x80\r\n", {"Surname", "First Name"});
     EXPECT_EQ(rows({"Surname", "First_Name"}),
               (QStringList{QString::fromUtf8("Müller|Иван"), QString::fromUtf8("Müller|René€")}));
+}
+
+// One line that is not UTF-8 no longer turns the UTF-8 lines around it into
+// Windows-1252: each line is decided on its own, and the final message
+// counts the lines read the second way.
+TEST_F(TextImportTest, EachLineIsUtf8WhenValidAndWindows1252Otherwise) {
+    const QByteArray utf8 = "M\xC3\xBCller,Spa\xC3\x9Flund,\xE6\x9D\xB1\xE4\xBA\xAC";
+    const QByteArray ansi = "Fran\xE7ois,Ren\xE9,\x80";
+    const QStringList expected{QString::fromUtf8("Müller|Spaßlund|東京"),
+                               QString::fromUtf8("François|René|€")};
+    const struct {
+        const char* name;
+        std::function<TextImportResult(const QString& path)> run;
+        QByteArray file;
+    } cases[] = {
+        {"delimited",
+         [&](const QString& path) {
+             return RunDelimitedImport(*ops, path, {{"Surname", "First Name", "Suburb"}, ",", "\""},
+                                       progress());
+         },
+         "\xEF\xBB\xBF" + utf8 + "\r\n" + ansi + "\r\n" + utf8 + "\n"},
+        {"CSV with headings",
+         [&](const QString& path) {
+             return RunCsvImport(*ops, path, {"Surname", "First Name", "Suburb"}, progress());
+         },
+         "S,F,T\r\n" + utf8 + "\r\n" + ansi + "\r\n" + utf8 + "\r\n"},
+        {"fixed length",
+         [&](const QString& path) {
+             return RunFixedImport(
+                 *ops, path,
+                 {25, {{"Surname", 10}, {"First Name", 10}, {"Suburb", 4}, {"{Discard}", 1}}},
+                 progress());
+         },
+         QString::fromUtf8("Müller    Spaßlund  東京  \n").toUtf8() +
+             "Fran\xE7ois  Ren\xE9      \x80   \n" +
+             QString::fromUtf8("Müller    Spaßlund  東京  \n").toUtf8()},
+    };
+    for (const auto& c : cases) {
+        state.db->Execute("DELETE FROM Records");
+        prompter.messages.clear();
+        const auto r = c.run(writeFile(c.file));
+        EXPECT_EQ(r.imported, 3) << c.name;
+        EXPECT_EQ(r.nonUtf8Lines, 1) << c.name;
+        EXPECT_EQ(rows({"Surname", "First_Name", "Suburb"}),
+                  (QStringList{expected[0], expected[1], expected[0]}))
+            << c.name;
+        EXPECT_EQ(lastMessage(), "3 Records Imported\n1 Lines Had Bytes That Were Not UTF-8 And "
+                                 "Were Read As Windows-1252")
+            << c.name;
+    }
+}
+
+// NUL and the other control characters never reach a stored value; tab and
+// line breaks stay in the comments only and become a blank elsewhere. The final message counts the
+// records that lost some.
+TEST_F(TextImportTest, ControlCharactersAreRemovedAndCounted) {
+    const auto r = RunCsvImport(*ops,
+                                writeFile(QByteArray("Surname,First Name,Comments\r\nSm") + '\0' +
+                                          "ith,J\x01o\th\x7Fn,\"one\ttwo\r\nthree\x1B\"\r\n"
+                                          "Plain,Name,Note\r\n"
+                                          "Brown,\xC2\x85X,\r\n"),
+                                {"Surname", "First Name", "Comments"}, progress());
+    EXPECT_EQ(r.imported, 3);
+    EXPECT_EQ(r.controlRecords, 2);
+    EXPECT_EQ(rows({"Surname", "First_Name", "Comments"}),
+              (QStringList{"Smith|Jo hn|one\ttwo\r\nthree", "Plain|Name|Note", "Brown|X|"}));
+    EXPECT_EQ(lastMessage(),
+              "3 Records Imported\n2 Records Had Control Characters, Which Were Removed");
+}
+
+// A file that holds no card or no row says so, instead of a count of 0.
+TEST_F(TextImportTest, EmptyCardAndCsvFilesSayNothingWasFound) {
+    const struct {
+        const char* name;
+        QByteArray file;
+        bool csv;
+        const char* message; // after the path
+    } cases[] = {
+        {"empty vCard file", "", false, "No Cards Were Found In "},
+        {"vCard file of blank lines", "\r\n\r\n", false, "No Cards Were Found In "},
+        {"empty CSV file", "", true, "No Rows Were Found In "},
+        {"CSV file of headings only", "Surname,First Name\r\n\r\n", true, "No Rows Were Found In "},
+    };
+    for (const auto& c : cases) {
+        prompter.messages.clear();
+        const QString path = writeFile(c.file);
+        const auto r = c.csv ? RunCsvImport(*ops, path, {"Surname"}, progress())
+                             : RunVCardImport(*ops, path, progress());
+        EXPECT_EQ(r.end, TextImportEnd::Finished) << c.name;
+        EXPECT_EQ(prompter.texts(), QStringList{c.message + path}) << c.name;
+        EXPECT_EQ(prompter.messages.last().icon, Icon::Information) << c.name;
+    }
+    // Rows that are there but hold nothing mapped still count as rows.
+    prompter.messages.clear();
+    RunCsvImport(*ops, writeFile("Surname,Notes\r\n,x\r\n"), {"Surname"}, progress());
+    EXPECT_EQ(prompter.texts(), QStringList{"0 Records Imported"});
+}
+
+// The Header's counters are written once per batch of 100, inside its
+// transaction, not once per record.
+TEST_F(TextImportTest, HeaderIsWrittenOncePerBatch) {
+    state.db->Execute("CREATE TABLE HeaderWrites (Counters INTEGER)");
+    state.db->Execute("CREATE TRIGGER CountHeaderWrites AFTER UPDATE ON Header BEGIN "
+                      "INSERT INTO HeaderWrites VALUES (NEW.Record_Count); END");
+    QByteArray file = "Surname\r\n";
+    for (int i = 0; i < 250; ++i)
+        file += "Name" + QByteArray::number(i) + "\r\n";
+    const auto r = RunCsvImport(*ops, writeFile(file), {"Surname"}, progress());
+    EXPECT_EQ(r.imported, 250);
+    auto writes = state.db->OpenRecordset("SELECT Counters FROM HeaderWrites ORDER BY rowid");
+    QStringList counts;
+    for (; !writes->isEOF(); writes->MoveNext())
+        counts << writes->text("Counters");
+    EXPECT_EQ(counts, (QStringList{"100", "200", "250"}));
+    EXPECT_EQ(header("Next_Record_Number"), 251);
 }
 
 TEST_F(TextImportTest, FixedRecordsWithInitialsFromFirstName) {

@@ -28,10 +28,7 @@ ImportCsvDialog::ImportCsvDialog(RecordOperations& ops, const QString& path, QWi
                 QStringLiteral("Import From Comma Separated Values With Headings"), false);
     const AppState& state = ops.state();
 
-    QString text;
-    CsvTable table;
-    if (ReadImportText(path, text))
-        table = ReadCsv(text);
+    const CsvPreview table = PreviewCsvFile(path, 1);
     headings_ = table.headings;
 
     auto* label5 = new QLabel(QStringLiteral("Import Data From"), this);

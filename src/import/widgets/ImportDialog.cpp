@@ -6,6 +6,7 @@
 #include "core/Hourglass.h"
 #include "data/RecordOperations.h"
 #include "data/engine/EngineError.h"
+#include "import/CsvReader.h"
 #include "import/TextImport.h"
 #include "import/widgets/ImportCsvDialog.h"
 #include "import/widgets/ImportDelimitedDialog.h"
@@ -224,6 +225,17 @@ void ImportDialog::ok() {
     } else if (format == TextDelimited) {
         ImportDelimitedDialog(ops_, path, this).exec();
     } else if (format == CsvWithHeadings) {
+        // A first row past the limits of a heading row is refused at once,
+        // before a window lists it.
+        bool refused = false;
+        {
+            Hourglass hourglass;
+            refused = PreviewCsvFile(path, 0).refused;
+        }
+        if (refused) {
+            refuse(CsvHeadingsRefusedMessage(path));
+            return;
+        }
         ImportCsvDialog(ops_, path, this).exec();
     } else if (format == VCard) {
         // A card file needs no layout: it is imported at once.

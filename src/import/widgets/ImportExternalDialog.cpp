@@ -160,6 +160,7 @@ void ImportExternalDialog::runImport() {
     setEnabled(false);
     std::optional<Hourglass> hourglass(std::in_place);
     qint64 committed = 0;
+    qint64 controlRecords = 0;
     std::optional<EngineError> failure;
     try {
         ImportExternalRows(
@@ -168,7 +169,7 @@ void ImportExternalDialog::runImport() {
                 label19_->setText(QString::number(count));
                 label19_->repaint();
             },
-            &committed);
+            &committed, &controlRecords);
     } catch (const EngineError& e) {
         failure = e;
     }
@@ -188,7 +189,8 @@ void ImportExternalDialog::runImport() {
                         why + QLatin1Char('\n') + QString::number(committed) +
                         QStringLiteral(" Records Imported OK"));
     } else {
-        prompter.ask(QString::number(committed) + QStringLiteral(" Records Imported OK"),
+        prompter.ask(QString::number(committed) + QStringLiteral(" Records Imported OK") +
+                         ExternalImportNotes(*source_, controlRecords),
                      Buttons::Ok, Icon::Information);
     }
     accept();

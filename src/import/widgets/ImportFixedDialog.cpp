@@ -11,6 +11,7 @@
 #include "widgets/TabStopDelegate.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -38,7 +39,14 @@ ImportFixedDialog::ImportFixedDialog(RecordOperations& ops, const QString& path,
     connect(list1_, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { pickField(list1_->row(item)); });
     list2_ = list(this, "List2", 226, 70, 300, 260);
-    list2_->setItemDelegate(new TabStopDelegate(40, list2_));
+    // Position, caption and width in three columns: the width's column
+    // begins past the widest caption, so no caption runs into its width.
+    const QFontMetrics metrics = list2_->fontMetrics();
+    int widest = 0;
+    for (int i = 0; i < list1_->count(); ++i)
+        widest = qMax(widest, metrics.horizontalAdvance(list1_->item(i)->text()));
+    const int captionAt = metrics.horizontalAdvance(QStringLiteral("000")) + 12;
+    list2_->setItemDelegate(new TabStopDelegate({captionAt, captionAt + widest + 16}, 40, list2_));
 
     label(this, "Label3", QStringLiteral("Number Of Records Imported To Database"), 12, 346, 240);
     label4_ = label(this, "Label4", QStringLiteral("0"), 256, 346, 60);

@@ -8,12 +8,14 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace qb::test {
 namespace {
@@ -112,6 +114,40 @@ TEST_F(ImportDialogTest, OkRefusesAnEmptyOrUnreadablePath) {
                            "Unable To Open " + root() + "\nPlease Re-Enter Filename"}));
     EXPECT_TRUE(d.isVisible());
     EXPECT_EQ(text1(d)->selectedText(), root());
+}
+
+// A file whose first line is 20 MB of "A," is no file of headings: the
+// dialog refuses it at once, without a window listing ten million headings.
+TEST_F(ImportDialogTest, AHugeHeadingRowIsRefusedBeforeTheWindow) {
+    const QString path = writeFile("huge.csv", QByteArray("A,").repeated(10 * 1000 * 1000));
+    // Had the window been shown, it would be noted and closed from its own
+    // event loop.
+    bool windowShown = false;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&windowShown] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (w && w->objectName() == "Import_Csv") {
+            windowShown = true;
+            w->close();
+        }
+    });
+    watch.start();
+    ImportDialog d(*ops, dialogs);
+    d.show();
+    text1(d)->setText(path);
+    combo1(d)->setCurrentText("Comma Separated Values with Headings");
+    QElapsedTimer timer;
+    timer.start();
+    click(d, "Command2");
+    EXPECT_LT(timer.elapsed(), 10000);
+    EXPECT_FALSE(windowShown);
+    EXPECT_EQ(prompter.texts(),
+              QStringList{"The First Row Of " + path +
+                          " Is Too Long For A Row Of Headings\nIt May Hold At Most 1000 Columns "
+                          "And 65536 Bytes"});
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(text1(d)->selectedText(), path);
 }
 
 TEST_F(ImportDialogTest, BrowseAsksTheFileChooserAndTakesItsAnswer) {
@@ -301,7 +337,12 @@ TEST_F(ImportDialogTest, SampleVCardFilesImportEveryCard) {
         EXPECT_EQ(rowCount(), c.records) << c.file;
         const QStringList texts = prompter.texts();
         ASSERT_FALSE(texts.isEmpty()) << c.file;
-        EXPECT_EQ(texts.last(), QString::number(c.records) + " Records Imported") << c.file;
+        // An address line break in a box of one line is mended and counted.
+        const QString mended = QByteArray(c.file) == "ezvcard_issue114.vcf"
+                                   ? "\n1 Records Had Control Characters, Which Were Removed"
+                                   : "";
+        EXPECT_EQ(texts.last(), QString::number(c.records) + " Records Imported" + mended)
+            << c.file;
         if (c.problem) {
             ASSERT_EQ(texts.size(), 2) << c.file;
             EXPECT_TRUE(texts.first().startsWith(QString::fromUtf8(c.problem)))

@@ -34,6 +34,9 @@ struct SampleCase {
     std::vector<std::pair<int, const char*>> mapping; // target -> column of the table
     // A stored column and a text one of its values must contain.
     std::vector<std::pair<const char*, const char*>> holds;
+    // Records whose values held line breaks or other control characters
+    // outside the comments, mended and counted in the final message.
+    int mended = 0;
 };
 
 void PrintTo(const SampleCase& c, std::ostream* os) {
@@ -110,7 +113,11 @@ TEST_P(ImportExternalSampleTest, ImportsEveryRowWithItsTextAndMemo) {
 
     EXPECT_TRUE(windowShown);
     EXPECT_FALSE(d.isVisible());
-    EXPECT_EQ(prompter.texts(), QStringList{QString::number(c.rows) + " Records Imported OK"});
+    const QString mended =
+        c.mended ? QString("\n%1 Records Had Control Characters, Which Were Removed").arg(c.mended)
+                 : QString();
+    EXPECT_EQ(prompter.texts(),
+              QStringList{QString::number(c.rows) + " Records Imported OK" + mended});
     EXPECT_EQ(rowCount(), c.rows);
     EXPECT_EQ(header("Record_Count"), c.rows);
     EXPECT_EQ(state.header.Record_Count, c.rows);
@@ -133,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "Table",
                    8,
                    {{Surname, "Unicode"}, {Comments, "Unicode"}},
-                   {{"Surname", "Мир"}, {"Comments", "ääkkösiä"}}},
+                   {{"Surname", "Мир"}, {"Comments", "ääkkösiä"}},
+                   2},
         // dBASE III+ with its .dbt memo, code page byte 0: Windows-1252 text;
         // apostrophes are dropped as from every imported value.
         SampleCase{"dbase/dbase_83.dbf",
@@ -281,6 +289,8 @@ struct CutMemoCase {
     const char* memo;  // sample copied and cut to `keep` bytes
     qsizetype keep;
     const char* memoColumn;
+    const char* otherColumn; // a text column of every row
+    int rows;
 };
 
 void PrintTo(const CutMemoCase& c, std::ostream* os) {
@@ -323,13 +333,55 @@ TEST_P(ImportCutMemoFileTest, StopsNamingTheMemoFileAndKeepsNothing) {
     EXPECT_FALSE(state.db->inTransaction());
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, ImportCutMemoFileTest,
-                         ::testing::Values(CutMemoCase{"dBASE IV", "dbase/dbase_8b.dbf",
-                                                       "dbase/dbase_8b.dbt", 1024, "MEMO"},
-                                           CutMemoCase{"FoxPro version 2.5", "foxpro/contacts.dbf",
-                                                       "foxpro/contacts.FPT", 600, "NOTES"},
-                                           CutMemoCase{"Paradox", "paradox/CUSTOMER.DB",
-                                                       "paradox/CUSTOMER.MB", 8192, "Comments"}));
+// The same damaged memo file, and one cut inside its header, with no memo
+// column mapped: every row comes in with its other columns, and the final
+// message names the memo file that could not be read.
+TEST_P(ImportCutMemoFileTest, ImportsTheOtherColumnsWhenNoMemoIsMapped) {
+    if (!samplesPresent())
+        GTEST_SKIP() << "sample files not found (../shared/fixtures/{mdb,dbase,foxpro,paradox}); "
+                        "set QUILLBOX_FIXTURES";
+    const CutMemoCase& c = GetParam();
+    const QString path = root() + "/" + QString(c.table).section('/', -1);
+    const QString memoName = QString(c.memo).section('/', -1);
+    writeBytes(path, readBytes(fixturesDir() + "/" + c.table));
+    const QByteArray memo = readBytes(fixturesDir() + "/" + c.memo);
+    for (const qsizetype keep : {c.keep, qsizetype(10)}) {
+        writeBytes(root() + "/" + memoName, memo.left(keep));
+        state.db->Execute("DELETE FROM Records");
+        prompter.messages.clear();
+        whenModal("Import_External", [&c](QWidget* w) {
+            auto* external = qobject_cast<ImportExternalDialog*>(w);
+            external->mappingCombo(Surname)->setCurrentText(c.otherColumn);
+            click(*external, "Command1");
+        });
+        ImportDialog d(*ops, dialogs);
+        importThroughDialog(d, path, c.format);
+
+        const QStringList texts = prompter.texts();
+        ASSERT_EQ(texts.size(), 1) << keep << ": " << texts.join('|').toStdString();
+        const QString count = QString::number(c.rows) + " Records Imported OK";
+        if (keep == c.keep) {
+            EXPECT_EQ(texts[0], count);
+        } else {
+            EXPECT_TRUE(texts[0].startsWith(
+                count + "\nThe Memos Could Not Be Read And Were Not Imported: "))
+                << texts[0].toStdString();
+            EXPECT_TRUE(texts[0].contains(memoName)) << texts[0].toStdString();
+        }
+        EXPECT_EQ(rowCount(), c.rows) << keep;
+        const QStringList surnames = values("Surname");
+        EXPECT_FALSE(surnames.join(QString()).isEmpty()) << keep;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ImportCutMemoFileTest,
+    ::testing::Values(CutMemoCase{"dBASE IV", "dbase/dbase_8b.dbf", "dbase/dbase_8b.dbt", 1024,
+                                  "MEMO", "CHARACTER", 10},
+                      CutMemoCase{"FoxPro version 2.5", "foxpro/contacts.dbf",
+                                  "foxpro/contacts.FPT", 600, "NOTES", "LAST_NAME", 5},
+                      CutMemoCase{"Paradox", "paradox/CUSTOMER.DB", "paradox/CUSTOMER.MB", 8192,
+                                  "Comments", "LastName", 20}));
 
 // A dBASE III table of `rows` rows of two text columns, SURNAME (30) and
 // NOTE (254), as another program writes it.

@@ -1,12 +1,15 @@
 // The delimited and fixed-length import windows, driven as a user would.
 #include "data/RecordTestFixture.h"
+#include "import/TextFieldCutting.h"
 #include "import/widgets/FieldLenDialog.h"
 #include "import/widgets/ImportCsvDialog.h"
 #include "import/widgets/ImportDelimitedDialog.h"
 #include "import/widgets/ImportFixedDialog.h"
 #include "support/ModalDriver.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -149,6 +152,24 @@ TEST_F(TextImportDialogTest, DelimitedImportThroughTheDialog) {
     EXPECT_EQ(state.header.Record_Count, 2);
 }
 
+// A UTF-8 file with one line of Windows-1252 keeps its UTF-8 names whole;
+// the final message says how many lines were read the other way.
+TEST_F(TextImportDialogTest, DelimitedImportDecidesTheEncodingLineByLine) {
+    const QString path = writeFile("M\xC3\xBCller,Spa\xC3\x9Flund\r\n"
+                                   "Fran\xE7ois,Ren\xE9\r\n"
+                                   "\xE6\x9D\xB1\xE4\xBA\xAC,Tokyo\r\n");
+    ImportDelimitedDialog d(*ops, path);
+    d.show();
+    addTargets(d, {"Surname"});
+    addTargets(d, {"First Name"});
+    click(d, "Command4");
+    EXPECT_EQ(prompter.texts(), QStringList{"3 Records Imported\n1 Lines Had Bytes That Were Not "
+                                            "UTF-8 And Were Read As Windows-1252"});
+    EXPECT_EQ(stored("Surname, First_Name"),
+              (QStringList{QString::fromUtf8("Müller|Spaßlund"), QString::fromUtf8("François|René"),
+                           QString::fromUtf8("東京|Tokyo")}));
+}
+
 TEST_F(TextImportDialogTest, FieldLenRefusesEmptyAndZeroAndTakesTheTextAsTyped) {
     const struct {
         const char* typed;
@@ -230,6 +251,42 @@ TEST_F(TextImportDialogTest, FixedLayoutChecksAndImport) {
     EXPECT_EQ(stored("Surname, First_Name, Initials"),
               (QStringList{"SMITH|JOHN|J", "JONES|MARY|M"}));
     EXPECT_FALSE(d.isVisible());
+}
+
+// The layout list shows position, caption and width as three columns: for
+// every caption the list offers, a clear gap parts the caption from its
+// width ("Suburb" and "12" never run together as "Suburb12").
+TEST_F(TextImportDialogTest, FixedLayoutListKeepsCaptionAndWidthApart) {
+    ImportFixedDialog d(*ops, "x");
+    d.show();
+    auto* list2 = child<QListWidget>(d, "List2");
+    const QStringList captions = items(child<QListWidget>(d, "List1"));
+    const int gapPixels = 8;
+    for (const QString& caption : captions) {
+        list2->clear();
+        list2->addItem(FixedLayoutEntry(1, caption, "12"));
+        list2->doItemsLayout();
+        QCoreApplication::processEvents();
+        const QImage image = list2->viewport()->grab().toImage();
+        const QRect row = list2->visualItemRect(list2->item(0));
+        const QRgb background = image.pixel(row.right() - 1, row.center().y());
+        // Inked columns of the row, and the gaps between them.
+        QList<int> gaps;
+        int lastInk = -1;
+        for (int x = row.left(); x < row.right(); ++x) {
+            bool ink = false;
+            for (int y = row.top(); y <= row.bottom() && !ink; ++y)
+                ink = image.pixel(x, y) != background;
+            if (!ink)
+                continue;
+            if (lastInk >= 0 && x - lastInk - 1 >= gapPixels)
+                gaps << x - lastInk - 1;
+            lastInk = x;
+        }
+        // Between the position and the caption, and between the caption and
+        // the width.
+        EXPECT_EQ(gaps.size(), 2) << caption.toStdString();
+    }
 }
 
 TEST_F(TextImportDialogTest, FixedListFollowsTheCountry) {
