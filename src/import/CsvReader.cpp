@@ -179,7 +179,7 @@ CsvTable ReadCsv(const QString& text) {
     return table;
 }
 
-CsvPreview PreviewCsvFile(const QString& path, int rows) {
+CsvPreview PreviewCsvFile(const QString& path, int rows, bool findColumnsWithData) {
     CsvPreview preview;
     ImportTextReader lines(path);
     preview.readable = lines.isOpen();
@@ -190,9 +190,16 @@ CsvPreview PreviewCsvFile(const QString& path, int rows) {
         preview.refused = true;
         return preview;
     }
+    preview.columnHasData.fill(false, preview.headings.size());
     QStringList row;
-    while (preview.rows.size() < rows && reader.next(row, preview.headings.size()))
-        preview.rows << row;
+    while ((findColumnsWithData || preview.rows.size() < rows) &&
+           reader.next(row, preview.headings.size())) {
+        for (qsizetype i = 0; findColumnsWithData && i < row.size(); ++i)
+            if (!preview.columnHasData[i] && !row[i].trimmed().isEmpty())
+                preview.columnHasData[i] = true;
+        if (preview.rows.size() < rows)
+            preview.rows << row;
+    }
     return preview;
 }
 

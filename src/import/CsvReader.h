@@ -64,14 +64,17 @@ private:
 };
 
 // The headings of a file and its first rows (each cut to the headings'
-// number), for a window that proposes a layout.
+// number), for a window that proposes a layout. With `findColumnsWithData`
+// the whole file is read through, one record at a time, for the columns that
+// hold a value other than blanks in any row.
 struct CsvPreview {
     bool readable = false; // the file could be opened
     bool refused = false;  // its heading row passes the limits above
     QStringList headings;
     QList<QStringList> rows;
+    QList<bool> columnHasData; // one per heading, with findColumnsWithData
 };
-CsvPreview PreviewCsvFile(const QString& path, int rows);
+CsvPreview PreviewCsvFile(const QString& path, int rows, bool findColumnsWithData = false);
 
 // The message that refuses a heading row past the limits above.
 QString CsvHeadingsRefusedMessage(const QString& path);

@@ -28,7 +28,7 @@ ImportCsvDialog::ImportCsvDialog(RecordOperations& ops, const QString& path, QWi
                 QStringLiteral("Import From Comma Separated Values With Headings"), false);
     const AppState& state = ops.state();
 
-    const CsvPreview table = PreviewCsvFile(path, 1);
+    const CsvPreview table = PreviewCsvFile(path, 1, true);
     headings_ = table.headings;
 
     auto* label5 = new QLabel(QStringLiteral("Import Data From"), this);
@@ -54,10 +54,7 @@ ImportCsvDialog::ImportCsvDialog(RecordOperations& ops, const QString& path, QWi
     editor_->setRepeatableCaption(DiscardFieldCaption);
     // A column with data that is to be discarded says so, whatever the layout
     // becomes.
-    QList<bool> hasData(headings_.size(), false);
-    for (const QStringList& row : std::as_const(table.rows))
-        for (qsizetype i = 0; i < row.size() && i < hasData.size(); ++i)
-            hasData[i] = hasData[i] || !row[i].trimmed().isEmpty();
+    const QList<bool> hasData = table.columnHasData;
     editor_->setEntryWarning([this, hasData](int position, const QString& caption) {
         if (caption != DiscardFieldCaption || !hasData.value(position))
             return QString();

@@ -46,13 +46,14 @@ protected:
 TEST_F(ImportCsvDialogTest, DiscardedColumnsWithDataAreMarkedInTheLayout) {
     state.settings.Country = QStringLiteral("Australia");
     const QString path = writeFile("First Name,Last Name,Pager,Job Title,Street,Postal Code\r\n"
-                                   "Ann,Lee,,Sales,1 Long Rd,3000\r\n"
-                                   "Bo,Chan, ,,2 Short St,3001\r\n");
+                                   "Ann,Lee,,,1 Long Rd,3000\r\n"
+                                   "Bo,Chan, ,Sales,2 Short St,3001\r\n");
     ImportCsvDialog d(*ops, path);
     d.show();
     auto* list2 = d.findChild<QListWidget*>(QStringLiteral("List2"));
     ASSERT_NE(list2, nullptr);
-    // The pager column is empty in every row: dropping it loses nothing.
+    // The pager column is empty in every row: dropping it loses nothing. The
+    // job title has data only after the first row, which counts all the same.
     EXPECT_EQ(items(list2), (QStringList{"Field 01 - First Name", "Field 02 - Surname",
                                          "Field 03 - {Discard Field}",
                                          "Field 04 - {Discard Field}   (Job Title: Data Discarded)",
