@@ -46,27 +46,6 @@ bool hasUnfinishedJournal(const QString& path) {
 
 namespace {
 
-// Flushes a file or folder to disk; false with errno set on failure.
-bool syncPath(const QString& path, bool folder) {
-    const int fd = ::open(nativeName(path).constData(),
-                          (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    const int e = errno;
-    ::close(fd);
-    errno = e;
-    return ok;
-}
-
-EngineError fileError(int e, const QString& what) {
-    if (e == ENOSPC || e == EDQUOT)
-        return osError(e, err::DiskFull, what);
-    if (e == ENOENT)
-        return osError(e, err::PathNotValid, what);
-    return osError(e, err::CannotOpen, what);
-}
-
 // Runs a query with one text argument and returns its first column per row.
 QStringList column(sqlite3* db, const char* sql, const QString& arg = {}) {
     sqlite3_stmt* st = nullptr;

@@ -25,27 +25,6 @@ QByteArray nativeName(const QString& path) {
     return QFile::encodeName(path);
 }
 
-// Flushes a file or folder to disk; false with errno set on failure.
-bool syncPath(const QString& path, bool folder) {
-    const int fd = ::open(nativeName(path).constData(),
-                          (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    const int e = errno;
-    ::close(fd);
-    errno = e;
-    return ok;
-}
-
-EngineError fileError(int e, const QString& what) {
-    if (e == ENOSPC || e == EDQUOT)
-        return osError(e, err::DiskFull, what);
-    if (e == ENOENT)
-        return osError(e, err::PathNotValid, what);
-    return osError(e, err::CannotOpen, what);
-}
-
 // An SQLite connection closed with its scope.
 struct Connection {
     sqlite3* db = nullptr;
@@ -131,6 +110,26 @@ EngineError refusal(const QString& from, const QString& to, int renameErrno,
 }
 
 } // namespace
+
+bool syncPath(const QString& path, bool folder) {
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    const int e = errno;
+    ::close(fd);
+    errno = e;
+    return ok;
+}
+
+EngineError fileError(int e, const QString& what) {
+    if (e == ENOSPC || e == EDQUOT)
+        return osError(e, err::DiskFull, what);
+    if (e == ENOENT)
+        return osError(e, err::PathNotValid, what);
+    return osError(e, err::CannotOpen, what);
+}
 
 void replaceFile(const QString& from, const QString& to,
                  const std::function<void()>& beforeWritingInto) {

@@ -1,9 +1,18 @@
 #pragma once
 
+#include "data/engine/EngineError.h"
+
 #include <QString>
 #include <functional>
 
 namespace qb {
+
+// Flushes a file or folder to disk; false with errno set on failure.
+bool syncPath(const QString& path, bool folder);
+
+// The error for a failed file operation of the operating system: 3026 for a
+// full disk, 3044 for a missing path, 3051 otherwise, with the system's text.
+EngineError fileError(int e, const QString& what);
 
 // Gives the complete database file `from` the place of the database file `to`
 // (both in one folder): renamed over it in one step where the folder allows
