@@ -328,6 +328,7 @@ void QuillboxApp::shutdown() {
     RecordOperations& ops = main_->recordOperations();
     if (!ops.SettleCurrentRecord() && ops.unsavedCardKept()) {
         shutdownRun_ = false;
+        state_.prompter->notify(NotClosedWhileUnsaved);
         return;
     }
     if (state_.settings.AutoBackup == 1) {
@@ -347,8 +348,11 @@ void QuillboxApp::exitCommand() {
     if (ended_)
         return;
     RecordOperations& ops = main_->recordOperations();
-    if (!ops.SettleCurrentRecord() && ops.unsavedCardKept())
-        return; // the typed record could not be saved: the program stays
+    if (!ops.SettleCurrentRecord() && ops.unsavedCardKept()) {
+        // The typed record could not be saved: the program stays.
+        state_.prompter->notify(NotClosedWhileUnsaved);
+        return;
+    }
     storePositions();
     shutdownRun_ = true;
     endProgram(0);
