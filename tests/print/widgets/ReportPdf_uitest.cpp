@@ -147,7 +147,9 @@ TEST_F(ReportPdfTest, PrintFromThePreviewWritesTheSamePages) {
     ASSERT_EQ(expected.size(), 2);
     prompter.messages.clear();
 
-    bool printDialogAccepted = false;
+    // The preview's Print writes the file at once: no print dialog asks a
+    // second time.
+    bool printDialogShown = false;
     whenModal(QStringLiteral("PrintPreview"), [&](QWidget* w) {
         auto* preview = qobject_cast<QPrintPreviewDialog*>(w);
         ASSERT_NE(preview, nullptr);
@@ -156,13 +158,10 @@ TEST_F(ReportPdfTest, PrintFromThePreviewWritesTheSamePages) {
             if (a->text().remove(QLatin1Char('&')) == QLatin1String("Print"))
                 print = a;
         ASSERT_NE(print, nullptr);
-        // The print dialog the preview opens prints to the file the surface
-        // chose.
         auto* poll = new QTimer(preview);
-        QObject::connect(poll, &QTimer::timeout, [&printDialogAccepted, poll] {
+        QObject::connect(poll, &QTimer::timeout, [&printDialogShown] {
             if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
-                poll->stop();
-                printDialogAccepted = true;
+                printDialogShown = true;
                 dialog->accept();
             }
         });
@@ -172,7 +171,7 @@ TEST_F(ReportPdfTest, PrintFromThePreviewWritesTheSamePages) {
     QtPrintSurface previewed(QStringLiteral("Telephone List"), QtPrintSurface::Mode::Preview);
     const QString planned = previewed.pdfFileName();
     RunReport(*ops, previewed, telephoneList());
-    EXPECT_TRUE(printDialogAccepted);
+    EXPECT_FALSE(printDialogShown);
     EXPECT_TRUE(previewed.printed());
     ASSERT_EQ(previewed.writtenFile(), planned);
     ASSERT_NE(planned, directFile);
