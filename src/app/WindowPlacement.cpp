@@ -6,9 +6,6 @@ namespace qb {
 
 namespace {
 
-constexpr int GripWidth = 48;
-constexpr int GripHeight = 24;
-
 qint64 area(const QRect& r) {
     return r.isEmpty() ? 0 : qint64(r.width()) * r.height();
 }
@@ -33,12 +30,8 @@ qint64 distance(const QRect& a, const QRect& b) {
 QPoint keepOnScreen(const QRect& frame, const QList<QRect>& screens) {
     if (screens.isEmpty())
         return frame.topLeft();
-    const int gripHeight = std::min(frame.height(), GripHeight);
-    const int gripWidth = std::min(frame.width(), GripWidth);
-    const QRect topEdge(frame.topLeft(), QSize(frame.width(), gripHeight));
     for (const QRect& screen : screens) {
-        const QRect shown = topEdge & screen;
-        if (shown.width() >= gripWidth && shown.height() >= gripHeight)
+        if (screen.contains(frame))
             return frame.topLeft();
     }
     QRect best = screens.first();
@@ -50,6 +43,13 @@ QPoint keepOnScreen(const QRect& frame, const QList<QRect>& screens) {
     }
     return {clampInto(frame.x(), frame.width(), best.x(), best.width()),
             clampInto(frame.y(), frame.height(), best.y(), best.height())};
+}
+
+QRect windowFrame(const QRect& frameGeometry, const QRect& geometry,
+                  const QMargins& expectedFrame) {
+    if (frameGeometry != geometry)
+        return frameGeometry;
+    return {frameGeometry.topLeft(), geometry.size().grownBy(expectedFrame)};
 }
 
 } // namespace qb

@@ -34,9 +34,14 @@ int suffixNumber(const QString& text, const QString& prefix) {
     return ok && n >= 1 && n <= 10 ? n : 0;
 }
 
+// Whether an extra field's caption names a field in use.
+bool inUse(const QString& caption) {
+    return caption != NotUsed && !caption.trimmed().isEmpty();
+}
+
 void appendCaptions(QStringList& list, const std::array<QString, 10>& captions) {
     for (const QString& c : captions) {
-        if (c != NotUsed && !c.trimmed().isEmpty())
+        if (inUse(c))
             list << c;
     }
 }
@@ -115,7 +120,7 @@ QStringList sortChoices(const std::array<QString, 10>& captions) {
 
 QString sortChoiceFor(const QString& sortSequence, const std::array<QString, 10>& captions) {
     const int n = suffixNumber(sortSequence, QStringLiteral("Extra_Field_"));
-    return n ? captions[n - 1] : sortSequence;
+    return n && inUse(captions[n - 1]) ? captions[n - 1] : sortSequence;
 }
 
 QString sortSequenceFor(const QString& choice, const std::array<QString, 10>& captions) {
@@ -142,7 +147,7 @@ QStringList displayFieldChoices(const std::array<QString, 10>& captions) {
 
 QString displayChoiceFor(const QString& displayField, const std::array<QString, 10>& captions) {
     const int n = suffixNumber(displayField, QStringLiteral("Extra Field "));
-    return n ? captions[n - 1] : displayField;
+    return n && inUse(captions[n - 1]) ? captions[n - 1] : displayField;
 }
 
 QString displayFieldFor(const QString& choice, const std::array<QString, 10>& captions) {

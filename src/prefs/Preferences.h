@@ -50,13 +50,14 @@ QString printerCharacteristicsText(const PrinterCharacteristics& p);
 // caption of every extra field in use. `captions` are XF1 to XF10.
 QStringList sortChoices(const std::array<QString, 10>& captions);
 // The choice shown for a stored "Sort Sequence" ("Extra_Field_n" shows its
-// caption) and the setting stored for a choice (an extra field's caption,
-// first match, becomes "Extra_Field_n").
+// caption; a field this database does not use shows the setting itself) and
+// the setting stored for a choice (an extra field's caption, first match,
+// becomes "Extra_Field_n").
 QString sortChoiceFor(const QString& sortSequence, const std::array<QString, 10>& captions);
 QString sortSequenceFor(const QString& choice, const std::array<QString, 10>& captions);
 
 // The same for the three list columns: "Extra Field n" is shown as its
-// caption.
+// caption when the field is in use, as itself otherwise.
 QStringList displayFieldChoices(const std::array<QString, 10>& captions);
 QString displayChoiceFor(const QString& displayField, const std::array<QString, 10>& captions);
 QString displayFieldFor(const QString& choice, const std::array<QString, 10>& captions);

@@ -11,6 +11,7 @@
 #include "print/PagedPrinting.h"
 #include "print/RecordPrintout.h"
 #include "print/ReportColumns.h"
+#include "print/ReportFit.h"
 
 #include <cmath>
 
@@ -138,10 +139,6 @@ void RunReport(RecordOperations& ops, PrintSurface& surface, const ReportRequest
     const int shownNumber = ops.card().Label22().toInt();
     const int recordCount = state.header.Record_Count;
 
-    PagedPrinter printer(surface, state.settings.PrinterCharacteristics);
-    printer.titleLine = programVersionTitle(state) + QStringLiteral("  ") + request.heading;
-    printer.columnHeading = reportColumnHeading(request.columns, state.header);
-
     bool reordered = false;
     bool printed = false;
     QStringList fieldNames;
@@ -161,9 +158,21 @@ void RunReport(RecordOperations& ops, PrintSurface& surface, const ReportRequest
 
         Recordset& rs = *state.mainRs;
         rs.MoveFirst();
+        // Columns that would run past the page are told before printing,
+        // with a landscape page or a smaller size to print them in.
+        QString characteristics;
+        if (rs.hasCurrent()) {
+            Hourglass::set(false);
+            characteristics = settingForReport(surface, *state.prompter, request.columns,
+                                               state.header, state.settings.PrinterCharacteristics);
+            Hourglass::set(true);
+        }
         if (!rs.hasCurrent()) {
             state.prompter->notify(NoRecordsSelectedToPrint);
-        } else {
+        } else if (!characteristics.isEmpty()) {
+            PagedPrinter printer(surface, characteristics);
+            printer.titleLine = programVersionTitle(state) + QStringLiteral("  ") + request.heading;
+            printer.columnHeading = reportColumnHeading(request.columns, state.header);
             int done = 0;
             auto showProgress = [&] {
                 if (request.progress)

@@ -4,7 +4,7 @@
 
 using namespace qb;
 
-TEST(WindowPlacementTest, KeepsAReachableWindowAndBringsBackALostOne) {
+TEST(WindowPlacementTest, KeepsAWholeWindowAndBringsAnyOtherWhollyOntoAScreen) {
     const QList<QRect> oneScreen{QRect(0, 0, 1920, 1080)};
     // A second monitor to the right of the first, smaller and lower.
     const QList<QRect> twoScreens{QRect(0, 0, 1920, 1080), QRect(1920, 200, 1280, 800)};
@@ -15,8 +15,15 @@ TEST(WindowPlacementTest, KeepsAReachableWindowAndBringsBackALostOne) {
         QPoint expected;
     } cases[] = {
         {"on the screen", oneScreen, QRect(100, 100, 640, 480), QPoint(100, 100)},
-        {"partly off the right edge, grip shown", oneScreen, QRect(1800, 100, 640, 480),
-         QPoint(1800, 100)},
+        {"partly off the right edge", oneScreen, QRect(1800, 100, 640, 480), QPoint(1280, 100)},
+        {"status strip below the screen", oneScreen, QRect(100, 800, 640, 480), QPoint(100, 600)},
+        {"across both screens: onto the one with more of it", twoScreens,
+         QRect(1700, 300, 640, 480), QPoint(1920, 300)},
+        // 1280 x 1024 at a scale factor of 2 is 640 x 512 to the program.
+        {"design place at twice the scale",
+         {QRect(0, 0, 640, 512)},
+         QRect(296, 101, 600, 420),
+         QPoint(40, 92)},
         {"on the second screen", twoScreens, QRect(2000, 300, 640, 480), QPoint(2000, 300)},
         {"second screen removed", oneScreen, QRect(2000, 300, 640, 480), QPoint(1280, 300)},
         {"far off every screen: onto the nearest", twoScreens, QRect(9000, 9000, 640, 480),
@@ -31,4 +38,14 @@ TEST(WindowPlacementTest, KeepsAReachableWindowAndBringsBackALostOne) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(keepOnScreen(c.frame, c.screens), c.expected) << c.what;
+}
+
+TEST(WindowPlacementTest, FrameOfAWindowNotYetFramedAddsTheExpectedTitleBar) {
+    const QMargins expected(4, 30, 4, 4);
+    // Not framed yet: the frame geometry is the window's own.
+    EXPECT_EQ(windowFrame(QRect(10, 20, 600, 400), QRect(10, 20, 600, 400), expected),
+              QRect(10, 20, 608, 434));
+    // Framed: the window system's frame is taken as it is.
+    EXPECT_EQ(windowFrame(QRect(10, 20, 602, 425), QRect(11, 44, 600, 400), expected),
+              QRect(10, 20, 602, 425));
 }

@@ -201,6 +201,84 @@ TEST_F(ReportRunTest, ProgressReachesTheCount) {
     EXPECT_EQ(done, (QList<qint64>{0, 1, 2, 3, 4}));
 }
 
+// The record listing's default columns (47 + 2 + 47 + 2 + 22 characters) on
+// A4 (8.27 x 11.69 inches) where a character is size / 120 inch wide: at 12
+// points only the first column fits across a portrait page.
+TEST_F(ReportRunTest, ColumnsPastThePageAreToldAndALandscapeOrSmallerSizeOffered) {
+    addContact({{"First_Name", "Ann"},
+                {"Surname", "Baker"},
+                {"Company_Name", "Acme"},
+                {"Telephone", "555 0101"}});
+    const QStringList listing{"Full Name", "Company Name", "Telephone"};
+    const QString two = "The columns \"Company Name\" and \"Telephone\" do not fit across the "
+                        "page in Courier New (12 point) Portrait:\nthey would be cut off or left "
+                        "out.\n\nYes: print in Courier New (11 point) Landscape.\nNo: print in "
+                        "Courier New (8 point) Portrait.\nCancel: print nothing.";
+    const QString one = "The column \"Telephone\" does not fit across the page in Courier New (12 "
+                        "point) Landscape:\nit would be cut off or left out.\n\nDo you wish to "
+                        "print in Courier New (11 point) Landscape, where every column fits?\n"
+                        "No prints nothing.";
+    const struct {
+        const char* what;
+        const char* setting;
+        QStringList columns;
+        QString question; // empty: none asked
+        Answer answer;
+        double printedSize; // 0: nothing printed
+        PrintOrientation orientation;
+    } cases[] = {
+        {"landscape chosen", "Courier New,12,Portrait", listing, two, Answer::Yes, 11,
+         PrintOrientation::Landscape},
+        {"smaller size chosen", "Courier New,12,Portrait", listing, two, Answer::No, 8,
+         PrintOrientation::Portrait},
+        {"cancelled", "Courier New,12,Portrait", listing, two, Answer::Cancel, 0,
+         PrintOrientation::Portrait},
+        {"landscape already: a smaller size", "Courier New,12,Landscape", listing, one, Answer::Yes,
+         11, PrintOrientation::Landscape},
+        {"landscape already, declined", "Courier New,12,Landscape", listing, one, Answer::No, 0,
+         PrintOrientation::Landscape},
+        {"everything fits",
+         "Courier New,12,Portrait",
+         {"Full Name", "Telephone"},
+         QString(),
+         Answer::Yes,
+         12,
+         PrintOrientation::Portrait},
+    };
+    for (const auto& c : cases) {
+        state.settings.PrinterCharacteristics = QString::fromLatin1(c.setting);
+        prompter.messages.clear();
+        prompter.setNextAnswer(c.answer);
+        RecordingPrintSurface paper;
+        RunReport(*ops, paper, request(c.columns));
+        prompter.answers.clear();
+        EXPECT_EQ(prompter.texts(), c.question.isEmpty() ? QStringList{} : QStringList{c.question})
+            << c.what;
+        if (c.printedSize == 0) {
+            EXPECT_TRUE(paper.pages().empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(paper.pages().size(), 1u) << c.what;
+        const auto& page = paper.pages()[0];
+        EXPECT_EQ(page.orientation, c.orientation) << c.what;
+        EXPECT_EQ(page.items.back().size, c.printedSize) << c.what;
+        // Every column's value is on the paper.
+        EXPECT_TRUE(page.lines().last().contains("555 0101")) << c.what;
+        // The setting itself stays as it was.
+        EXPECT_EQ(state.settings.PrinterCharacteristics, QString::fromLatin1(c.setting));
+    }
+    // With so many columns that no size fits them, the user may print what
+    // fits.
+    state.settings.PrinterCharacteristics = "Courier New,12,Landscape";
+    prompter.messages.clear();
+    RecordingPrintSurface paper;
+    RunReport(*ops, paper, request(QStringList(listing) << listing << listing << listing));
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_EQ(prompter.messages[0].buttons, Buttons::OkCancel);
+    EXPECT_TRUE(prompter.lastText().endsWith("Press OK to print the columns that fit."));
+    EXPECT_EQ(paper.pages().size(), 1u);
+}
+
 TEST_F(ReportRunTest, RecordListingFromTheDisplayFields) {
     state.settings.DisplayField1 = "Company Name";
     state.settings.DisplayField2 = "Full Name";

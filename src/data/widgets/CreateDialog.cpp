@@ -10,6 +10,8 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -40,6 +42,16 @@ constexpr int ClearLeft = CreateWidth, ClearWidth = 62;
 constexpr int ButtonTop = RowTop + 10 * RowStep + 6;
 constexpr int ButtonWidth = 97, ButtonHeight = 25;
 constexpr int StripHeight = 14;
+
+// The width a title bar needs to show `title` whole: the text in the window
+// title font, bold as window managers draw it, with room for the window
+// icon and a button at its sides.
+int titleBarWidth(const QString& title) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    constexpr int IconAndButtons = 96;
+    return QFontMetrics(font).horizontalAdvance(title) + IconAndButtons;
+}
 
 } // namespace
 
@@ -136,9 +148,12 @@ CreateDialog::CreateDialog(AppState& state, ExtraFieldsMode mode, QWidget* paren
         loadModifyMode();
         command1_->setText(QStringLiteral("Modify Database"));
         setWindowTitle(QStringLiteral("Modify Quillbox Database Extra Fields"));
-        place(command1_, twipsToPixels(3810), FullWidth);
-        place(command2_, command1_->x() - Margin - ButtonWidth, FullWidth);
-        setFixedSize(FullWidth, FullHeight);
+        // Wider than the form where the title needs it, so it shows whole.
+        const int width = std::max(FullWidth, titleBarWidth(windowTitle()));
+        place(command1_, twipsToPixels(3810), width);
+        place(command2_, command1_->x() - Margin - ButtonWidth, width);
+        picture1_->setGeometry(0, FullHeight - StripHeight, width, StripHeight);
+        setFixedSize(width, FullHeight);
     } else {
         // The "Clear Data" column lies beyond the dialog's edge: hidden, so
         // that Tab never takes the focus where nobody can see it.
@@ -146,8 +161,11 @@ CreateDialog::CreateDialog(AppState& state, ExtraFieldsMode mode, QWidget* paren
         for (QCheckBox* check : clearData_)
             check->hide();
         command2_->hide();
-        place(command1_, twipsToPixels(2715), CreateWidth);
-        setFixedSize(CreateWidth, CreateHeight);
+        const int width = std::max(CreateWidth, titleBarWidth(windowTitle()));
+        place(command1_, twipsToPixels(2715), width);
+        picture1_->setGeometry(0, FullHeight - StripHeight, std::max(width, FullWidth),
+                               StripHeight);
+        setFixedSize(width, CreateHeight);
     }
 
     // Centred on the screen.

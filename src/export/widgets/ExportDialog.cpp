@@ -46,15 +46,23 @@ ExportDialog::ExportDialog(RecordOperations& ops, DialogHost& dialogs, QWidget* 
     editor_ = new LayoutListEditor(
         {QStringLiteral("Command2"), QStringLiteral("Command3"), QStringLiteral("Command4")}, this);
     editor_->setFields(FieldCaptionList(CaptionList::Export, state.settings.Country, state.header));
+    // Access keys, one letter each in the dialog: B, A, R, L, D, F, V, S, O, C.
+    const std::pair<const char*, QString> editorKeys[] = {
+        {"Command2", QStringLiteral("&Add ->")},
+        {"Command3", QStringLiteral("<- &Remove")},
+        {"Command4", QStringLiteral("Remove A&ll")},
+    };
+    for (const auto& [name, caption] : editorKeys)
+        editor_->findChild<QPushButton*>(QLatin1String(name))->setText(caption);
 
-    option2_ = new QRadioButton(QStringLiteral("Text Delimited"), this);
+    option2_ = new QRadioButton(QStringLiteral("Text &Delimited"), this);
     option2_->setObjectName(QStringLiteral("Option2"));
     option2_->setChecked(true);
-    option1_ = new QRadioButton(QStringLiteral("Fixed Length"), this);
+    option1_ = new QRadioButton(QStringLiteral("&Fixed Length"), this);
     option1_->setObjectName(QStringLiteral("Option1"));
-    option3_ = new QRadioButton(QStringLiteral("vCard 4.0"), this);
+    option3_ = new QRadioButton(QStringLiteral("&vCard 4.0"), this);
     option3_->setObjectName(QStringLiteral("Option3"));
-    option4_ = new QRadioButton(QStringLiteral("Comma Separated Values with Headings"), this);
+    option4_ = new QRadioButton(QStringLiteral("Comma &Separated Values with Headings"), this);
     option4_->setObjectName(QStringLiteral("Option4"));
     for (QRadioButton* o : {option3_, option4_})
         connect(o, &QRadioButton::toggled, this,

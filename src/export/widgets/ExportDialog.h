@@ -15,9 +15,9 @@ class RecordOperations;
 
 // The export dialog (Export, "Export Data"): the output file `Text1` with
 // "&Browse..." (`Command1`), the field list `List1` and the layout `List2`
-// with "Add ->" (`Command2`), "<- Remove" (`Command3`) and "Remove All"
-// (`Command4`), "Text Delimited" (`Option2`, chosen at first) or "Fixed
-// Length" (`Option1`), "vCard 4.0" (`Option3`) or "Comma Separated Values
+// with "&Add ->" (`Command2`), "<- &Remove" (`Command3`) and "Remove A&ll"
+// (`Command4`), "Text &Delimited" (`Option2`, chosen at first) or "&Fixed
+// Length" (`Option1`), "&vCard 4.0" (`Option3`) or "Comma &Separated Values
 // with Headings" (`Option4`) - these two write whole records, so the layout
 // lists are disabled while one is chosen - the progress bar `Picture1`, "&OK" (`Command6`) and
 // "&Cancel" (`Command5`). The field list offers the fields by the country

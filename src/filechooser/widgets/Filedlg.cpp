@@ -21,6 +21,7 @@
 #include <QSignalBlocker>
 #include <QStorageInfo>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -309,6 +310,28 @@ void Filedlg::fillTypeCombo(const QString& typeList) {
         combo1_->setEditText(AllFiles);
     combo1_->addItem(AllFiles);
     combo1_->lineEdit()->setCursorPosition(0);
+
+    // Every file type shows whole: the column of the name, the files and the
+    // types widens for the longest one.
+    int widest = 0;
+    for (int i = 0; i < combo1_->count(); ++i)
+        widest = std::max(widest, combo1_->fontMetrics().horizontalAdvance(combo1_->itemText(i)));
+    QStyleOptionComboBox option;
+    option.initFrom(combo1_);
+    option.editable = true;
+    const int needed =
+        combo1_->style()
+            ->sizeFromContents(
+                QStyle::CT_ComboBox, &option,
+                QSize(widest + 2 * combo1_->lineEdit()->fontMetrics().averageCharWidth(),
+                      combo1_->sizeHint().height()),
+                combo1_)
+            .width();
+    if (needed > combo1_->minimumWidth()) {
+        for (QWidget* w : {static_cast<QWidget*>(text1_), static_cast<QWidget*>(file1_),
+                           static_cast<QWidget*>(combo1_)})
+            w->setFixedWidth(needed);
+    }
 }
 
 void Filedlg::fillDrives() {

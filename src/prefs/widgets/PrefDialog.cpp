@@ -14,6 +14,7 @@
 #include "data/RecordOperations.h"
 #include "data/ReportError.h"
 #include "data/engine/EngineError.h"
+#include "help/widgets/HelpWindow.h"
 #include "prefs/Preferences.h"
 #include "prefs/PreferencesWindow.h"
 #include "print/PrintSurface.h"
@@ -31,6 +32,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 
 #include <cerrno>
 #include <cstring>
@@ -60,6 +62,35 @@ protected:
 private:
     std::function<void()> clicked_;
 };
+
+// A tab caption whose access key ("&Startup") selects its page.
+class TabCaption : public QLabel {
+public:
+    TabCaption(const QString& text, QWidget* parent, std::function<void()> activated)
+        : QLabel(text, parent), activated_(std::move(activated)) {}
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::Shortcut) {
+            activated_();
+            return true;
+        }
+        return QLabel::event(event);
+    }
+
+private:
+    std::function<void()> activated_;
+};
+
+// The first control of `page` that takes the focus by the keyboard.
+QWidget* firstFocusable(QWidget* page) {
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(page) &&
+            !w->focusProxy())
+            return w;
+    }
+    return nullptr;
+}
 
 QLabel* heading(QWidget* parent, const QStringList& lines, int top) {
     auto* l = new QLabel(lines.join(QLatin1Char('\n')), parent);
@@ -100,6 +131,18 @@ PrefDialog::PrefDialog(AppState& state, DialogHost& dialogs, PreferencesWindow& 
     connect(command1, &QPushButton::clicked, this, &PrefDialog::ok);
     connect(command2, &QPushButton::clicked, this, &QDialog::reject);
 
+    // The pages from the keyboard: Ctrl+Tab and Ctrl+PgDn go to the next
+    // page, Ctrl+Shift+Tab and Ctrl+PgUp to the one before; F1 opens the help.
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)})
+        connect(new QShortcut(key, this), &QShortcut::activated, this, [this] { stepPage(1); });
+    for (const QKeySequence& key : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+                                    QKeySequence(Qt::CTRL | Qt::Key_PageUp)})
+        connect(new QShortcut(key, this), &QShortcut::activated, this, [this] { stepPage(-1); });
+    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
+            &PrefDialog::showHelp);
+
     setFixedSize(520, 336);
     centreOnScreen(*this);
 
@@ -118,14 +161,20 @@ void PrefDialog::run(AppState& state, DialogHost& dialogs, PreferencesWindow& ma
 // --- Building ---------------------------------------------------------------
 
 void PrefDialog::buildTabs() {
-    const QStringList captions{QStringLiteral("Startup"), QStringLiteral("Mailmerge"),
-                               QStringLiteral("List"), QStringLiteral("Network"),
-                               QStringLiteral("Report")};
+    // Access keys S, M, L, N and R: the buttons have O, C and B.
+    const QStringList captions{QStringLiteral("&Startup"), QStringLiteral("&Mailmerge"),
+                               QStringLiteral("&List"), QStringLiteral("&Network"),
+                               QStringLiteral("&Report")};
     QFont tabFont = font();
     tabFont.setPointSizeF(9.75);
     for (int i = 0; i < 5; ++i) {
         const int left = 10 + i * 90;
-        auto* caption = new QLabel(captions[i], this);
+        auto* caption = new TabCaption(captions[i], this, [this, i] {
+            if (tabAreas_[i]->isEnabled()) {
+                selectPage(i);
+                focusPage();
+            }
+        });
         caption->setObjectName(QStringLiteral("Label%1").arg(i + 1));
         caption->setFont(tabFont);
         caption->setAlignment(Qt::AlignCenter);
@@ -142,6 +191,7 @@ void PrefDialog::buildTabs() {
         area->setGeometry(left, 0, 84, 22);
         area->setCursor(Qt::PointingHandCursor);
         tabAreas_[i] = area;
+        caption->setBuddy(area); // shows and grabs the access key
     }
 }
 
@@ -151,6 +201,7 @@ void PrefDialog::buildStartup() {
         c->setObjectName(QStringLiteral("Check%1").arg(n));
         c->setGeometry(20, top, 240, 20);
         check_[n] = c;
+        startupControls_ << c;
     };
     check(7, QStringLiteral("Enable ToolTips"), 40);
     check(10, QStringLiteral("Backup Database Prompt On exit"), 70);
@@ -166,10 +217,14 @@ void PrefDialog::buildStartup() {
         c->setInsertPolicy(QComboBox::NoInsert);
         c->setGeometry(290, top + 18, 200, 22);
         combo_[n] = c;
+        startupControls_ << l << c;
     };
     combo(1, QStringLiteral("Record Sort Sequence"), 40);
     combo(5, QStringLiteral("Country"), 100);
     combo_[5]->addItems({QStringLiteral("USA"), QStringLiteral("UK"), QStringLiteral("Australia")});
+    // A country is any text: what is typed is kept, never completed to an
+    // item.
+    combo_[5]->setCompleter(nullptr);
 }
 
 void PrefDialog::buildMailmerge() {
@@ -407,6 +462,8 @@ void PrefDialog::loadValues() {
         combo_[i + 2]->addItems(displayChoices);
         combo_[i + 2]->setCurrentText(displayChoiceFor(display[i], captions));
     }
+    for (int n = 1; n <= 4; ++n)
+        loadedChoice_[n] = combo_[n]->currentText();
 
     // Network.
     loadedFolder_ = state_.DatabaseFolder;
@@ -416,9 +473,11 @@ void PrefDialog::loadValues() {
     list1_->addItems(main_.fixedPitchFonts());
     const PrinterCharacteristics printer = parsePrinterCharacteristics(s.PrinterCharacteristics);
     label39_->setText(printer.font);
-    label41_->setText(printer.size.isEmpty() ? QStringLiteral("12") : printer.size);
     option_[printer.landscape ? 5 : 4]->setChecked(true);
-    fillSizeList();
+    // The stored size stays chosen until the user chooses another font or
+    // size.
+    const bool sized = !printer.size.isEmpty() && printer.size != QLatin1String("0");
+    fillSizeList(sized ? printer.size : QString());
 }
 
 void PrefDialog::selectPage(int page) {
@@ -436,7 +495,37 @@ void PrefDialog::selectPage(int page) {
     tabAreas_[List]->setEnabled(listReady);
     for (int i = 0; i < 4; ++i)
         pages_[i]->setVisible(page == i + 1);
+    // The Startup controls lie under the other pages: hidden there, so the
+    // Tab key never reaches them.
+    for (QWidget* w : startupControls_)
+        w->setVisible(page == Startup);
     page_ = page;
+}
+
+void PrefDialog::stepPage(int step) {
+    for (int k = 1; k < 5; ++k) {
+        const int next = (page_ + step * k + 5) % 5;
+        if (tabAreas_[next]->isEnabled()) {
+            selectPage(next);
+            focusPage();
+            return;
+        }
+    }
+}
+
+void PrefDialog::focusPage() {
+    QWidget* first = page_ == Startup ? check_[7] : firstFocusable(pages_[page_ - 1]);
+    if (first)
+        first->setFocus(Qt::TabFocusReason);
+}
+
+void PrefDialog::showHelp() {
+    if (!help_)
+        help_ = new HelpWindow(this);
+    help_->showPage(QStringLiteral("preferences.html"));
+    help_->show();
+    help_->raise();
+    help_->activateWindow();
 }
 
 void PrefDialog::updateNameExample() {
@@ -461,7 +550,7 @@ void PrefDialog::chooseLayout(int layout) {
     }
 }
 
-void PrefDialog::fillSizeList() {
+void PrefDialog::fillSizeList(const QString& keep) {
     Hourglass hourglass;
     const QString fontName = label39_->text();
     QFont sample = label37_->font();
@@ -493,7 +582,11 @@ void PrefDialog::fillSizeList() {
                             : printer.size);
     }
     const int twelve = sizes.indexOf(12);
-    if (twelve >= 0) {
+    if (!keep.isEmpty()) {
+        const QList<QListWidgetItem*> found = list2_->findItems(keep, Qt::MatchExactly);
+        list2_->setCurrentItem(found.isEmpty() ? nullptr : found.first());
+        sizeChosen(keep);
+    } else if (twelve >= 0) {
         list2_->setCurrentRow(twelve);
         sizeChosen(QStringLiteral("12"));
     } else if (list2_->count() > 0) {
@@ -569,6 +662,10 @@ void PrefDialog::ok() {
     std::array<QString*, 3> display{&s.DisplayField1, &s.DisplayField2, &s.DisplayField3};
     const std::array<QString, 3> keys{key::DisplayField1, key::DisplayField2, key::DisplayField3};
     for (int i = 0; i < 3; ++i) {
+        // A choice the user left as it was shown keeps its setting, also one
+        // naming an extra field this database does not have.
+        if (combo_[i + 2]->currentText() == loadedChoice_[i + 2])
+            continue;
         const QString value = displayFieldFor(combo_[i + 2]->currentText(), captions);
         if (value != *display[i]) {
             *display[i] = value;
@@ -610,6 +707,8 @@ void PrefDialog::ok() {
 
 void PrefDialog::applySortSequence(IniFile& ini) {
     Settings& s = state_.settings;
+    if (combo_[1]->currentText().trimmed() == loadedChoice_[1].trimmed())
+        return; // left as shown
     const QString wanted = sortSequenceFor(combo_[1]->currentText().trimmed(), state_.header.XF);
     if (wanted == s.SortSequence)
         return;

@@ -17,6 +17,7 @@ namespace qb {
 
 class AppState;
 class DialogHost;
+class HelpWindow;
 class IniFile;
 class PreferencesWindow;
 class PrintSurface;
@@ -34,6 +35,10 @@ class PrintSurface;
 // `Text1`, `List1`, `List2`, `Label26` (name example), `Label39` (font),
 // `Label41` (size), `Label37` (sample), `Command1` "&Ok", `Command2`
 // "&Cancel", `Command3` "&Browse...".
+//
+// From the keyboard: the tab captions' access keys ("&Startup" ...), Ctrl+Tab
+// or Ctrl+PgDn to the next page and Ctrl+Shift+Tab or Ctrl+PgUp to the one
+// before (disabled pages are passed over), F1 for the help on preferences.
 class PrefDialog : public QDialog {
     Q_OBJECT
 public:
@@ -63,9 +68,14 @@ private:
     void buildReport();
     void loadValues();
 
+    void stepPage(int step);
+    void focusPage();
+    void showHelp();
     void updateNameExample();
     void chooseLayout(int layout);
-    void fillSizeList();
+    // `keep`: the size to show chosen (the stored one at load); empty: 12
+    // when listed, else the first size.
+    void fillSizeList(const QString& keep = QString());
     void sizeChosen(const QString& text);
     void browse();
     bool changeDatabaseFolder();
@@ -88,6 +98,11 @@ private:
 
     std::array<QCheckBox*, 11> check_{}; // Check1 ... Check10 at their numbers
     std::array<QComboBox*, 6> combo_{};  // Combo1 ... Combo5
+    // The texts Combo1 ... Combo4 showed at load: a choice left so is not
+    // written.
+    std::array<QString, 5> loadedChoice_;
+    QList<QWidget*> startupControls_;
+    HelpWindow* help_ = nullptr;
     std::array<QRadioButton*, 6> option_{};
     // The sample lines of the three address layouts, top to bottom; the
     // name line first, the country line last.

@@ -1,5 +1,6 @@
 #include "print/widgets/QtPrintSurface.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStandardPaths>
@@ -203,6 +205,8 @@ void QtPrintSurface::endDocument() {
                                  failed = true;
                              }
                          });
+        if (pdf_)
+            printStraightToTheFile(preview);
         printed_ = preview.exec() == QDialog::Accepted;
         if (failed && printed_)
             throw PrintError(QStringLiteral("The document could not be printed."));
@@ -216,6 +220,25 @@ void QtPrintSurface::endDocument() {
         written_ = printer_->outputFileName();
     }
     pages_.clear();
+}
+
+// Without a printer the preview's Print saves the file the surface chose and
+// the program says where: the print dialog, whose only printer would be
+// "Print to File", would ask a second time for what is already settled.
+void QtPrintSurface::printStraightToTheFile(QPrintPreviewDialog& preview) {
+    const QString printText = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+    auto* widget = preview.findChild<QPrintPreviewWidget*>();
+    for (QAction* action : preview.findChildren<QAction*>()) {
+        if (action->text() != printText || !widget)
+            continue;
+        action->setObjectName(QStringLiteral("PrintAction"));
+        action->setToolTip(QStringLiteral("Save as PDF"));
+        QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+        QObject::connect(action, &QAction::triggered, &preview, [widget, &preview] {
+            widget->print();
+            preview.accept();
+        });
+    }
 }
 
 int QtPrintSurface::fontCount() {

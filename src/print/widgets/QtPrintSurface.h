@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+class QPrintPreviewDialog;
 class QPrinter;
 class QWidget;
 
@@ -18,7 +19,8 @@ namespace qb {
 //
 // What the printout puts on the pages is kept until endDocument(), which
 // shows Qt's print preview of it (mode Preview: the user prints from there,
-// or closes it and nothing is printed) or sends it straight to the printer
+// or closes it and nothing is printed; without a printer its Print saves
+// the PDF file at once) or sends it straight to the printer
 // or the PDF file (mode Direct). Text is measured with the printer's own
 // resolution, and the page size is the printable part of the paper, so the
 // lines are cut where the printer can still print.
@@ -70,6 +72,7 @@ private:
         QFont font;
     };
 
+    void printStraightToTheFile(QPrintPreviewDialog& preview);
     double twipsPerPixel() const;
     double lineHeightTwips() const;
     double fromTwips(double t) const { return inches_ ? t / 1440.0 : t; }

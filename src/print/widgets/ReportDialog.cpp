@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qb {
 
 ReportDialog::ReportDialog(RecordOperations& ops, QWidget* parent) : QDialog(parent), ops_(ops) {
@@ -32,26 +34,30 @@ ReportDialog::ReportDialog(RecordOperations& ops, QWidget* parent) : QDialog(par
                    Qt::WindowCloseButtonHint);
     setModal(true);
 
+    // The boxes begin right of the wider of the two captions before them.
     auto* headingLabel = new QLabel(QStringLiteral("Report Heading"), this);
-    headingLabel->setGeometry(12, 12, 120, 20);
+    auto* sortLabel = new QLabel(QStringLiteral("Report Sort Sequence"), this);
+    const int captionWidth =
+        std::max(headingLabel->sizeHint().width(), sortLabel->sizeHint().width());
+    const int boxLeft = std::max(140, 12 + captionWidth + 8);
+    headingLabel->setGeometry(12, 12, captionWidth, 20);
+    sortLabel->setGeometry(12, 44, captionWidth, 20);
     text2_ = new QLineEdit(this);
     text2_->setObjectName(QStringLiteral("Text2"));
     text2_->setMaxLength(40);
-    text2_->setGeometry(140, 10, 330, 24);
+    text2_->setGeometry(boxLeft, 10, 470 - boxLeft, 24);
     headingLabel->setBuddy(text2_);
 
-    auto* sortLabel = new QLabel(QStringLiteral("Report Sort Sequence"), this);
-    sortLabel->setGeometry(12, 44, 130, 20);
     combo1_ = new QComboBox(this);
     combo1_->setObjectName(QStringLiteral("Combo1"));
     combo1_->setEditable(true);
     combo1_->setInsertPolicy(QComboBox::NoInsert);
-    combo1_->setGeometry(140, 42, 200, 24);
+    combo1_->setGeometry(boxLeft, 42, 200, 24);
     sortLabel->setBuddy(combo1_);
 
     check1_ = new QCheckBox(QStringLiteral("Double Space"), this);
     check1_->setObjectName(QStringLiteral("Check1"));
-    check1_->setGeometry(356, 42, 120, 24);
+    check1_->setGeometry(boxLeft + 216, 42, 508 - (boxLeft + 216), 24);
 
     auto listFrame = [this](const QString& title, const char* name, int left) {
         auto* frame = new QGroupBox(title, this);
@@ -88,20 +94,21 @@ ReportDialog::ReportDialog(RecordOperations& ops, QWidget* parent) : QDialog(par
     text3_->setEnabled(false);
     text3_->setGeometry(420, 332, 88, 24);
 
+    // The output format has a line of its own: a long font name fits.
     label4_ = new QLabel(this);
     label4_->setObjectName(QStringLiteral("Label4"));
-    label4_->setGeometry(12, 334, 300, 22);
+    label4_->setGeometry(12, 362, 496, 22);
 
     picture1_ = new ProgressStrip(this);
     picture1_->setObjectName(QStringLiteral("Picture1"));
-    picture1_->setGeometry(12, 364, 496, 22);
+    picture1_->setGeometry(12, 390, 496, 22);
 
-    QPushButton* command3 = button("Command3", QStringLiteral("&Cancel"), 300, 396);
-    QPushButton* command5 = button("Command5", QStringLiteral("&Run Report"), 408, 396);
+    QPushButton* command3 = button("Command3", QStringLiteral("&Cancel"), 300, 422);
+    QPushButton* command5 = button("Command5", QStringLiteral("&Run Report"), 408, 422);
     connect(command3, &QPushButton::clicked, this, &QDialog::reject);
     connect(command5, &QPushButton::clicked, this, &ReportDialog::runReport);
 
-    setFixedSize(520, 436);
+    setFixedSize(520, 462);
     centreOnScreen(*this);
 
     list1_->addItems(FieldCaptionList(CaptionList::Report, state.settings.Country, state.header));

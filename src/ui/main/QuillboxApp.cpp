@@ -30,6 +30,7 @@
 #include <QLayout>
 #include <QListWidget>
 #include <QScreen>
+#include <QStyle>
 #include <QWindow>
 
 namespace qb {
@@ -65,8 +66,26 @@ void moveFrameTo(QWidget& window, const QPoint& at) {
         window.move(at);
 }
 
+// The title bar and border the window system adds around `window`: those of
+// a window with a title bar it has framed already, or else the style's measures of a title
+// bar and a window border.
+QMargins expectedFrameMargins(const QWidget& window) {
+    if (window.windowFlags() & Qt::FramelessWindowHint)
+        return {};
+    for (const QWidget* w : QApplication::topLevelWidgets()) {
+        const QRect f = w->frameGeometry(), g = w->geometry();
+        if (w->isVisible() && !(w->windowFlags() & Qt::FramelessWindowHint) && f != g)
+            return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
+                    f.bottom() - g.bottom()};
+    }
+    const QStyle* style = window.style();
+    const int border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, &window);
+    const int title = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
+    return {border, title + border, border, border};
+}
+
 // Moves window to a stored "top,left" position; only values above 0 apply.
-// The window stays where the user can reach it.
+// The whole window, title bar included, stays on a screen.
 void applyPosition(QWidget& window, const QString& text) {
     QPoint at = window.pos();
     WindowPosition p;
@@ -76,7 +95,9 @@ void applyPosition(QWidget& window, const QString& text) {
         if (p.hasLeft())
             at.setX(twipsToPixels(p.left));
     }
-    moveFrameTo(window, keepOnScreen(QRect(at, window.frameGeometry().size()), screenAreas()));
+    const QRect frame =
+        windowFrame(window.frameGeometry(), window.geometry(), expectedFrameMargins(window));
+    moveFrameTo(window, keepOnScreen(QRect(at, frame.size()), screenAreas()));
 }
 
 } // namespace
@@ -307,6 +328,7 @@ void QuillboxApp::shutdown() {
     RecordOperations& ops = main_->recordOperations();
     if (!ops.SettleCurrentRecord() && ops.unsavedCardKept()) {
         shutdownRun_ = false;
+        state_.prompter->notify(NotClosedWhileUnsaved);
         return;
     }
     if (state_.settings.AutoBackup == 1) {
@@ -326,8 +348,11 @@ void QuillboxApp::exitCommand() {
     if (ended_)
         return;
     RecordOperations& ops = main_->recordOperations();
-    if (!ops.SettleCurrentRecord() && ops.unsavedCardKept())
-        return; // the typed record could not be saved: the program stays
+    if (!ops.SettleCurrentRecord() && ops.unsavedCardKept()) {
+        // The typed record could not be saved: the program stays.
+        state_.prompter->notify(NotClosedWhileUnsaved);
+        return;
+    }
     storePositions();
     shutdownRun_ = true;
     endProgram(0);

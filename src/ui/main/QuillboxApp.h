@@ -13,6 +13,15 @@ class QListWidget;
 
 namespace qb {
 
+// Told when E&xit or closing the main window stops because the card keeps
+// typed changes that were not saved (a failed save, or a save that met
+// another user's change and the user chose not to refresh).
+inline const QString NotClosedWhileUnsaved =
+    QStringLiteral("Quillbox has not been closed: your changes to the current\n"
+                   "record have not been saved.\n\n"
+                   "Save the record, or answer No when asked to update your\n"
+                   "changes, and then exit again.");
+
 class LookupService;
 class MainWindow;
 class MiniWindow;

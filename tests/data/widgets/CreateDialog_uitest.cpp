@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +14,15 @@
 
 namespace qb::test {
 namespace {
+
+// The title in the bold window title font, with room for a close button
+// and the window icon, fits across the dialog.
+void expectTitleShowsWhole(const QWidget& d) {
+    QFont titleFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    titleFont.setBold(true);
+    EXPECT_LE(QFontMetrics(titleFont).horizontalAdvance(d.windowTitle()) + 64, d.width())
+        << d.windowTitle().toStdString();
+}
 
 const QString NeedLength = QStringLiteral("A Field Length Must Be Specified For Extra Fields");
 
@@ -41,7 +52,9 @@ TEST_F(CreateDialogTest, CreateModeLayout) {
     EXPECT_EQ(d.objectName(), QStringLiteral("Create"));
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Create New Quillbox Database"));
     EXPECT_FALSE(d.modifyMode());
-    EXPECT_EQ(d.size(), QSize(4290 / 15, 4965 / 15));
+    EXPECT_EQ(d.height(), 4965 / 15);
+    EXPECT_GE(d.width(), 4290 / 15);
+    expectTitleShowsWhole(d);
     EXPECT_EQ(child<QPushButton>(d, "Command1")->text(), QStringLiteral("&Create Database"));
     EXPECT_LE(child<QPushButton>(d, "Command1")->x(), 2715 / 15);
     EXPECT_LE(child<QPushButton>(d, "Command1")->geometry().right(), d.width());
@@ -58,8 +71,8 @@ TEST_F(CreateDialogTest, CreateModeLayout) {
     for (int n = 1; n <= 10; ++n) {
         EXPECT_EQ(child<QLineEdit>(d, QStringLiteral("Text%1").arg(n))->maxLength(), 15);
         EXPECT_EQ(child<QLineEdit>(d, QStringLiteral("Text%1").arg(n + 10))->maxLength(), 3);
-        // The "Clear Data" column lies beyond the cut-down dialog.
-        EXPECT_GE(child<QCheckBox>(d, QStringLiteral("Check%1").arg(n))->x(), d.width());
+        // The "Clear Data" column is not part of the cut-down dialog.
+        EXPECT_FALSE(child<QCheckBox>(d, QStringLiteral("Check%1").arg(n))->isVisible());
     }
     EXPECT_NE(child<ProgressStrip>(d, "Picture1"), nullptr);
 
@@ -189,7 +202,9 @@ TEST_F(CreateDialogTest, ModifyModeLoadsTheHeaderRow) {
 
     EXPECT_TRUE(d.modifyMode());
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Modify Quillbox Database Extra Fields"));
-    EXPECT_EQ(d.size(), QSize(5235 / 15, 5010 / 15));
+    EXPECT_EQ(d.height(), 5010 / 15);
+    EXPECT_GE(d.width(), 5235 / 15);
+    expectTitleShowsWhole(d);
     auto* command1 = d.findChild<QPushButton*>(QStringLiteral("Command1"));
     auto* command2 = d.findChild<QPushButton*>(QStringLiteral("Command2"));
     EXPECT_EQ(command1->text(), QStringLiteral("Modify Database"));

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <functional>
+
 namespace qb::test {
 namespace {
 
@@ -56,10 +58,42 @@ TEST_F(ExportDialogTest, FieldListByCountryWithTheExtraFieldsInUse) {
                            "Zipcode", "Country", "Telephone", "Fax", "Mobile Telephone",
                            "Company Name", "Company Telephone", "Birthday", "Account"}));
     EXPECT_TRUE(childOf<QRadioButton>(&dialog, "Option2")->isChecked());
-    EXPECT_EQ(childOf<QRadioButton>(&dialog, "Option2")->text(), QStringLiteral("Text Delimited"));
-    EXPECT_EQ(childOf<QRadioButton>(&dialog, "Option1")->text(), QStringLiteral("Fixed Length"));
+    EXPECT_EQ(childOf<QRadioButton>(&dialog, "Option2")->text(), QStringLiteral("Text &Delimited"));
+    EXPECT_EQ(childOf<QRadioButton>(&dialog, "Option1")->text(), QStringLiteral("&Fixed Length"));
     EXPECT_EQ(childOf<QPushButton>(&dialog, "Command6")->text(), QStringLiteral("&OK"));
     EXPECT_EQ(childOf<QPushButton>(&dialog, "Command5")->text(), QStringLiteral("&Cancel"));
+}
+
+TEST_F(ExportDialogTest, EveryButtonHasItsOwnAccessKey) {
+    ExportDialog dialog(ops(), dialogs);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog); // the fixture's main window has it
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QStringList keys;
+    for (QAbstractButton* b : dialog.findChildren<QAbstractButton*>()) {
+        const QKeySequence key = QKeySequence::mnemonic(b->text());
+        EXPECT_FALSE(key.isEmpty()) << b->objectName().toStdString();
+        EXPECT_FALSE(keys.contains(key.toString())) << b->text().toStdString();
+        keys << key.toString();
+    }
+    EXPECT_EQ(keys.size(), 10);
+    // The keys work: add two fields, remove one, choose a format, clear. A
+    // button's access key presses it as a click that shows, so a moment later.
+    auto* list1 = childOf<QListWidget>(&dialog, "List1");
+    auto* list2 = childOf<QListWidget>(&dialog, "List2");
+    auto press = [&](Qt::Key key, const std::function<bool()>& done) {
+        QTest::keyClick(&dialog, key, Qt::AltModifier);
+        return QTest::qWaitFor(done, 2000);
+    };
+    select(list1, {"Surname", "Fax"});
+    EXPECT_TRUE(press(Qt::Key_A, [&] { return list2->count() == 2; }));
+    EXPECT_EQ(itemsOf(list2), (QStringList{"Field 01 - Surname", "Field 02 - Fax"}));
+    list2->setCurrentRow(0);
+    EXPECT_TRUE(press(Qt::Key_R, [&] { return list2->count() == 1; }));
+    EXPECT_EQ(itemsOf(list2), QStringList{"Field 01 - Fax"});
+    auto* fixedLength = childOf<QRadioButton>(&dialog, "Option1");
+    EXPECT_TRUE(press(Qt::Key_F, [&] { return fixedLength->isChecked(); }));
+    EXPECT_TRUE(press(Qt::Key_L, [&] { return list2->count() == 0; }));
 }
 
 TEST_F(ExportDialogTest, LayoutButtonsAddOnceRemoveAndRenumber) {

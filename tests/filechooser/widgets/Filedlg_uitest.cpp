@@ -383,4 +383,20 @@ TEST_F(FiledlgTest, LooksLikeAFixedBoldDialogAndShowsWaitPointerWhileLoading) {
     EXPECT_EQ(child<QPushButton>(d, "Command2")->text(), "&Cancel");
 }
 
+TEST_F(FiledlgTest, EveryFileTypeShowsWholeInTheTypeBox) {
+    for (const QString& type :
+         {QStringLiteral("Quillbox Backup Database(QBBACKUP.MDB)"),
+          QStringLiteral("Quillbox Database(QUILLBOX.MDB)"), QStringLiteral("Text(*.txt)")}) {
+        auto d = open(type, files(), "Set Quillbox Backup Database Location");
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(d.get()));
+        QLineEdit* edit = child<QComboBox>(*d, "Combo1")->lineEdit();
+        EXPECT_EQ(edit->text(), type);
+        // The line edit keeps a small margin at each side of its text.
+        EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance(type) + 6)
+            << type.toStdString();
+        // The other boxes of the column stay as wide.
+        EXPECT_EQ(child<QLineEdit>(*d, "Text1")->width(), child<QComboBox>(*d, "Combo1")->width());
+    }
+}
+
 } // namespace

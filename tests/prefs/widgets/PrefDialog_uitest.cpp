@@ -1,5 +1,6 @@
 #include "app/IniFile.h"
 #include "data/RecordList.h"
+#include "help/widgets/HelpWindow.h"
 #include "prefs/widgets/PrefDialog.h"
 #include "print/RecordingPrintSurface.h"
 #include "ui/main/MainWindowFixture.h"
@@ -55,6 +56,13 @@ protected:
         T* w = dialog->findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(w, nullptr) << name;
         return w;
+    }
+    // Shown as the active window, as the keyboard needs it (the main window
+    // of the fixture would otherwise keep the activation).
+    void showActive() {
+        dialog->show();
+        QApplication::setActiveWindow(dialog.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
     }
     QString labelText(const char* name) { return find<QLabel>(name)->text(); }
     QString ini(const QString& key) { return ReadIniValue(QStringLiteral("Options"), key); }
@@ -255,6 +263,133 @@ TEST_F(PrefDialogTest, TabsFollowTheListBuildAndTheFontList) {
     EXPECT_FALSE(find<QWidget>("Picture1")->isVisibleTo(dialog.get()));
     EXPECT_FALSE(find<QWidget>("Line1")->isVisibleTo(dialog.get()));
     EXPECT_TRUE(find<QWidget>("Line4")->isVisibleTo(dialog.get()));
+}
+
+TEST_F(PrefDialogTest, OkKeepsTheStoredPrinterSizeWhenTheReportPageWasNotTouched) {
+    // The surface's Courier lists 12 and 15; 10 is not listed but stored.
+    const struct {
+        const char* stored;
+        const char* listed; // the size chosen in List2, "" for none
+    } cases[] = {
+        {"Courier,15,Portrait", "15"},
+        {"Courier,10,Landscape", ""},
+        {"Courier,12,Portrait", "12"},
+    };
+    for (const auto& c : cases) {
+        state.settings.PrinterCharacteristics = QString::fromLatin1(c.stored);
+        open();
+        const QString size = QString::fromLatin1(c.stored).section(QLatin1Char(','), 1, 1);
+        EXPECT_EQ(labelText("Label41"), size) << c.stored;
+        QListWidgetItem* chosen = find<QListWidget>("List2")->currentItem();
+        EXPECT_EQ(chosen ? chosen->text() : QString(), QString::fromLatin1(c.listed)) << c.stored;
+        dialog->ok();
+        EXPECT_EQ(ini(QStringLiteral("Printer Characteristics")), QString::fromLatin1(c.stored));
+        EXPECT_EQ(state.settings.PrinterCharacteristics, QString::fromLatin1(c.stored));
+        dialog.reset();
+    }
+    // Choosing another font lists its sizes afresh and picks 12.
+    state.settings.PrinterCharacteristics = QStringLiteral("Courier,15,Portrait");
+    open();
+    auto* fonts = find<QListWidget>("List1");
+    fonts->addItem(QStringLiteral("Courier New"));
+    QListWidgetItem* courierNew = fonts->item(fonts->count() - 1);
+    emit fonts->itemClicked(courierNew);
+    EXPECT_EQ(labelText("Label41"), QStringLiteral("12"));
+}
+
+TEST_F(PrefDialogTest, TypedCountryIsKeptAsTyped) {
+    open();
+    showActive();
+    auto* country = find<QComboBox>("Combo5");
+    country->setFocus();
+    country->lineEdit()->clear();
+    QTest::keyClicks(country->lineEdit(), QStringLiteral("AUST"));
+    EXPECT_EQ(country->currentText(), QStringLiteral("AUST"));
+    dialog->ok();
+    EXPECT_EQ(state.settings.Country, QStringLiteral("AUST"));
+    EXPECT_EQ(ini(QStringLiteral("Country")), QStringLiteral("AUST"));
+}
+
+TEST_F(PrefDialogTest, ExtraFieldThisDatabaseLacksKeepsItsSettings) {
+    // Chosen in another database, whose third extra field this one does not
+    // use (here only fields 1 and 10 are in use).
+    state.settings.DisplayField1 = QStringLiteral("Extra Field 3");
+    state.settings.DisplayField3 = QStringLiteral("Extra Field 10");
+    state.settings.SortSequence = QStringLiteral("Extra_Field_3");
+    open();
+    EXPECT_EQ(find<QComboBox>("Combo2")->currentText(), QStringLiteral("Extra Field 3"));
+    EXPECT_EQ(find<QComboBox>("Combo4")->currentText(), QStringLiteral("Account"));
+    EXPECT_EQ(find<QComboBox>("Combo1")->currentText(), QStringLiteral("Extra_Field_3"));
+    dialog->ok();
+    EXPECT_EQ(state.settings.DisplayField1, QStringLiteral("Extra Field 3"));
+    EXPECT_EQ(state.settings.DisplayField3, QStringLiteral("Extra Field 10"));
+    EXPECT_EQ(state.settings.SortSequence, QStringLiteral("Extra_Field_3"));
+    for (const char* key : {"Display Field 1", "Display Field 3", "Sort Sequence"})
+        EXPECT_EQ(ini(QString::fromLatin1(key)), QString()) << key;
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.lastText().toStdString();
+    // A choice the user does change is written, an extra field by its number.
+    dialog.reset();
+    open();
+    find<QComboBox>("Combo2")->setCurrentText(QStringLiteral("Birthday"));
+    prompter.setNextAnswer(Answer::No);
+    dialog->ok();
+    EXPECT_EQ(ini(QStringLiteral("Display Field 1")), QStringLiteral("Extra Field 1"));
+    EXPECT_EQ(ini(QStringLiteral("Display Field 3")), QString());
+}
+
+TEST_F(PrefDialogTest, PagesAreReachedFromTheKeyboard) {
+    state.listBuilding = true; // the List page is passed over
+    open();
+    showActive();
+    auto key = [&](int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : dialog.get();
+        QTest::keyClick(target, Qt::Key(k), m);
+    };
+    const struct {
+        const char* what;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int page;
+    } steps[] = {
+        {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier, PrefDialog::Mailmerge},
+        {"Ctrl+PgDn over the disabled List", Qt::Key_PageDown, Qt::ControlModifier,
+         PrefDialog::Network},
+        {"Ctrl+PgDn", Qt::Key_PageDown, Qt::ControlModifier, PrefDialog::Report},
+        {"Ctrl+PgDn round to the first", Qt::Key_PageDown, Qt::ControlModifier,
+         PrefDialog::Startup},
+        {"Ctrl+PgUp", Qt::Key_PageUp, Qt::ControlModifier, PrefDialog::Report},
+        {"Alt+N", Qt::Key_N, Qt::AltModifier, PrefDialog::Network},
+        {"Alt+L on the disabled List", Qt::Key_L, Qt::AltModifier, PrefDialog::Network},
+        {"Alt+M", Qt::Key_M, Qt::AltModifier, PrefDialog::Mailmerge},
+        {"Alt+S", Qt::Key_S, Qt::AltModifier, PrefDialog::Startup},
+    };
+    for (const auto& step : steps) {
+        key(step.key, step.modifiers);
+        EXPECT_EQ(dialog->page(), step.page) << step.what;
+        // The focus is on the page shown; the Startup controls under the
+        // other pages are out of the Tab order.
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << step.what;
+        if (step.page == PrefDialog::Startup) {
+            EXPECT_EQ(focus->objectName(), QStringLiteral("Check7")) << step.what;
+        } else {
+            const QString page = QStringLiteral("Picture%1").arg(step.page);
+            EXPECT_TRUE(find<QWidget>(page.toLatin1().constData())->isAncestorOf(focus))
+                << step.what;
+        }
+        EXPECT_EQ(find<QWidget>("Check7")->isVisible(), step.page == PrefDialog::Startup)
+            << step.what;
+    }
+    for (int i = 1; i <= 5; ++i) {
+        const QString name = QStringLiteral("Label%1").arg(i);
+        EXPECT_TRUE(find<QLabel>(name.toLatin1().constData())->text().startsWith(QLatin1Char('&')));
+    }
+
+    key(Qt::Key_F1);
+    auto* help = dialog->findChild<HelpWindow*>();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->currentPage(), QStringLiteral("preferences.html"));
 }
 
 TEST_F(PrefDialogTest, CancelStoresNothing) {

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace qb::test {
@@ -77,6 +78,37 @@ TEST_F(ReportDialogTest, LoadsItsListsAndOutputFormat) {
     EXPECT_EQ(child<QLineEdit>(&dialog, "Text2")->maxLength(), 40);
     EXPECT_EQ(child<QLineEdit>(&dialog, "Text3")->text(), QStringLiteral("0"));
     EXPECT_FALSE(child<QLineEdit>(&dialog, "Text3")->isEnabled());
+}
+
+// Every caption shows whole and nothing lies over it, also with a long
+// printer font name.
+TEST_F(ReportDialogTest, CaptionsShowWholeAndUncovered) {
+    state.settings.PrinterCharacteristics = QStringLiteral("DejaVu Sans Mono,12,Landscape");
+    ReportDialog dialog(*ops);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QList<QWidget*> siblings = dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QLabel* label : dialog.findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        if (label->text().isEmpty() || !label->isVisible())
+            continue;
+        const std::string name = label->text().toStdString();
+        const int textWidth = label->fontMetrics().horizontalAdvance(label->text());
+        EXPECT_LE(textWidth, label->contentsRect().width()) << name;
+        EXPECT_LE(label->geometry().right(), dialog.width()) << name;
+        // The caption's text, from its left edge, is covered by no other
+        // control.
+        const QRect text(label->geometry().topLeft(),
+                         QSize(textWidth, label->fontMetrics().height()));
+        for (QWidget* other : siblings) {
+            if (other == label || !other->isVisible())
+                continue;
+            EXPECT_FALSE(other->geometry().intersects(text))
+                << name << " under " << other->metaObject()->className() << " "
+                << other->objectName().toStdString();
+        }
+    }
+    EXPECT_EQ(child<QLabel>(&dialog, "Label4")->text(),
+              QStringLiteral("Output Format : DejaVu Sans Mono (12 point) Landscape"));
 }
 
 TEST_F(ReportDialogTest, AddRemoveAndTheReportWidth) {

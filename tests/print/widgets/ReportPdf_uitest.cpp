@@ -134,9 +134,35 @@ TEST_F(ReportPdfTest, ThreePageReportAsPdf) {
     EXPECT_TRUE(pages[2].join('\n').contains(person(count)));
 }
 
-// "Print" in the print preview, then "Print" in the print dialog it opens,
-// writes the pages the preview showed: the same PDF pages as printing
-// without the preview.
+// The record listing's default columns in Courier 12 on a portrait page:
+// the third column used to be left out without a word. The user is told
+// and takes landscape; the telephone numbers are then on the paper.
+TEST_F(ReportPdfTest, DefaultListingNamesTheColumnsPastThePageAndPrintsThemInLandscape) {
+    addPeople(3);
+    state.settings.DisplayField1 = QStringLiteral("Full Name");
+    state.settings.DisplayField2 = QStringLiteral("Company Name");
+    state.settings.DisplayField3 = QStringLiteral("Telephone");
+    QtPrintSurface surface(QStringLiteral("Record Listing"), QtPrintSurface::Mode::Direct);
+    prompter.setNextAnswer(Answer::Yes); // the landscape offer
+    RunReport(*ops, surface, recordListingRequest(*ops));
+    ASSERT_EQ(prompter.messages.size(), 2);
+    const QString question = prompter.messages[0].text;
+    EXPECT_TRUE(question.startsWith(QStringLiteral(
+        "The columns \"Company Name\" and \"Telephone\" do not fit across the page in "
+        "Courier (12 point) Portrait:\nthey would be cut off or left out.\n\nYes: print in "
+        "Courier (")))
+        << question.toStdString();
+    EXPECT_TRUE(question.contains(QStringLiteral(" point) Landscape.\nNo: print in Courier (")));
+    EXPECT_EQ(prompter.messages[0].buttons, Buttons::YesNoCancel);
+    const QList<QStringList> pages = pdfPages(surface.writtenFile());
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].join('\n').contains(QStringLiteral("555 3")));
+    EXPECT_TRUE(pages[0][2].contains(QStringLiteral("Telephone")));
+}
+
+// "Print" in the print preview writes the pages the preview showed, with no
+// print dialog asking again: the same PDF pages as printing without the
+// preview.
 TEST_F(ReportPdfTest, PrintFromThePreviewWritesTheSamePages) {
     addPeople(linesPerPage() + 5);
     QtPrintSurface direct(QStringLiteral("Telephone List"), QtPrintSurface::Mode::Direct);
@@ -147,7 +173,9 @@ TEST_F(ReportPdfTest, PrintFromThePreviewWritesTheSamePages) {
     ASSERT_EQ(expected.size(), 2);
     prompter.messages.clear();
 
-    bool printDialogAccepted = false;
+    // The preview's Print writes the file at once: no print dialog asks a
+    // second time.
+    bool printDialogShown = false;
     whenModal(QStringLiteral("PrintPreview"), [&](QWidget* w) {
         auto* preview = qobject_cast<QPrintPreviewDialog*>(w);
         ASSERT_NE(preview, nullptr);
@@ -156,13 +184,10 @@ TEST_F(ReportPdfTest, PrintFromThePreviewWritesTheSamePages) {
             if (a->text().remove(QLatin1Char('&')) == QLatin1String("Print"))
                 print = a;
         ASSERT_NE(print, nullptr);
-        // The print dialog the preview opens prints to the file the surface
-        // chose.
         auto* poll = new QTimer(preview);
-        QObject::connect(poll, &QTimer::timeout, [&printDialogAccepted, poll] {
+        QObject::connect(poll, &QTimer::timeout, [&printDialogShown] {
             if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
-                poll->stop();
-                printDialogAccepted = true;
+                printDialogShown = true;
                 dialog->accept();
             }
         });
@@ -172,7 +197,7 @@ TEST_F(ReportPdfTest, PrintFromThePreviewWritesTheSamePages) {
     QtPrintSurface previewed(QStringLiteral("Telephone List"), QtPrintSurface::Mode::Preview);
     const QString planned = previewed.pdfFileName();
     RunReport(*ops, previewed, telephoneList());
-    EXPECT_TRUE(printDialogAccepted);
+    EXPECT_FALSE(printDialogShown);
     EXPECT_TRUE(previewed.printed());
     ASSERT_EQ(previewed.writtenFile(), planned);
     ASSERT_NE(planned, directFile);

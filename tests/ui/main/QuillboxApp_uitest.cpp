@@ -1,4 +1,6 @@
 #include "app/IniFile.h"
+#include "data/Card.h"
+#include "data/RecordOperations.h"
 #include "data/Schema.h"
 #include "data/engine/Database.h"
 #include "support/ModalDriver.h"
@@ -125,6 +127,40 @@ TEST_F(QuillboxAppTest, PositionsApplyOnlyValuesAboveZero) {
     ASSERT_TRUE(app.start());
     EXPECT_EQ(app.mainWindow()->x(), 20);
     EXPECT_EQ(app.mainWindow()->y(), designPlace.y());
+}
+
+// Alice types a Fax while another user saves a different Fax; she answers
+// Yes to the update and No to the refresh: the program stays open and says
+// why, for E&xit and for the window's close alike.
+TEST_F(QuillboxAppTest, ExitStoppedByAnUnsavedRecordSaysSo) {
+    const QString refresh = "The current record has changed since you\ndisplayed it.\n"
+                            "Before changing this record it need to be refreshed.\n\n"
+                            "Do you which to refresh this record now";
+    QuillboxApp app(&prompter);
+    ASSERT_TRUE(app.start());
+    RecordOperations& ops = app.mainWindow()->recordOperations();
+    ASSERT_FALSE(ops.claimForKeyPress('5'));
+    app.mainWindow()->card().setText(cardIndexOfColumn("Fax"), "555 0199");
+    Database::open(dbPath())->Execute("UPDATE Records SET Fax = 'other' WHERE Record_Number = 1");
+    const std::function<void()> ways[] = {[&] { app.exitCommand(); },
+                                          [&] { app.mainWindow()->close(); }};
+    for (const auto& leave : ways) {
+        prompter.messages.clear();
+        prompter.setNextAnswer(Answer::Yes); // update the changes
+        prompter.setNextAnswer(Answer::No);  // no refresh
+        leave();
+        EXPECT_EQ(prompter.texts(), (QStringList{"Do You Wish To Update Your Changes", refresh,
+                                                 NotClosedWhileUnsaved}));
+        EXPECT_EQ(prompter.messages.last().icon, Icon::Exclamation);
+        EXPECT_FALSE(app.ended());
+        EXPECT_TRUE(app.mainWindow()->isVisible());
+    }
+    // Answering No to the update leaves the typed Fax and ends the program.
+    prompter.messages.clear();
+    prompter.setNextAnswer(Answer::No);
+    app.exitCommand();
+    EXPECT_EQ(prompter.texts(), QStringList{"Do You Wish To Update Your Changes"});
+    EXPECT_TRUE(app.ended());
 }
 
 TEST_F(QuillboxAppTest, ASecondInstanceIsRefusedAndTheFirstKeepsRunning) {
