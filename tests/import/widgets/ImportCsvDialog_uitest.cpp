@@ -86,7 +86,7 @@ TEST_F(ImportCsvDialogTest, DiscardedColumnsWithDataAreMarkedInTheLayout) {
     for (; !rs->isEOF(); rs->MoveNext())
         stored << rs->text("First_Name") + "|" + rs->text("Comments") + "|" +
                       rs->text("Address_Line_1") + "|" + rs->text("Postcode");
-    EXPECT_EQ(stored, (QStringList{"Ann|Sales|1 Long Rd|", "Bo||2 Short St|"}));
+    EXPECT_EQ(stored, (QStringList{"Ann||1 Long Rd|", "Bo|Sales|2 Short St|"}));
 }
 
 } // namespace
