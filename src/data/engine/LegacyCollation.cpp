@@ -9,9 +9,11 @@
 #include "data/engine/SharedFolderVfs.h"
 #include "data/engine/TextCollation.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 #include <cstdio>
@@ -196,8 +198,25 @@ bool namesProgramCollation(sqlite3* db) {
     return q.row() && sqlite3_column_int64(q.st, 0) > 0;
 }
 
+namespace {
+
+// Removes the copies (and their journals) that a rewrite killed half way
+// left in `folder`. Only one program converts at a time, holding the
+// database alone, so none of them is still being written.
+void removeConversionLeftovers(const QString& folder) {
+    static const QRegularExpression name(QStringLiteral("^QBCONV[0-9A-F]{8}\\.MDB(-journal)?$"));
+    const QStringList names =
+        QDir(folder).entryList({QStringLiteral("QBCONV*")}, QDir::Files | QDir::Hidden);
+    for (const QString& file : names)
+        if (name.match(file).hasMatch())
+            QFile::remove(folder + file);
+}
+
+} // namespace
+
 bool convertFile(const QString& path) {
     const QString folder = QFileInfo(path).absolutePath() + QLatin1Char('/');
+    removeConversionLeftovers(folder);
     QString temp;
     do
         temp = folder + QStringLiteral("QBCONV%1.MDB")

@@ -61,6 +61,16 @@ class LegacyCollationTest : public TestEnv {};
 
 TEST_F(LegacyCollationTest, AFileOfAnEarlierBuildIsRewrittenWithoutTheCollation) {
     makeEarlierBuildDatabase(dbPath());
+    // What a rewrite killed half way left: its copy and the copy's journal.
+    for (const char* leftover : {"QBCONV0A1B2C3D.MDB", "QBCONV0A1B2C3D.MDB-journal"}) {
+        QFile f(dbFolder() + leftover);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("partial copy");
+    }
+    // A file of the user's own that only looks alike stays.
+    QFile own(dbFolder() + "QBCONV notes.txt");
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.close();
     QMap<int, qint64> rowids;
     {
         sqlite3* raw = nullptr;
@@ -88,8 +98,9 @@ TEST_F(LegacyCollationTest, AFileOfAnEarlierBuildIsRewrittenWithoutTheCollation)
                     .toString()
                     .contains("COLLATE NOCASE"));
     EXPECT_EQ(db->scalar("SELECT Next_Record_Number FROM Header").toInt(), 5);
-    // Nothing of the rewriting is left in the folder.
-    EXPECT_EQ(QDir(dbFolder()).entryList({"QBCONV*"}, QDir::Files), QStringList());
+    // Nothing of this rewriting or of the one killed before is left.
+    EXPECT_EQ(QDir(dbFolder()).entryList({"QBCONV*"}, QDir::Files),
+              QStringList{"QBCONV notes.txt"});
 }
 
 TEST_F(LegacyCollationTest, AFileAnotherProgramHasOpenIsUsedAsItIs) {
