@@ -104,10 +104,13 @@ int main(int argc, char** argv) {
             const Timing baseline =
                 timesOf(5, [&] { return runShell(file, QStringLiteral("SELECT 1")); });
 
-            // The list's columns of every record in the recordset's order.
+            // The list's columns of every record in the recordset's order, the
+            // table read in its own order and sorted, as the list reads it
+            // ("+Surname": walking the surname index fetches row by row and
+            // takes the shell about twice as long).
             const QString listSql = QStringLiteral(
                 "SELECT Surname, Title, First_Name, Company_Name, Telephone, Record_Number FROM "
-                "Records ORDER BY Surname COLLATE NOCASE");
+                "Records ORDER BY +Surname COLLATE NOCASE");
             const Timing shellList = timesOf(5, [&] { return runShell(file, listSql); });
 
             state.listBuildState = 0;
