@@ -6,7 +6,9 @@
 // -csv -header and reading that file back with `.import --csv` (one
 // transaction into a bare table), and beside the shell doing the import's
 // own work: the 27 columns inserted into an empty address database (the same
-// indexes) in batches of 100, the Header's counters moved on in each batch.
+// indexes) in batches of 100, the Header's counters moved on in each batch,
+// from a script, and the same by the SQLite library with each statement
+// prepared once (the shell compiles every line of its script).
 // The records that come back are compared with those that went out.
 //   contact_formats_bench [RECORDS]   (default 100000)
 #include "core/AppState.h"
@@ -24,12 +26,15 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <sqlite3.h>
 
 using namespace qb;
 using namespace qb::bench;
@@ -110,6 +115,81 @@ QByteArray sameWorkScript(Database& db, const QStringList& columns) {
     return script;
 }
 
+void check(sqlite3* db, int rc, int expected = SQLITE_OK) {
+    if (rc != expected) {
+        std::fprintf(stderr, "sqlite3: %s\n", sqlite3_errmsg(db));
+        std::exit(1);
+    }
+}
+
+// The same work done by the SQLite library in this program, each statement
+// prepared once (the shell compiles every INSERT of its script): the records
+// of `from` read in turn and inserted into `into` as the script inserts them.
+// Returns the time in milliseconds.
+double sameWorkPrepared(const QString& from, const QString& into, const QStringList& columns) {
+    sqlite3* source = nullptr;
+    sqlite3* target = nullptr;
+    check(source,
+          sqlite3_open_v2(from.toUtf8().constData(), &source, SQLITE_OPEN_READONLY, nullptr));
+    check(target,
+          sqlite3_open_v2(into.toUtf8().constData(), &target, SQLITE_OPEN_READWRITE, nullptr));
+    QElapsedTimer t;
+    t.start();
+    check(target, sqlite3_exec(target, "PRAGMA journal_mode=TRUNCATE", nullptr, nullptr, nullptr));
+    sqlite3_stmt* read = nullptr;
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_stmt* header = nullptr;
+    check(
+        source,
+        sqlite3_prepare_v2(
+            source,
+            ("SELECT " + columns.join(QStringLiteral(", ")).toUtf8() + " FROM Records").constData(),
+            -1, &read, nullptr));
+    QByteArray marks;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks += ", ?";
+    check(
+        target,
+        sqlite3_prepare_v2(
+            target,
+            ("INSERT INTO Records (Record_Number, " + columns.join(QStringLiteral(", ")).toUtf8() +
+             ", Locked_Flag) VALUES ((SELECT Next_Record_Number FROM Header) + ?" + marks + ", '')")
+                .constData(),
+            -1, &insert, nullptr));
+    check(target, sqlite3_prepare_v2(target,
+                                     "UPDATE Header SET Next_Record_Number = Next_Record_Number + "
+                                     "?1, Record_Count = Record_Count + ?1",
+                                     -1, &header, nullptr));
+    int inBatch = 0;
+    auto endBatch = [&] {
+        sqlite3_bind_int(header, 1, inBatch);
+        check(target, sqlite3_step(header), SQLITE_DONE);
+        sqlite3_reset(header);
+        check(target, sqlite3_exec(target, "COMMIT", nullptr, nullptr, nullptr));
+        inBatch = 0;
+    };
+    while (sqlite3_step(read) == SQLITE_ROW) {
+        if (inBatch == 0)
+            check(target, sqlite3_exec(target, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
+        sqlite3_bind_int(insert, 1, inBatch);
+        for (int c = 0; c < int(columns.size()); ++c)
+            sqlite3_bind_value(insert, c + 2, sqlite3_column_value(read, c));
+        check(target, sqlite3_step(insert), SQLITE_DONE);
+        sqlite3_reset(insert);
+        if (++inBatch == 100)
+            endBatch();
+    }
+    if (inBatch > 0)
+        endBatch();
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    sqlite3_finalize(read);
+    sqlite3_finalize(insert);
+    sqlite3_finalize(header);
+    sqlite3_close(source);
+    sqlite3_close(target);
+    return ms;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -156,6 +236,12 @@ int main(int argc, char** argv) {
                 createContactDatabase(into + QStringLiteral("/QUILLBOX.MDB"), 0).reset();
                 return runShell(into + QStringLiteral("/QUILLBOX.MDB"),
                                 QStringLiteral(".read ") + script);
+            });
+            const Timing prepared = timesOf(Runs, [&] {
+                const QString into = folder + QStringLiteral("/prepared-%1").arg(++run);
+                QDir().mkpath(into);
+                createContactDatabase(into + QStringLiteral("/QUILLBOX.MDB"), 0).reset();
+                return sameWorkPrepared(file, into + QStringLiteral("/QUILLBOX.MDB"), columns);
             });
 
             printTimingHeading("operation (3 runs)");
@@ -224,17 +310,20 @@ int main(int argc, char** argv) {
                 report(qPrintable(
                            QStringLiteral("import, %1 (vs .import)").arg(QLatin1String(f.name))),
                        in, shellIn);
-                report(
-                    qPrintable(
-                        QStringLiteral("import, %1 (vs the same work)").arg(QLatin1String(f.name))),
-                    in, sameWork);
+                report(qPrintable(QStringLiteral("import, %1 (vs same work, script)")
+                                      .arg(QLatin1String(f.name))),
+                       in, sameWork);
+                report(qPrintable(QStringLiteral("import, %1 (vs same work, prepared)")
+                                      .arg(QLatin1String(f.name))),
+                       in, prepared);
                 std::printf("  file: %lld bytes (shell's csv: %lld bytes); %lld records back, %s\n",
                             QFile(request.path).size(), QFile(shellCsv).size(),
                             qint64(result.imported), same ? "identical" : "NOT IDENTICAL");
             }
             std::printf("\n.import: --csv into a new bare table, one transaction; the same work: "
                         "the 27 columns into an empty address database, batches of 100, the "
-                        "Header's counters moved on in each\n");
+                        "Header's counters moved on in each, by the shell from a script and by "
+                        "the SQLite library with its statements prepared once\n");
             return allSame ? 0 : 1;
         });
 }
