@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
         std::printf("%-44s %10s %10s %8s\n", "operation (median of 7, ms)", "engine", "sqlite3",
                     "ratio");
         const double baseline =
-            medianMs(Rounds, [&] { runShell(file, QStringLiteral("SELECT 1")); });
+            timesOf(Rounds, [&] { return runShell(file, QStringLiteral("SELECT 1")); }).median;
 
         QString first;
         const double openEngine = medianMs(Rounds, [&] {
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
         });
         const QString keysSql =
             QStringLiteral("SELECT rowid FROM Records ORDER BY Surname COLLATE NOCASE");
-        const double openShell = medianMs(Rounds, [&] { runShell(file, keysSql); });
+        const double openShell = timesOf(Rounds, [&] { return runShell(file, keysSql); }).median;
         report("open + sorted recordset + first record", openEngine, openShell);
 
         auto db = Database::open(file);
@@ -76,11 +76,13 @@ int main(int argc, char** argv) {
             return 1;
         }
         const int position = rs->AbsolutePosition();
-        const double findShell = medianMs(Rounds, [&] {
-            runShell(file, QStringLiteral("SELECT rowid FROM Records WHERE Surname = '%1' COLLATE "
-                                          "NOCASE ORDER BY Surname COLLATE NOCASE")
-                               .arg(quoted));
-        });
+        const double findShell =
+            timesOf(Rounds, [&] {
+                return runShell(
+                    file, QStringLiteral("SELECT rowid FROM Records WHERE Surname = '%1' COLLATE "
+                                         "NOCASE ORDER BY Surname COLLATE NOCASE")
+                              .arg(quoted));
+            }).median;
         report("FindFirst Surname = (near the end)", findEngine, findShell);
 
         const QString part = target.mid(1, 3);
@@ -90,11 +92,12 @@ int main(int argc, char** argv) {
                 rs->FindFirst(QStringLiteral("Surname LIKE ?"), {QStringLiteral("*") + part + "*"});
             },
             [&] { rs->Requery(); });
-        const double likeShell = medianMs(Rounds, [&] {
-            runShell(
-                file,
-                QStringLiteral("SELECT rowid FROM Records WHERE Surname LIKE '%%1%'").arg(part));
-        });
+        const double likeShell =
+            timesOf(Rounds, [&] {
+                return runShell(
+                    file, QStringLiteral("SELECT rowid FROM Records WHERE Surname LIKE '%%1%'")
+                              .arg(part));
+            }).median;
         report("FindFirst Surname LIKE *text* (full scan)", likeEngine, likeShell);
 
         auto walk = [&](int readAhead) {
@@ -108,10 +111,12 @@ int main(int argc, char** argv) {
         };
         const double walkEngine = walk(1);
         const double walkAheadEngine = walk(100);
-        const double walkShell = medianMs(Rounds, [&] {
-            runShell(file, QStringLiteral("SELECT Surname FROM Records ORDER BY Surname COLLATE "
-                                          "NOCASE"));
-        });
+        const double walkShell =
+            timesOf(Rounds, [&] {
+                return runShell(
+                    file, QStringLiteral("SELECT Surname FROM Records ORDER BY Surname COLLATE "
+                                         "NOCASE"));
+            }).median;
         report("walk a clone, Surname of every row", walkEngine, walkShell);
         report("  the same reading 100 rows ahead", walkAheadEngine, walkShell);
 

@@ -1,6 +1,7 @@
 // Times the Find dialog's "Containing" search on a database of generated
-// contacts beside the sqlite3 command-line shell running the same raw query
-// (the same columns of the matching rows, in surname order) on the same file:
+// contacts beside the sqlite3 command-line shell running the fair raw query
+// on the same file: the same columns of the same rows, in surname order, the
+// table scanned and the matches sorted:
 //   find_bench [RECORDS]   (default 100000)
 // The search text is chosen so that about one record in a hundred matches.
 // The "Matching" search looks for one generated surname (some 700 records in
@@ -56,19 +57,9 @@ int main(int argc, char** argv) {
             }
             std::printf("search text \"%s\": %d matching records\n\n", qPrintable(text), matches);
 
-            std::printf("%-48s %10s %10s %8s\n", "operation (median of 7, ms)", "engine", "sqlite3",
-                        "ratio");
-            const double baseline =
-                medianMs(Rounds, [&] { runShell(file, QStringLiteral("SELECT 1")); });
-
-            const QString shellSql =
-                QStringLiteral(
-                    "SELECT Record_Number, Title, First_Name, Surname, Company_Name, "
-                    "Address_Line_1, Address_Line_2, Address_Line_3, Suburb, State, "
-                    "Postcode FROM Records WHERE Surname LIKE '%%1%' OR Company_Name LIKE "
-                    "'%%1%' ORDER BY Surname COLLATE NOCASE")
-                    .arg(text);
-            const double shell = medianMs(Rounds, [&] { runShell(file, shellSql); });
+            printTimingHeading("operation (7 runs)", "sqlite3 (fair)");
+            const Timing baseline =
+                timesOf(Rounds, [&] { return runShell(file, QStringLiteral("SELECT 1")); });
 
             // The dialog's whole search: the matches in order, each read, fitted
             // in the dialog's font and made a result line, window events let
@@ -78,15 +69,34 @@ int main(int argc, char** argv) {
             request.width = FindDialog::textWidth();
             request.processEvents = [pacer = std::make_shared<EventPacer>()] { pacer->offer(); };
             FindOutcome outcome;
-            const double search = medianMs(
+            const Timing search = timeRuns(
                 Rounds, [&] { outcome = FindMatchingRecords(state, request); },
                 [&] { state.mainRs->Requery(); });
+
+            // The shell's fair floor for the same rows: the table scanned and the
+            // matches sorted ("+Surname" keeps SQLite from walking the surname
+            // index row by row, which costs it several times more), as many rows
+            // as the dialog shows (it stops at its limit of characters).
+            const QString columns = QStringLiteral(
+                "Record_Number, Title, First_Name, Surname, Company_Name, Address_Line_1, "
+                "Address_Line_2, Address_Line_3, Suburb, State, Postcode");
+            const QString containing =
+                QStringLiteral("SELECT %1 FROM Records WHERE Surname LIKE '%%2%' OR Company_Name "
+                               "LIKE '%%2%' ORDER BY +Surname COLLATE NOCASE")
+                    .arg(columns, text);
+            auto limited = [](const QString& sql, const FindOutcome& shown) {
+                return shown.tooMany ? sql + QStringLiteral(" LIMIT %1").arg(shown.lines.size())
+                                     : sql;
+            };
+            const Timing shell =
+                timesOf(Rounds, [&] { return runShell(file, limited(containing, outcome)); });
             report("FindMatchingRecords Containing (result lines)", search, shell);
 
-            // The finds alone: FindFirst and FindNext through every match.
+            // The finds alone: FindFirst and FindNext through every match,
+            // beside every match sorted; FindFirst beside the first of them.
             const FindCriteria criteria = findCriteria(text, FindMode::Containing);
             int found = 0;
-            const double finds = medianMs(
+            const Timing finds = timeRuns(
                 Rounds,
                 [&] {
                     found = 0;
@@ -96,44 +106,52 @@ int main(int argc, char** argv) {
                         ++found;
                 },
                 [&] { state.mainRs->Requery(); });
-            report("FindFirst + FindNext through the matches", finds, shell);
-            const double first = medianMs(
+            const Timing shellAll =
+                outcome.tooMany ? timesOf(Rounds, [&] { return runShell(file, containing); })
+                                : shell;
+            report("FindFirst + FindNext through every match", finds, shellAll);
+            const Timing first = timeRuns(
                 Rounds, [&] { state.mainRs->FindFirst(criteria.criteria, criteria.params); },
                 [&] { state.mainRs->Requery(); });
-            report("FindFirst alone (scans the table)", first, shell);
+            const Timing shellFirst = timesOf(
+                Rounds, [&] { return runShell(file, containing + QStringLiteral(" LIMIT 1")); });
+            report("FindFirst alone (scans the table)", first, shellFirst);
 
-            // "Matching": a surname of the file, as typed in another case.
+            // "Matching": a surname of the file, as typed in another case,
+            // beside the shell's indexed lookup of the same rows.
             const QString surname =
                 state.db
                     ->scalar(QStringLiteral("SELECT Surname FROM Records WHERE Record_Number = 1"))
                     .toString();
             QString quoted = surname.toUpper();
             quoted.replace(QLatin1Char('\''), QLatin1String("''"));
-            const QString shellMatching =
-                QStringLiteral("SELECT Record_Number, Title, First_Name, Surname, Company_Name, "
-                               "Address_Line_1, Address_Line_2, Address_Line_3, Suburb, State, "
-                               "Postcode FROM Records WHERE Surname = '%1' COLLATE NOCASE OR "
-                               "Company_Name = '%1' COLLATE NOCASE ORDER BY Surname COLLATE NOCASE")
-                    .arg(quoted);
-            const double shellMatch = medianMs(Rounds, [&] { runShell(file, shellMatching); });
             FindRequest matching = request;
             matching.text = surname.toUpper();
             matching.mode = FindMode::Matching;
             FindOutcome matched;
-            const double match = medianMs(
+            const Timing match = timeRuns(
                 Rounds, [&] { matched = FindMatchingRecords(state, matching); },
                 [&] { state.mainRs->Requery(); });
+            const QString shellMatching =
+                QStringLiteral("SELECT %1 FROM Records WHERE Surname = '%2' COLLATE NOCASE OR "
+                               "Company_Name = '%2' COLLATE NOCASE ORDER BY Surname COLLATE NOCASE")
+                    .arg(columns, quoted);
+            const Timing shellMatch =
+                timesOf(Rounds, [&] { return runShell(file, limited(shellMatching, matched)); });
             char what[96];
             std::snprintf(what, sizeof what, "FindMatchingRecords Matching \"%s\" (%lld lines)",
                           qPrintable(matching.text), qlonglong(matched.lines.size()));
             report(what, match, shellMatch);
-            reportMemory("peak memory (ours / shell, MiB)");
+            reportMemory("peak memory (ours / shell's own, MiB)");
 
-            std::printf("\nsqlite3 shell start-up alone (SELECT 1): %.2f ms; the shell times above "
-                        "include it.\n",
-                        baseline);
+            std::printf("\nsqlite3 shell start-up alone (SELECT 1): %.2f ms min, %.2f median; the "
+                        "shell times above include it.\n",
+                        baseline.min, baseline.median);
             std::printf("result lines: %lld (%s); finds: %d\n", qlonglong(outcome.lines.size()),
-                        outcome.tooMany ? "capped at 63000 characters" : "all matches", found);
+                        outcome.tooMany ? "the dialog's limit reached; the shell's rows limited "
+                                          "to as many"
+                                        : "all matches",
+                        found);
             if (found != matches || (!outcome.tooMany && outcome.lines.size() != matches)) {
                 std::fprintf(stderr, "the search found %d, the count says %d\n", found, matches);
                 return 1;

@@ -5,6 +5,9 @@
 // syncs), and, as the floor, `.import` of the file in one transaction. The
 // same rows as a dBASE III table go through the external import
 // (ImportExternalRows over DbfSource) beside the same batched shell run.
+// Both imports run as their windows run them: the count shown in a label
+// (offscreen) and, for the text import, window events let through after
+// every line.
 //   import_bench [LINES]   (default 100000)
 #include "core/AppState.h"
 #include "data/Card.h"
@@ -17,12 +20,14 @@
 #include "core/Windows1252.h"
 #include "import/DbfSource.h"
 #include "import/ExternalImport.h"
+#include "import/widgets/ImportDialogParts.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <random>
@@ -126,13 +131,15 @@ QByteArray dbfTable(const QList<Row>& rows) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const int n = recordCount(argc, argv);
     QTemporaryDir dir;
     const QList<Row> rows = makeRows(n);
 
     QByteArray csv;
-    QByteArray script;
+    QByteArray script = "PRAGMA journal_mode=TRUNCATE;\n"; // the journal as the program keeps it
     for (int i = 0; i < n; ++i) {
         csv += rows[i].values.join(QLatin1Char(',')).toUtf8() + "\r\n";
         if (i % 100 == 0)
@@ -169,10 +176,14 @@ int main(int argc, char** argv) {
     state.db = Database::open(ours);
     MemoryCard card;
     RecordOperations ops(state, card);
+    // The import window's count label, shown.
+    QLabel count;
+    count.resize(80, 20);
+    count.show();
     QElapsedTimer t;
     t.start();
     const TextImportResult result =
-        RunDelimitedImport(ops, csvPath, {Layout, ",", "\""}, ImportProgress{});
+        RunDelimitedImport(ops, csvPath, {Layout, ",", "\""}, importui::countingProgress(&count));
     const double oursMs = double(t.nsecsElapsed()) / 1e6;
     if (result.imported != n) {
         std::fprintf(stderr, "imported %lld of %d lines\n", qint64(result.imported), n);
@@ -193,7 +204,10 @@ int main(int argc, char** argv) {
     {
         DbfSource source(dbfPath);
         source.openTable(source.tableNames().value(0));
-        dbfImported = ImportExternalRows(state, source, mapping, [](qint64) {});
+        dbfImported = ImportExternalRows(state, source, mapping, [&count](qint64 stored) {
+            count.setText(QString::number(stored));
+            count.repaint();
+        });
     }
     const double dbfMs = double(t.nsecsElapsed()) / 1e6;
     state.db.reset();

@@ -1,12 +1,14 @@
 // Times the record list on a database of generated contacts, beside the
 // sqlite3 command-line shell running the equivalent raw query on the same file:
 //   list_bench [RECORDS]   (default 100000)
-// RebuildList fills the real list panes (offscreen), fitting every cell in
-// the window's font, drawing the status strip and letting window events run
-// as the program does (paced as the main window paces them). JumpToLetter
-// steps through every record of one letter, and finds the "Other" tab's
-// first record. Peak memory is the program's with the list built, beside the
-// largest shell run's; it is counted from after the contacts are written
+//   list_bench --xvfb [RECORDS]   (the same under an X server it starts)
+// RebuildList fills the real list panes (offscreen, or on Xvfb), fitting
+// every cell in the window's font, drawing the status strip and letting
+// window events run as the program does (paced as the main window paces
+// them). JumpToLetter clicks a letter and the "Other" tab once on a fresh set
+// (the matches not yet read), and steps through every record of one letter.
+// Peak memory is the program's with the list built, beside the largest shell
+// run's own peak; ours is counted from after the contacts are written
 // (the generator's memory is given back and the peak started again), so it
 // is what the program itself takes to open the file and build the list.
 #include "core/AppState.h"
@@ -98,40 +100,42 @@ int main(int argc, char** argv) {
                 RecordListPanes::textWidthInTwips(RecordListPanes::measuringFont());
             RecordList list(ops, panes, window, realWidth);
 
-            std::printf("%-52s %10s %10s %8s\n", "operation (median, ms)", "ours", "sqlite3",
-                        "ratio");
-            const double baseline =
-                medianMs(5, [&] { runShell(file, QStringLiteral("SELECT 1")); });
+            printTimingHeading("operation (3 to 7 runs)");
+            const Timing baseline =
+                timesOf(5, [&] { return runShell(file, QStringLiteral("SELECT 1")); });
 
-            // The list's columns of every record in the recordset's order.
+            // The list's columns of every record in the recordset's order, the
+            // table read in its own order and sorted, as the list reads it
+            // ("+Surname": walking the surname index fetches row by row and
+            // takes the shell about twice as long).
             const QString listSql = QStringLiteral(
                 "SELECT Surname, Title, First_Name, Company_Name, Telephone, Record_Number FROM "
-                "Records ORDER BY Surname COLLATE NOCASE");
-            const double shellList = medianMs(5, [&] { runShell(file, listSql); });
+                "Records ORDER BY +Surname COLLATE NOCASE");
+            const Timing shellList = timesOf(5, [&] { return runShell(file, listSql); });
 
             state.listBuildState = 0;
-            const double rebuild = medianMs(3, [&] { list.RebuildList(); });
+            const Timing rebuild = timeRuns(3, [&] { list.RebuildList(); });
             report("RebuildList (refresh: events every 10th record)", rebuild, shellList);
             if (panes.lineCount() != n) {
                 std::fprintf(stderr, "the list has %d lines for %d records\n", panes.lineCount(),
                              n);
                 return 1;
             }
-            const double startUp = medianMs(
+            const Timing startUp = timeRuns(
                 3, [&] { list.RebuildList(); }, [&] { state.listBuildState = 2; });
             report("RebuildList (start-up: events after every record)", startUp, shellList);
 
             // Where the time goes.
             window.events = false;
             state.listBuildState = 0;
-            const double noEvents = medianMs(3, [&] { list.RebuildList(); });
+            const Timing noEvents = timeRuns(3, [&] { list.RebuildList(); });
             report("  ... without window events", noEvents, shellList);
             RecordList flat(ops, panes, window,
                             [](const QString& s) { return int(s.size()) * 100; });
-            const double noFonts = medianMs(3, [&] { flat.RebuildList(); });
+            const Timing noFonts = timeRuns(3, [&] { flat.RebuildList(); });
             report("  ... without events, widths by character count", noFonts, shellList);
             window.events = true;
-            const double measure = medianMs(3, [&] {
+            const Timing measure = timeRuns(3, [&] {
                 std::unique_ptr<Recordset> clone = state.mainRs->Clone();
                 const QStringList shown{
                     QStringLiteral("Record_Number"), QStringLiteral("Surname"),
@@ -148,46 +152,52 @@ int main(int argc, char** argv) {
                 });
             });
             report("  ... the lines alone (read, fit), no list widget", measure, shellList);
-            reportMemory("peak memory, list built (ours / shell, MiB)");
+            reportMemory("peak memory, list built (ours / shell's own, MiB)");
             std::printf("  of which SQLite (page cache and statements): %.1f MiB now, %.1f MiB at "
                         "most\n",
                         double(sqlite3_memory_used()) / 1048576.0,
                         double(sqlite3_memory_highwater(0)) / 1048576.0);
 
             // One letter: the first click, then every record of the letter in
-            // turn until it wraps round.
+            // turn until it wraps round. Each run starts on a fresh set (as
+            // after opening the file), so the first click reads the letter's
+            // matches and the following clicks reuse them.
+            auto freshSet = [&] {
+                ops.RequeryAndRefind();
+                ops.MoveToFirstRecord();
+            };
             const QString letter = QStringLiteral("M");
             const int letterCount =
                 state.db
                     ->scalar(QStringLiteral("SELECT COUNT(*) FROM Records WHERE Surname LIKE 'M*'"))
                     .toInt();
-            const double shellFirst = medianMs(5, [&] {
-                runShell(file, QStringLiteral("SELECT * FROM Records WHERE Surname LIKE 'M%' ORDER "
-                                              "BY Surname COLLATE NOCASE LIMIT 1"));
+            const Timing shellFirst = timesOf(7, [&] {
+                return runShell(
+                    file, QStringLiteral("SELECT * FROM Records WHERE Surname LIKE 'M%' ORDER "
+                                         "BY Surname COLLATE NOCASE LIMIT 1"));
             });
-            const double first = medianMs(
-                7, [&] { list.JumpToLetter(letter); }, [&] { ops.MoveToFirstRecord(); });
-            report("JumpToLetter \"M\" from the first record", first, shellFirst);
+            const Timing first = timeRuns(
+                7, [&] { list.JumpToLetter(letter); }, freshSet);
+            report("JumpToLetter \"M\", first click on a fresh set", first, shellFirst);
 
-            const double shellAll = medianMs(5, [&] {
-                runShell(file, QStringLiteral("SELECT * FROM Records WHERE Surname LIKE 'M%' ORDER "
-                                              "BY Surname COLLATE NOCASE"));
+            const Timing shellAll = timesOf(5, [&] {
+                return runShell(
+                    file, QStringLiteral("SELECT * FROM Records WHERE Surname LIKE 'M%' ORDER "
+                                         "BY Surname COLLATE NOCASE"));
             });
             int steps = 0;
-            const double stepping = medianMs(
+            const Timing stepping = timeRuns(
                 3,
                 [&] {
-                    steps = 0;
+                    list.JumpToLetter(letter);
                     const QString start = card.Label22();
+                    steps = 0;
                     do {
                         list.JumpToLetter(letter);
                         ++steps;
                     } while (card.Label22() != start && steps <= letterCount + 1);
                 },
-                [&] {
-                    ops.MoveToFirstRecord();
-                    list.JumpToLetter(letter);
-                });
+                freshSet);
             char what[96];
             std::snprintf(what, sizeof what, "JumpToLetter \"M\" through all %d M records",
                           letterCount);
@@ -197,30 +207,30 @@ int main(int argc, char** argv) {
                              letterCount);
                 return 1;
             }
-            std::printf("  per click: %.3f ms\n", stepping / std::max(1, steps));
+            std::printf("  per click: %.3f ms (the first click included)\n",
+                        stepping.median / std::max(1, steps + 1));
 
-            // The "Other" tab from the first record: no surname, or one that
-            // starts with neither A to Z (one record in a thousand each: a digit
-            // first, a letter outside ASCII first).
+            // The "Other" tab from the first record of a fresh set: no surname,
+            // or one that starts with neither A to Z (one record in a thousand
+            // each: a digit first, a letter outside ASCII first).
             state.db->Execute(
                 QStringLiteral("UPDATE Records SET Surname = CASE Record_Number % 1000 "
                                "WHEN 7 THEN '42nd Street Club' ELSE 'Ørsted' END "
                                "WHERE Record_Number % 1000 IN (7, 8)"));
             ops.RequeryAndRefind();
-            const double shellOther = medianMs(5, [&] {
-                runShell(file,
-                         QStringLiteral("SELECT * FROM Records WHERE Surname IS NULL OR Surname "
-                                        "< 'A' COLLATE NOCASE OR Surname >= '{' COLLATE NOCASE "
-                                        "ORDER BY Surname COLLATE NOCASE LIMIT 1"));
+            const Timing shellOther = timesOf(7, [&] {
+                return runShell(
+                    file, QStringLiteral("SELECT * FROM Records WHERE Surname IS NULL OR Surname "
+                                         "< 'A' COLLATE NOCASE OR Surname >= '{' COLLATE NOCASE "
+                                         "ORDER BY Surname COLLATE NOCASE LIMIT 1"));
             });
-            const double other = medianMs(
-                7, [&] { list.JumpToLetter(QStringLiteral("Other")); },
-                [&] { ops.MoveToFirstRecord(); });
-            report("JumpToLetter \"Other\" from the first record", other, shellOther);
+            const Timing other = timeRuns(
+                7, [&] { list.JumpToLetter(QStringLiteral("Other")); }, freshSet);
+            report("JumpToLetter \"Other\", first click on a fresh set", other, shellOther);
 
-            std::printf("\nsqlite3 shell start-up alone (SELECT 1): %.1f ms; the shell times above "
-                        "include it.\n",
-                        baseline);
+            std::printf("\nsqlite3 shell start-up alone (SELECT 1): %.1f ms min, %.1f median; the "
+                        "shell times above include it.\n",
+                        baseline.min, baseline.median);
             return 0;
         });
 }

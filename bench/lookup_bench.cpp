@@ -78,12 +78,12 @@ int main(int argc, char** argv) {
                         "sqlite3", "ratio");
 
             const double baseline =
-                medianMs(Rounds, [&] { runShell(file, QStringLiteral("SELECT 1")); });
+                timesOf(Rounds, [&] { return runShell(file, QStringLiteral("SELECT 1")); }).median;
             const QString shellSql =
                 QStringLiteral("SELECT * FROM Records WHERE Surname LIKE '%1%' OR "
                                "Company_Name LIKE '%1%'")
                     .arg(prefix);
-            const double shell = medianMs(Rounds, [&] { runShell(file, shellSql); });
+            const double shell = timesOf(Rounds, [&] { return runShell(file, shellSql); }).median;
 
             QString reply;
             const double lookup = medianMs(Rounds, [&] { reply = DdeLookup(state, prefix); });
