@@ -7,7 +7,8 @@
 # files written here, runs each target and prints libFuzzer's final figures
 # (executions, coverage, features). A crash, hang (over 10 s) or allocation
 # over 1 GB stops that target; its input is kept under
-# <build>/fuzz-artifacts/<target>/ and the script ends with status 1.
+# <build>/fuzz-artifacts/<target>/ (until that target runs again) and the
+# script ends with status 1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -117,6 +118,7 @@ summary=()
 for target in "${targets[@]}"; do
   corpus=$build/fuzz-corpus/$target
   artifacts=$build/fuzz-artifacts/$target
+  rm -rf "$artifacts"
   mkdir -p "$corpus" "$artifacts"
   seed "$target" "$corpus"
   log=$build/fuzz-$target.log
@@ -134,6 +136,9 @@ for target in "${targets[@]}"; do
   # Children of the Paradox and Access readers print figures too: the last are the fuzzer's.
   grep -E '^stat::' "$log" | tail -n 5 | sed 's/^/   /' || true
   echo "   ${done_line:-no DONE line}"
+  # A sanitizer report in a reader's child process leaves an input without
+  # stopping the fuzzer.
+  if [ $status -eq 0 ] && [ -n "$(ls -A "$artifacts")" ]; then status=1; fi
   if [ $status -ne 0 ]; then
     failed=1
     echo "   FOUND A FAULT (exit $status); input kept in $artifacts, log in $log"

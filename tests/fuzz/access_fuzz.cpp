@@ -9,6 +9,7 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    leaveLibraryCrashesToTheReader();
     const QString path = writeFuzzFile(
         QStringLiteral("t.mdb"), QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     try {

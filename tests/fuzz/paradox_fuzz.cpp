@@ -10,6 +10,7 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    leaveLibraryCrashesToTheReader();
     if (size < 2)
         return 0;
     const size_t tableLength = qMin<size_t>(size - 2, size_t(data[0]) | (size_t(data[1]) << 8));
