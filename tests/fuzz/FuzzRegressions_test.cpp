@@ -78,5 +78,18 @@ TEST_F(FuzzRegressionTest, FixedLengthPieceStartingWithZeroWidthNoBreakSpace) {
     EXPECT_TRUE(text.endsWith(QChar(0xFEFF)));
 }
 
+// A file that holds nothing but a byte-order mark gave one empty piece
+// before its end.
+TEST_F(FuzzRegressionTest, FixedLengthFileOfOnlyAByteOrderMark) {
+    const QByteArray input =
+        regressionInput(QStringLiteral("text_fixed_fuzz/only-byte-order-mark"));
+    ASSERT_GE(input.size(), 2);
+    ImportTextReader reader(write(QStringLiteral("t.txt"), input.mid(2)));
+    ASSERT_TRUE(reader.isOpen());
+    QString piece;
+    EXPECT_FALSE(reader.readPiece(piece, 1 + uchar(input[0])));
+    EXPECT_TRUE(piece.isEmpty());
+}
+
 } // namespace
 } // namespace qb::test
