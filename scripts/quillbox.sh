@@ -27,6 +27,8 @@ case "$mode" in
     fi
     # Includes run one way between the source folders.
     bash scripts/check-layers.sh
+    # The core and the fuzz targets also build with clang.
+    bash scripts/clang-build.sh
     cmake --build "$build" -j "$jobs"
     cd "$build"
     export QT_QPA_PLATFORM=offscreen

@@ -104,7 +104,13 @@ QString CodePage::decodeUtf8OrWindows1252(QByteArrayView bytes, bool* wasUtf8) {
             break;
         }
     if (!ascii) {
-        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        // A U+FEFF at the start of these bytes is a character of the text:
+        // the readers drop the byte-order mark of a whole file themselves.
+        // Dropping it here lost a character wherever a line or a piece of a
+        // file began with one, and moved every later block of a fixed-length
+        // file by one character.
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                        QStringConverter::Flag::ConvertInitialBom);
         QString text = utf8.decode(bytes);
         if (utf8.hasError()) {
             if (wasUtf8)

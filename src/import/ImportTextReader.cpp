@@ -140,8 +140,11 @@ ImportTextReader::Read ImportTextReader::readLine(QString& text, bool keepEnding
 
 bool ImportTextReader::readPiece(QString& text, qsizetype maxBytes) {
     text.clear();
-    if (pos_ >= buffer_.size() && !fill())
-        return false;
+    // A fill may bring only the file's byte-order mark, which is dropped:
+    // the file can still end here, and an empty piece is no piece.
+    while (pos_ >= buffer_.size())
+        if (!fill())
+            return false;
     qsizetype end = lineEnd(buffer_, pos_);
     while (end < 0 && buffer_.size() - pos_ < maxBytes && fill())
         end = lineEnd(buffer_, pos_);

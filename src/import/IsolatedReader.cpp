@@ -13,6 +13,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// AddressSanitizer reserves far more address space than the child's limit
+// below, after which every allocation of the child fails. GCC names it
+// __SANITIZE_ADDRESS__; clang only answers __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define QB_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QB_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace qb {
 
 namespace {
@@ -90,7 +101,7 @@ IsolatedReader::IsolatedReader(const QString& path, Work work, int silenceLimitM
         // A library that dies on a damaged file leaves no core file behind.
         rlimit noCore{0, 0};
         ::setrlimit(RLIMIT_CORE, &noCore);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(QB_ADDRESS_SANITIZER)
         // A damaged file must not make the child eat the machine's memory.
         rlimit limit{rlim_t(4) << 30, rlim_t(4) << 30};
         ::setrlimit(RLIMIT_AS, &limit);

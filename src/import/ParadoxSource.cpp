@@ -324,6 +324,20 @@ void ParadoxSource::checkHeader() {
     const qint64 perBlock = (blockSize - 6) / recordSize;
     if (qint64(records) > perBlock * usedBlocks)
         throw readerNotValid(path_, QStringLiteral("it counts more rows than its blocks hold"));
+    // pxlib follows the list of data blocks when it opens the table and
+    // loops for ever on a list that comes back on itself: the list must
+    // stay inside the file's blocks and end within their number.
+    const int firstBlock = qFromLittleEndian<quint16>(h + 0x0E);
+    int block = firstBlock;
+    for (int steps = 0; block != 0; ++steps) {
+        if (block > usedBlocks || steps >= usedBlocks)
+            throw readerNotValid(path_, QStringLiteral("its list of blocks is damaged"));
+        uchar next[2];
+        if (!file.seek(headerSize + qint64(block - 1) * blockSize) ||
+            file.read(reinterpret_cast<char*>(next), 2) != 2)
+            throw readerNotValid(path_, QStringLiteral("its list of blocks is damaged"));
+        block = qFromLittleEndian<quint16>(next);
+    }
     int total = 0;
     bool hasBlobs = false;
     for (int i = 0; i < fieldCount; ++i) {

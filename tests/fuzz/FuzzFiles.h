@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <csignal>
+#include <pthread.h>
 #include <unistd.h>
 
 // The readers take file paths: each fuzz input is written to files in a
@@ -23,4 +25,21 @@ inline QString writeFuzzFile(const QString& name, const QByteArray& bytes) {
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         f.write(bytes);
     return path;
+}
+
+// The Paradox and Access readers run the C library in a forked child
+// (IsolatedReader), which inherits libFuzzer's crash handlers: a crash of the
+// library there would be written out as a finding although the reader
+// contains it (the child dies, the reader throws). In the child the signals
+// get their default action back; a sanitizer report on our own code in the
+// child is still written out as a finding.
+inline void leaveLibraryCrashesToTheReader() {
+    static const bool done = [] {
+        pthread_atfork(nullptr, nullptr, [] {
+            for (int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGILL, SIGFPE})
+                std::signal(sig, SIG_DFL);
+        });
+        return true;
+    }();
+    (void)done;
 }

@@ -48,7 +48,7 @@ int busyHandler(void* database, int count) {
         db->markWaiting(false);
         return 0;
     }
-    static thread_local std::minstd_rand jitter(unsigned(QCoreApplication::applicationPid()));
+    static thread_local std::minstd_rand jitter{unsigned(QCoreApplication::applicationPid())};
     sqlite3_sleep(int(std::min<qint64>(left, 1 + jitter() % 6)));
     return 1;
 }
