@@ -7,6 +7,7 @@
 #include "import/ExternalImport.h"
 #include "import/ExternalSource.h"
 #include "import/TextImport.h"
+#include "support/PeakMemory.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,23 +20,6 @@ namespace {
 constexpr qsizetype Huge = 20 * 1000 * 1000;
 constexpr double MaxGrowthMiB = 200;
 constexpr qint64 MaxMs = 20000;
-
-// The process's peak resident size is set back to its present size, so the
-// next reading of VmHWM tells the peak of what runs in between.
-bool resetPeak() {
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
-}
-
-double statusMiB(const char* key) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').first().toDouble() / 1024;
-    return 0;
-}
 
 enum class Reader { Delimited, Fixed, Csv, VCard };
 
@@ -70,15 +54,15 @@ protected:
     // Runs the import under the bounds; the text of its last message.
     QString bounded(const std::string& what, const std::function<void()>& run) {
         prompter.messages.clear();
-        const bool measured = resetPeak();
-        const double before = statusMiB("VmRSS:");
+        bench::PeakMemory peak;
+        peak.start();
         QElapsedTimer timer;
         timer.start();
         run();
         const qint64 ms = timer.elapsed();
-        const double growth = statusMiB("VmHWM:") - before;
+        const double growth = peak.growthMiB();
         EXPECT_LT(ms, MaxMs) << what;
-        if (measured) {
+        if (peak.exact()) {
             EXPECT_LT(growth, MaxGrowthMiB) << what << ": the peak grew by " << growth << " MiB";
         }
         return prompter.texts().value(prompter.texts().size() - 1);
