@@ -2,16 +2,7 @@
 # reads besides the program: the AppStream metainfo (valid, naming the
 # installed .desktop file) and the two man pages (rendered without warnings).
 #   cmake -DBUILD_DIR=<build> -DDEST=<scratch folder> -P DesktopIntegration.cmake
-file(REMOVE_RECURSE "${DEST}")
-execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env "DESTDIR=${DEST}"
-          ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix /usr
-  RESULT_VARIABLE status
-  OUTPUT_VARIABLE output
-  ERROR_VARIABLE output)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "cmake --install failed (${status}):\n${output}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/InstallToScratch.cmake)
 
 set(share "${DEST}/usr/share")
 set(metainfo "${share}/metainfo/org.quillbox.quillbox.metainfo.xml")

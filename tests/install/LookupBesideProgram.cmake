@@ -2,16 +2,7 @@
 # lands in the same folder as the program, where a user who finds one finds
 # the other.
 #   cmake -DBUILD_DIR=<build> -DDEST=<scratch folder> -P LookupBesideProgram.cmake
-file(REMOVE_RECURSE "${DEST}")
-execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env "DESTDIR=${DEST}"
-          ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix /usr
-  RESULT_VARIABLE status
-  OUTPUT_VARIABLE output
-  ERROR_VARIABLE output)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "cmake --install failed (${status}):\n${output}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/InstallToScratch.cmake)
 file(GLOB_RECURSE programs LIST_DIRECTORIES false "${DEST}/*/quillbox")
 list(LENGTH programs count)
 if(NOT count EQUAL 1)
