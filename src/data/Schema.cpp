@@ -1,5 +1,6 @@
 #include "data/Schema.h"
 
+#include "core/ListedText.h"
 #include "data/engine/WriteTransaction.h"
 
 #include "data/engine/Database.h"
@@ -99,14 +100,6 @@ QStringList headerColumnNames() {
 
 namespace {
 
-// "A", "A and B", "A, B and C".
-QString listed(const QStringList& items) {
-    if (items.size() <= 1)
-        return items.value(0);
-    return QStringList(items.mid(0, items.size() - 1)).join(QStringLiteral(", ")) +
-           QStringLiteral(" and ") + items.last();
-}
-
 QStringList missingColumns(Database& db, const QString& table, const QStringList& wanted) {
     const QStringList present = db.fieldNames(table);
     QStringList missing;
@@ -135,17 +128,17 @@ QString missingSchemaParts(Database& db) {
             parts << QStringLiteral("the column ") + missing[0] + QStringLiteral(" of the table ") +
                          table;
         else if (!missing.isEmpty())
-            parts << QStringLiteral("the columns ") + listed(missing) +
+            parts << QStringLiteral("the columns ") + listedText(missing) +
                          QStringLiteral(" of the table ") + table;
     }
     if (missingTables.size() == 1)
         parts.prepend(QStringLiteral("the table ") + missingTables[0]);
     else if (!missingTables.isEmpty())
-        parts.prepend(QStringLiteral("the tables ") + listed(missingTables));
+        parts.prepend(QStringLiteral("the tables ") + listedText(missingTables));
     if (!missingTables.contains(QStringLiteral("Header")) &&
         db.scalar(QStringLiteral("SELECT count(*) FROM Header")).toLongLong() == 0)
         parts << QStringLiteral("the one row of the table Header");
-    return listed(parts);
+    return listedText(parts);
 }
 
 void checkAddressSchema(Database& db) {

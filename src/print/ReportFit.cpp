@@ -1,6 +1,7 @@
 #include "print/ReportFit.h"
 
 #include "core/AppState.h"
+#include "core/ListedText.h"
 #include "core/Prompter.h"
 #include "print/PrintSurface.h"
 #include "print/ReportColumns.h"
@@ -35,10 +36,7 @@ QString quotedList(const QStringList& captions) {
     QStringList quoted;
     for (const QString& c : captions)
         quoted << QLatin1Char('"') + c + QLatin1Char('"');
-    if (quoted.size() == 1)
-        return quoted.first();
-    const QString last = quoted.takeLast();
-    return quoted.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+    return listedText(quoted);
 }
 
 } // namespace
