@@ -5,6 +5,7 @@
 #include "data/Card.h"
 #include "data/HeaderCounters.h"
 #include "data/RecordNumberAllocator.h"
+#include "data/RecordStoredAs.h"
 #include "data/engine/ColumnList.h"
 #include "data/engine/EngineError.h"
 #include "data/engine/Recordset.h"
@@ -132,7 +133,15 @@ int RecordOperations::insertNewRecord() {
             number = AllocateRecordNumber(1);
         }
     }
-    transaction.commit();
+    try {
+        transaction.commit();
+    } catch (const EngineError&) {
+        // A commit can fail after the record reached the file, when only its
+        // last step failed (emptying the journal). The card would then be
+        // saved a second time as another record, so the file is asked.
+        if (!recordStoredAs(db, number, values))
+            throw;
+    }
     std::array<QString, CardFieldCount> written;
     for (int i = 0; i < CardFieldCount; ++i)
         written[i] = values[i].toString();

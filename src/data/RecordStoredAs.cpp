@@ -1,0 +1,33 @@
+#include "data/RecordStoredAs.h"
+
+#include "data/Card.h"
+#include "data/engine/Database.h"
+#include "data/engine/EngineError.h"
+#include "data/engine/Recordset.h"
+
+#include <QStringList>
+
+namespace qb {
+
+bool recordStoredAs(Database& db, int number, const QVariantList& values) {
+    if (db.inTransaction())
+        return false; // the commit did not end it: nothing is in the file yet
+    QStringList columns;
+    for (const CardField& field : cardFields())
+        columns << QLatin1String(field.column);
+    try {
+        auto row = db.OpenRecordset(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+                                        QStringLiteral(" FROM Records WHERE Record_Number = ?"),
+                                    {number});
+        if (!row->hasCurrent())
+            return false;
+        for (int i = 0; i < CardFieldCount && i < values.size(); ++i)
+            if (row->field(i).toString() != values[i].toString())
+                return false;
+        return true;
+    } catch (const EngineError&) {
+        return false;
+    }
+}
+
+} // namespace qb
