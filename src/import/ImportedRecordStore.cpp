@@ -4,6 +4,7 @@
 #include "data/Card.h"
 #include "data/FieldCaptions.h"
 #include "data/RecordOperations.h"
+#include "data/RecordStoredAs.h"
 #include "data/WriteLockHandOver.h"
 #include "data/engine/Database.h"
 #include "data/engine/EngineError.h"
@@ -121,6 +122,8 @@ int ImportedRecordStore::StoreImportedRecord(const ImportedRecord& record) {
             }
         }
         ++stored_;
+        lastNumber_ = number;
+        lastValues_ = values.mid(1);
         if (++inBatch_ >= RowsPerBatch)
             commitBatch();
         return number;
@@ -143,7 +146,14 @@ void ImportedRecordStore::commitBatch() {
     if (!batchOpen_)
         return;
     numbers_.writeBatch();
-    db_.CommitTrans();
+    try {
+        db_.CommitTrans();
+    } catch (const EngineError&) {
+        // The batch is one transaction: when its last row is in the file,
+        // all of it is, although the commit failed at its last step.
+        if (!recordStoredAs(db_, lastNumber_, lastValues_))
+            throw;
+    }
     batchOpen_ = false;
     committed_ = stored_;
     inBatch_ = 0;

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantList>
 #include <QtGlobal>
 
 namespace qb {
@@ -75,6 +76,10 @@ private:
     qint64 stored_ = 0;
     qint64 committed_ = 0;
     qint64 recordsWithControlCharacters_ = 0;
+    // The row added last, to tell whether a batch whose commit failed is in
+    // the file all the same.
+    int lastNumber_ = 0;
+    QVariantList lastValues_;
     int inBatch_ = 0;
     bool batchOpen_ = false;
 };
