@@ -86,8 +86,11 @@ void BackupDatabase(RecordOperations& ops, DialogHost& dialogs, const QString& n
     AppState& state = ops.state();
     // The database is closed below: a changed record is offered for saving
     // and this program's claim released first, so no typing is lost and no
-    // claim is left behind in the file.
-    ops.SettleCurrentRecord();
+    // claim is left behind in the file. A record that could not be saved
+    // stays on the card as typed (the user has been told), and nothing is
+    // backed up.
+    if (!ops.SettleCurrentRecord())
+        return;
     {
         QString code = QStringLiteral("1");
         ReserveDatabase(state, code);

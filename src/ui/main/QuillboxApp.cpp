@@ -275,13 +275,15 @@ void QuillboxApp::installCommands() {
     // on the card is settled first.
     c.printRecordListing = [this] {
         RecordOperations& ops = main_->recordOperations();
-        ops.SettleCurrentRecord();
+        if (!ops.SettleCurrentRecord())
+            return;
         std::unique_ptr<PrintSurface> surface =
             state_.openPrintSurface(QStringLiteral("Record Listing"));
         RunReport(ops, *surface, recordListingRequest(ops));
     };
     c.showReport = [this] {
-        main_->recordOperations().SettleCurrentRecord();
+        if (!main_->recordOperations().SettleCurrentRecord())
+            return;
         ReportDialog::run(main_->recordOperations(), main_.get());
     };
     main_->updateMenuStates();
