@@ -12,38 +12,6 @@ using namespace qb::test;
 
 namespace {
 
-// A database as earlier builds made it: every text column declares the
-// program's own collation, and the indexes inherit it.
-void makeEarlierBuildDatabase(const QString& path) {
-    QString schema = recordsTableSql({}) +
-                     QStringLiteral(";CREATE UNIQUE INDEX Record_Number_Index ON Records "
-                                    "(Record_Number);CREATE INDEX Surname_Index ON Records "
-                                    "(Surname);CREATE INDEX Company_Name_Index ON Records "
-                                    "(Company_Name);CREATE TABLE Header(Record_Count INTEGER, "
-                                    "Next_Record_Number INTEGER");
-    for (int n = 1; n <= 10; ++n)
-        schema += QStringLiteral(", XF%1 TEXT (15), XFL%1 INTEGER").arg(n);
-    schema += QStringLiteral(");");
-    schema.replace(QRegularExpression(QStringLiteral("TEXT \\((\\d+)\\)")),
-                   QStringLiteral("TEXT (\\1) COLLATE QB_NOCASE"));
-    schema.replace(QStringLiteral("LONGTEXT"), QStringLiteral("TEXT COLLATE QB_NOCASE"));
-    schema += QStringLiteral("INSERT INTO Header (Record_Count, Next_Record_Number) VALUES (4, 5);"
-                             "INSERT INTO Records (Record_Number, Surname, Locked_Flag) VALUES "
-                             "(1, 'MÜLLER', ''), (2, 'adams', ''), (3, 'Müller', ''), "
-                             "(4, 'ADAMS', '');"
-                             "DELETE FROM Records WHERE Record_Number = 3;"
-                             "INSERT INTO Records (Record_Number, Surname, Locked_Flag) VALUES "
-                             "(3, 'Müller', '');");
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-    textrules::registerCollation(db);
-    char* error = nullptr;
-    const int rc = sqlite3_exec(db, schema.toUtf8().constData(), nullptr, nullptr, &error);
-    EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
-}
-
 QStringList surnames(Database& db) {
     auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM Records ORDER BY Surname"));
     QStringList out;
