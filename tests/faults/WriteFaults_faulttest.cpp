@@ -203,6 +203,19 @@ std::string difference(const FileState& a, const FileState& b) {
 
 class WriteFaultTest;
 
+// One injected failure: the nth call of a kind, or it and every later one.
+struct Fault {
+    Call kind;
+    int n;
+    bool lasting;
+    QString text() const {
+        return QStringLiteral("%1 call %2 failed%3")
+            .arg(faults::callName(kind))
+            .arg(n)
+            .arg(lasting ? QStringLiteral(" and every one after") : QString());
+    }
+};
+
 // An operation as the walk drives it.
 struct Operation {
     // Sets the program up for the operation (not counted).
@@ -215,6 +228,9 @@ struct Operation {
     bool again = true;
     // Checks of files beside the database, after each run.
     std::function<void(WriteFaultTest&, bool done)> besides = {};
+    // Failures that once found a fault, walked on every run: the walk
+    // fails when one of them no longer meets a call.
+    QList<Fault> kept = {};
 };
 
 class WriteFaultTest : public TestEnv {
@@ -315,17 +331,13 @@ protected:
         if (op.besides)
             op.besides(*this, true);
 
-        int failures = 0;
+        QStringList walked;
         for (const Call kind : AllCalls) {
             for (const bool lasting : {false, true}) {
                 for (int n = 1;; ++n) {
                     ASSERT_LT(n, 2000) << "the operation never ran untouched";
-                    SCOPED_TRACE(
-                        QStringLiteral("%1 call %2 failed%3")
-                            .arg(faults::callName(kind))
-                            .arg(n)
-                            .arg(lasting ? QStringLiteral(" and every one after") : QString())
-                            .toStdString());
+                    const Fault fault{kind, n, lasting};
+                    SCOPED_TRACE(fault.text().toStdString());
                     restart(open);
                     op.prepare(*this);
                     faults::arm(kind, n, lasting);
@@ -345,7 +357,7 @@ protected:
                         EXPECT_TRUE(done) << "an untouched run failed";
                         break;
                     }
-                    ++failures;
+                    walked << fault.text();
                     if (op.besides)
                         op.besides(*this, done);
                     if (done)
@@ -380,8 +392,10 @@ protected:
                 }
             }
         }
-        std::printf("  %d injected failures walked\n", failures);
-        EXPECT_GT(failures, 0);
+        std::printf("  %lld injected failures walked\n", qlonglong(walked.size()));
+        EXPECT_FALSE(walked.isEmpty());
+        for (const Fault& fault : op.kept)
+            EXPECT_TRUE(walked.contains(fault.text())) << "not met: " << fault.text().toStdString();
     }
 
     // Set by operations that report through their result (no message box).
@@ -413,7 +427,10 @@ TEST_F(WriteFaultTest, AddingARecord) {
                   t.program->type(QStringLiteral("Surname"), QStringLiteral("Newman"));
                   t.program->type(QStringLiteral("Comments"), QString(3000, QLatin1Char('n')));
               },
-          .run = [](WriteFaultTest& t) { return t.program->ops->SaveRecord(); }});
+          .run = [](WriteFaultTest& t) { return t.program->ops->SaveRecord(); },
+          // The commit's last step (the journal's flush) failed after the
+          // record was in the file: saving again added it twice.
+          .kept = {{Call::Sync, 4, false}, {Call::Sync, 4, true}}});
 }
 
 TEST_F(WriteFaultTest, DeletingARecord) {
@@ -493,7 +510,10 @@ TEST_F(WriteFaultTest, ImportingATextFile) {
           .besides =
               [imported](WriteFaultTest& t, bool) {
                   EXPECT_EQ(*imported, readFile(t.path()).rows.size() - 4) << "records counted";
-              }});
+              },
+          // A batch's commit failed at its last step with the batch in the
+          // file: the import counted a hundred records too few.
+          .kept = {{Call::Sync, 4, false}, {Call::Sync, 8, false}}});
 }
 
 // ---------------------------------------------------------------------------
@@ -553,7 +573,11 @@ TEST_F(WriteFaultTest, BackingUp) {
                       EXPECT_TRUE(b.rows == db.rows || b == olderBackup)
                           << "the older backup was damaged";
                   }
-              }});
+              },
+          // A read failed while the claimed record was saved first: the
+          // backup went on and showed the record from the file, and the
+          // typed text was gone.
+          .kept = {{Call::Read, 10, false}}});
 }
 
 TEST_F(WriteFaultTest, Restoring) {
