@@ -61,14 +61,20 @@ chmod 2775 "$db" "$backup"
 chmod 1777 "$logs"
 path=$db/QUILLBOX.MDB
 
-# The peer program under account $1 with the office group, arguments after.
+# The command line that runs the peer program under account $1 with the
+# office group, in the array cmd. Started as one simple command ("${cmd[@]}"
+# ... &), env, setpriv and the program replace each other in one process,
+# so $! is the program itself and kill -9 ends it.
+asAccount() {
+  mkdir -p "$run/home/$1"
+  chown "$1:$group" "$run/home/$1"
+  cmd=(env -i PATH=/usr/bin:/bin HOME="$run/home/$1" LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen
+    setpriv --reuid="$1" --regid="$group" --clear-groups "$peer")
+}
 as() {
-  local account=$1
+  asAccount "$1"
   shift
-  mkdir -p "$run/home/$account"
-  chown "$account:$group" "$run/home/$account"
-  env -i PATH=/usr/bin:/bin HOME="$run/home/$account" LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen \
-    setpriv --reuid="$account" --regid="$group" --clear-groups "$peer" "$@"
+  "${cmd[@]}" "$@"
 }
 
 now() { date +%s; }
@@ -102,8 +108,8 @@ startPeer() { # slot
   remaining=$((end - $(now)))
   ((remaining < 1)) && remaining=1
   echo "$tag $account seed $seed" >>"$run/peers.txt"
-  as "$account" soak "$path" "$logs" "$backup/" "$tag" "$seed" "$remaining" \
-    >"$logs/$tag.out" 2>&1 &
+  asAccount "$account"
+  "${cmd[@]}" soak "$path" "$logs" "$backup/" "$tag" "$seed" "$remaining" >"$logs/$tag.out" 2>&1 &
   pids[slot]=$!
   tags[slot]=$tag
 }
@@ -125,9 +131,14 @@ while (($(now) < end)); do
   done
   if ((t >= nextKill && t < end - 5)); then
     slot=$((RANDOM % count))
+    program=$(cat "/proc/${pids[slot]}/comm" 2>/dev/null)
+    if [ "$program" != quillbox_peer ]; then
+      echo "soak: pid ${pids[slot]} of ${tags[slot]} is $program, not the program"
+      exit 1
+    fi
     kill -9 "${pids[slot]}" 2>/dev/null && kills=$((kills + 1))
     wait "${pids[slot]}" 2>/dev/null
-    echo "soak: $(date -u +%T) killed ${tags[slot]} (kill -9)"
+    echo "soak: $(date -u +%T) killed ${tags[slot]} ($program, pid ${pids[slot]}, kill -9)"
     startPeer "$slot"
     nextKill=$((t + killMin + RANDOM % (killMax - killMin + 1)))
   fi
