@@ -20,7 +20,9 @@
 //   D add N TOKEN TEL FAX MOBILE    added record N with these values
 //   D del N                 deleted record N
 //   D imp TOKEN...          imported the records with these tokens
-//   D claim N | D release N | D enhance | D backup | D refused KIND
+//   D claim N               took the claim on record N
+//   D release N             the claim on record N ended (a save ends it too)
+//   D enhance | D backup | D refused KIND | D finished (the end of the run)
 //   M TEXT                  a message box (line breaks as "\n")
 //   E TEXT                  the program ended itself (its end routine ran)
 #include <QByteArray>

@@ -68,8 +68,15 @@ public:
             QDir(folder).entryInfoList({QStringLiteral("*.log")}, QDir::Files);
         for (const QFileInfo& info : logs) {
             ++peers_;
+            holding_ = 0;
+            finished_ = false;
             for (const QStringList& f : SoakLog::read(info.absoluteFilePath()))
                 readLine(info.baseName(), f);
+            if (!finished_) {
+                ++killed_;
+                if (holding_)
+                    claimsAtKill_.push_back({holding_, info.baseName()});
+            }
         }
     }
 
@@ -165,6 +172,21 @@ public:
         for (const auto& [number, r] : stored_)
             if (!r.holder.isEmpty())
                 claims << QStringLiteral("%1:%2").arg(number).arg(r.holder);
+        QStringList atKill;
+        int stillHeld = 0;
+        for (const auto& [number, peer] : claimsAtKill_) {
+            const auto r = stored_.find(number);
+            const bool held = r != stored_.end() && !r->second.holder.isEmpty();
+            stillHeld += held ? 1 : 0;
+            atKill << QStringLiteral("%1:%2%3").arg(peer).arg(number).arg(
+                held ? QStringLiteral("(still claimed)") : QString());
+        }
+        say(QStringLiteral("programs killed: %1; killed holding a claim: %2 %3; of these claims "
+                           "still held at the end: %4")
+                .arg(killed_)
+                .arg(claimsAtKill_.size())
+                .arg(atKill.join(QLatin1Char(' ')))
+                .arg(stillHeld));
         say(QStringLiteral("claims left in the file: %1 %2")
                 .arg(claims.size())
                 .arg(claims.join(QLatin1Char(' '))));
@@ -180,6 +202,7 @@ private:
             ++messages_[messageKind(f.mid(1).join(QLatin1Char('\t')))];
         } else if (type == QLatin1String("E")) {
             ++ended_;
+            finished_ = true;
         } else if (type == QLatin1String("I")) {
             ++intents_[kind];
             if (kind == QLatin1String("save")) {
@@ -205,6 +228,12 @@ private:
                 return;
             }
             ++done_[kind];
+            if (kind == QLatin1String("claim"))
+                holding_ = f.value(2).toInt();
+            else if (kind == QLatin1String("release") || kind == QLatin1String("save"))
+                holding_ = 0;
+            else if (kind == QLatin1String("finished"))
+                finished_ = true;
             if (kind == QLatin1String("save") || kind == QLatin1String("add")) {
                 ++outcomes_[kind];
                 Write& w = writes_[f.value(3)];
@@ -293,6 +322,12 @@ private:
     }
 
     int peers_ = 0;
+    int killed_ = 0;
+    // While reading one log: the record it holds a claim on, and whether it
+    // ran to its end (a log that did not is a killed program's).
+    int holding_ = 0;
+    bool finished_ = false;
+    std::vector<std::pair<int, QString>> claimsAtKill_;
     int ended_ = 0;
     int faults_ = 0;
     int lost_ = 0;

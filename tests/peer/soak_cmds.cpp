@@ -107,10 +107,8 @@ public:
     void claimOnly() {
         if (!leave() || !s_.showRandomRecord(rng_) || !claim())
             return;
-        const QString number = s_.card.Label22();
         QThread::msleep(pick(300));
-        if (s_.ops.SettleCurrentRecord() && !s_.state.RecordClaimed)
-            log_.write({QStringLiteral("D"), QStringLiteral("release"), number});
+        leave();
     }
 
     void remove() {
@@ -208,8 +206,15 @@ private:
     }
 
     // Leaves the shown record (a card that cannot be left now is tried
-    // again on a later turn).
-    bool leave() { return s_.ops.SettleCurrentRecord(); }
+    // again on a later turn); logs the end of a claim it held.
+    bool leave() {
+        const bool held = s_.state.RecordClaimed;
+        const QString number = s_.card.Label22();
+        const bool left = s_.ops.SettleCurrentRecord();
+        if (held && !s_.state.RecordClaimed)
+            log_.write({QStringLiteral("D"), QStringLiteral("release"), number});
+        return left;
+    }
 
     // Types a key into the shown record; a refused key (changed since shown:
     // refreshed; held; busy) is typed once more, as a user would.
@@ -284,7 +289,9 @@ QB_PEER_COMMAND("soak") {
         say(QStringLiteral("ended"));
         return 3;
     }
-    say(user.finish() ? QStringLiteral("done") : QStringLiteral("stuck"));
+    const bool finished = user.finish();
+    log.write({QStringLiteral("D"), QStringLiteral("finished")});
+    say(finished ? QStringLiteral("done") : QStringLiteral("stuck"));
     return 0;
 }
 
