@@ -132,6 +132,12 @@ bool RecordOperations::ClaimRecordLock(int keyCode, const QString& skipName) {
         }
     } catch (const EngineError& e) {
         hourglass.reset();
+        if (e.number() == err::RecordDeleted) {
+            // Another user deleted the row after the set was read again and
+            // before its fields were: the record is gone, as above.
+            recordGoneMeanwhile();
+            return true;
+        }
         reportError(e, QStringLiteral("Lock_Record"), false);
         state_.RecordClaimed = false;
         claimedNumber_ = 0;

@@ -146,6 +146,25 @@ void RecordOperations::recordGone() {
     ShowCurrentRecord();
 }
 
+void RecordOperations::recordGoneMeanwhile() {
+    try {
+        RequeryAndRefind();
+    } catch (const EngineError&) {
+        // The set is read again at the next move.
+    }
+    recordGone();
+}
+
+std::optional<QString> RecordOperations::shownHolder() const {
+    try {
+        return storedText(QStringLiteral("Locked_Flag"));
+    } catch (const EngineError& e) {
+        if (e.number() != err::RecordDeleted)
+            throw;
+        return std::nullopt;
+    }
+}
+
 void RecordOperations::clearCard() {
     if (state_.RecordClaimed) {
         QString reason;

@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace qb {
 
@@ -128,6 +129,13 @@ private:
     QVariantList cardValues() const;
     void showLockedBy(const QString& holder);
     void recordGone();
+    // The shown record, found when the set was read again, was deleted by
+    // another user before its row was read: the set is read again and the
+    // record reported gone (recordGone).
+    void recordGoneMeanwhile();
+    // The claim holder of the shown row (storedText of Locked_Flag), or none
+    // when another user deleted the row after the set was read again.
+    std::optional<QString> shownHolder() const;
     void clearCard();
     void reportError(const EngineError& e, const QString& routine, bool endProgram);
     bool askToRefresh();

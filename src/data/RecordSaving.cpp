@@ -246,13 +246,15 @@ RecordOperations::SaveOutcome RecordOperations::saveCard() {
         int number = shownNumber();
         bool gone = false;
         if (number > 0) {
-            if (!RequeryAndRefind()) {
+            // A row deleted after the set was read again is gone all the same.
+            const std::optional<QString> holder =
+                RequeryAndRefind() ? shownHolder() : std::optional<QString>();
+            if (!holder) {
                 gone = true;
             } else {
-                const QString holder = storedText(QStringLiteral("Locked_Flag"));
-                if (isOtherHolder(holder)) {
+                if (isOtherHolder(*holder)) {
                     hourglass.reset();
-                    showLockedBy(holder);
+                    showLockedBy(*holder);
                     card_.hidePressedPicture(SaveButton);
                     return SaveOutcome::Kept;
                 }

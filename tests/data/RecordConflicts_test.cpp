@@ -4,6 +4,8 @@
 #include "data/RecordTestFixture.h"
 #include "support/PeerProcess.h"
 
+#include <sqlite3.h>
+
 namespace qb::test {
 namespace {
 
@@ -227,6 +229,83 @@ TEST_F(RecordConflictTest, MovesSkipRecordsAnotherUserDeleted) {
     EXPECT_EQ(prompter.texts(),
               QStringList{QStringLiteral("There Are No Records Within This Database")});
     EXPECT_FALSE(state.RecordClaimed);
+    EXPECT_EQ(endedWith, -1);
+}
+
+// Deletes a record through another connection at the moment this program
+// has found it in the set read afresh (FindFirst) and starts its next
+// statement, the one that reads the row's fields: the narrowest window in
+// which another user's deletion can fall.
+class DeleteAfterFind {
+public:
+    DeleteAfterFind(Database& db, std::unique_ptr<Database> other, int number)
+        : db_(db), other_(std::move(other)), number_(number) {
+        sqlite3_trace_v2(db_.handle(), SQLITE_TRACE_STMT, &DeleteAfterFind::traced, this);
+    }
+    ~DeleteAfterFind() { sqlite3_trace_v2(db_.handle(), 0, nullptr, nullptr); }
+    bool deleted() const { return deleted_; }
+
+private:
+    static int traced(unsigned, void* context, void* statement, void*) {
+        auto* self = static_cast<DeleteAfterFind*>(context);
+        const QString sql = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
+        if (self->found_ && !self->deleted_) {
+            self->other_->Execute(QStringLiteral("DELETE FROM Records WHERE Record_Number = ?"),
+                                  {self->number_});
+            self->deleted_ = true;
+        } else if (sql.contains(QLatin1String("rowid FROM")) &&
+                   sql.contains(QLatin1String("Record_Number = ?"))) {
+            self->found_ = true;
+        }
+        return 0;
+    }
+
+    Database& db_;
+    std::unique_ptr<Database> other_;
+    int number_;
+    bool found_ = false;
+    bool deleted_ = false;
+};
+
+// Another user deletes the shown record just after this program has read
+// the set again to claim or save it, before it reads the row: the program
+// says the record was deleted, as when the deletion came earlier, and a
+// save offers to keep the card as a new record; never a raw engine error.
+TEST_F(RecordConflictTest, ARecordDeletedWhileItIsReadIsReportedAsDeleted) {
+    const QString SaveAsNew =
+        RecordDeletedByOther + QStringLiteral("\nDo you wish to save it as a new record?");
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save ? "save" : "claim");
+        const int number = addRecord(QStringLiteral("Ellis"));
+        addRecord(QStringLiteral("Ford"));
+        show(number);
+        if (save) {
+            ASSERT_FALSE(ops->claimForKeyPress('x'));
+            type(QStringLiteral("Fax"), QStringLiteral("555"));
+        }
+        prompter.messages.clear();
+        {
+            DeleteAfterFind deletion(*state.db, otherConnection(), number);
+            if (save) {
+                EXPECT_TRUE(ops->SaveRecord());
+            } else {
+                EXPECT_TRUE(ops->claimForKeyPress('x'));
+            }
+            ASSERT_TRUE(deletion.deleted());
+        }
+        EXPECT_EQ(prompter.texts(), QStringList{save ? SaveAsNew : RecordDeletedByOther});
+        EXPECT_FALSE(state.RecordClaimed);
+        EXPECT_TRUE(stored(number, QStringLiteral("Surname")).isNull());
+        if (save) {
+            // Kept as a new record, with what was typed.
+            EXPECT_NE(card.Label22(), QString::number(number));
+            EXPECT_EQ(stored(card.Label22().toInt(), QStringLiteral("Fax")).toString(),
+                      QStringLiteral("555"));
+        } else {
+            EXPECT_NE(card.Label22(), QString::number(number));
+        }
+        ops->StartNewRecord();
+    }
     EXPECT_EQ(endedWith, -1);
 }
 

@@ -23,18 +23,8 @@ public:
 
     int pick(int n) { return int(rng_() % unsigned(n)); }
 
-    // A query of this peer's own bookkeeping; it waits out other programs'
-    // commits (a reader may meet one longer than the short busy wait).
     QVariant query(const QString& sql, const QVariantList& params = {}) {
-        for (int attempt = 0;; ++attempt) {
-            try {
-                return s_.state.db->scalar(sql, params);
-            } catch (const qb::EngineError& e) {
-                if (e.number() != qb::err::RecordLocked || attempt >= 500)
-                    throw;
-                QThread::msleep(10);
-            }
-        }
+        return s_.query(sql, params);
     }
 
     // The stored text of one field of record `number` ("" when it is gone).
@@ -74,28 +64,7 @@ public:
         return true;
     }
 
-    // Most turns go to the first few records, so users meet on them often.
-    bool showRandomRecord() {
-        const QVariant number =
-            pick(10) < 7 ? query(QStringLiteral("SELECT Record_Number FROM Records ORDER BY "
-                                                "Record_Number LIMIT 1 OFFSET ?"),
-                                 {pick(3)})
-                         : query(QStringLiteral(
-                               "SELECT Record_Number FROM Records ORDER BY random() LIMIT 1"));
-        if (number.isNull())
-            return false;
-        try {
-            // As the record list or the Find dialog would find it.
-            s_.state.mainRs->Requery();
-            s_.state.mainRs->FindFirst(QStringLiteral("Record_Number = ?"), {number});
-        } catch (const qb::EngineError&) {
-            return false; // busy: another turn
-        }
-        if (s_.state.mainRs->NoMatch())
-            return false;
-        s_.ops.ShowCurrentRecord();
-        return true;
-    }
+    bool showRandomRecord() { return s_.showRandomRecord(rng_); }
 
     void add() {
         if (!leave())
