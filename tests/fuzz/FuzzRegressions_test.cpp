@@ -2,6 +2,7 @@
 // in regressions/<target>/ and run through the same readers the same way:
 // each must end quickly with a clear outcome.
 #include "data/engine/EngineError.h"
+#include "import/AccessSource.h"
 #include "import/ImportTextReader.h"
 #include "import/ParadoxSource.h"
 #include "support/TestEnv.h"
@@ -62,6 +63,28 @@ TEST_F(FuzzRegressionTest, ParadoxBlockListsThatNeverEnd) {
         }
         EXPECT_LT(timer.elapsed(), 10000);
     }
+}
+
+// An Access database whose catalog gives a table a property of length zero
+// (one byte of overflowTestV1997.mdb changed) made libmdb read that property
+// again and again, allocating each time, until the reader's child process
+// was killed as hung; the catalog check refuses it at once.
+TEST_F(FuzzRegressionTest, AccessTablePropertyOfLengthZero) {
+    const QString path =
+        write(QStringLiteral("t.mdb"),
+              regressionInput(QStringLiteral("access_fuzz/property-of-length-zero")));
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        AccessSource source(path);
+        ADD_FAILURE() << "the damaged database was opened";
+    } catch (const EngineError& e) {
+        EXPECT_EQ(e.number(), err::UnrecognizedFormat);
+        EXPECT_EQ(e.description(), QDir::toNativeSeparators(path) +
+                                       " is not a valid database file: its list of tables is "
+                                       "damaged");
+    }
+    EXPECT_LT(timer.elapsed(), 10000);
 }
 
 // A piece of a fixed-length file that began with the bytes of U+FEFF (not
