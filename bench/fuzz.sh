@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs the libFuzzer targets of tests/fuzz, one after the other:
-#   bench/fuzz.sh [SECONDS] [TARGET...]
+# Runs the libFuzzer targets of tests/fuzz, JOBS at a time (1 by default):
+#   [JOBS=3] bench/fuzz.sh [SECONDS] [TARGET...]
 # SECONDS per target (60 by default); all targets unless some are named.
 # Builds them (scripts/clang-build.sh), seeds each corpus in the build folder
 # from the fixtures of ../shared/fixtures that fit the target plus small
@@ -113,16 +113,15 @@ for s in llvm-symbolizer-16 llvm-symbolizer llvm-symbolizer-14; do
   fi
 done
 
-failed=0
-summary=()
-for target in "${targets[@]}"; do
-  corpus=$build/fuzz-corpus/$target
-  artifacts=$build/fuzz-artifacts/$target
-  rm -rf "$artifacts"
+# Runs one target and prints its report in one piece when it ends; the
+# status is that of the run (1 when it found a fault).
+run() {
+  local target=$1 corpus=$build/fuzz-corpus/$1 artifacts=$build/fuzz-artifacts/$1
+  local log=$build/fuzz-$1.log pid status done_line report
+  rm -rf "$artifacts" "$build/fuzz-$target.summary"
   mkdir -p "$corpus" "$artifacts"
   seed "$target" "$corpus"
-  log=$build/fuzz-$target.log
-  echo "== $target: $seconds s, corpus $(find "$corpus" -type f | wc -l) files"
+  report="== $target: $seconds s, corpus $(find "$corpus" -type f | wc -l) files"$'\n'
   set +e
   "$build/tests/fuzz/$target" "$corpus" -max_total_time="$seconds" -timeout=10 \
     -malloc_limit_mb=1024 -rss_limit_mb=4096 -print_final_stats=1 \
@@ -134,18 +133,38 @@ for target in "${targets[@]}"; do
   rm -rf "/dev/shm/quillbox-fuzz-$pid"
   done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -n 1 || true)
   # Children of the Paradox and Access readers print figures too: the last are the fuzzer's.
-  grep -E '^stat::' "$log" | tail -n 5 | sed 's/^/   /' || true
-  echo "   ${done_line:-no DONE line}"
+  report+=$(grep -E '^stat::' "$log" | tail -n 5 | sed 's/^/   /' || true)$'\n'
+  report+="   ${done_line:-no DONE line}"$'\n'
   # A sanitizer report in a reader's child process leaves an input without
   # stopping the fuzzer.
   if [ $status -eq 0 ] && [ -n "$(ls -A "$artifacts")" ]; then status=1; fi
   if [ $status -ne 0 ]; then
-    failed=1
-    echo "   FOUND A FAULT (exit $status); input kept in $artifacts, log in $log"
-    grep -E 'ERROR: (libFuzzer|AddressSanitizer)|runtime error|SUMMARY' "$log" | head -n 5 | sed 's/^/   /' || true
+    report+="   FOUND A FAULT (exit $status); input kept in $artifacts, log in $log"$'\n'
+    report+=$(grep -E 'ERROR: (libFuzzer|AddressSanitizer)|runtime error|SUMMARY' "$log" |
+      head -n 5 | sed 's/^/   /' || true)$'\n'
   fi
-  summary+=("$target: ${done_line:-exit $status}")
+  printf '%s' "$report"
+  echo "$target: ${done_line:-exit $status}" >"$build/fuzz-$target.summary"
+  return $status
+}
+
+jobs=${JOBS:-1}
+failed=0
+running=0
+for target in "${targets[@]}"; do
+  if ((running >= jobs)); then
+    wait -n || failed=1
+    running=$((running - 1))
+  fi
+  run "$target" &
+  running=$((running + 1))
+done
+while ((running > 0)); do
+  wait -n || failed=1
+  running=$((running - 1))
 done
 echo "== summary"
-printf '%s\n' "${summary[@]}"
+for target in "${targets[@]}"; do
+  cat "$build/fuzz-$target.summary" 2>/dev/null || echo "$target: no result"
+done
 exit $failed

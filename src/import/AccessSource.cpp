@@ -3,6 +3,10 @@
 #include "import/ReaderErrors.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+#include <cstdlib>
+#include <cstring>
 #include <mdbtools.h>
 #include <vector>
 
@@ -18,6 +22,99 @@ struct MdbCloser {
 };
 using MdbPtr = std::unique_ptr<MdbHandle, MdbCloser>;
 
+// The properties of a catalog object (KKD or MR2): after a 4-byte mark,
+// chunks of a 32-bit length (their head included) and a 16-bit type; a
+// chunk of type 0x80 lists the property names, each a 16-bit length and
+// the name; chunks of types 0 to 2 hold a block name and then properties,
+// each a 16-bit length (its 8-byte head included), flags, data type, name
+// number and value length, then the value.
+bool wellFormedProperties(const QByteArray& blob) {
+    const auto* b = reinterpret_cast<const uchar*>(blob.constData());
+    const qsizetype size = blob.size();
+    if (size < 4 || (!blob.startsWith(QByteArrayView("KKD\0", 4)) &&
+                     !blob.startsWith(QByteArrayView("MR2\0", 4))))
+        return true; // libmdb passes over properties of another kind
+    for (qsizetype pos = 4; pos < size;) {
+        if (size - pos < 6)
+            return false;
+        const qint64 length = qFromLittleEndian<quint32>(b + pos);
+        const int type = qFromLittleEndian<quint16>(b + pos + 4);
+        if (length < 6 || length > size - pos)
+            return false;
+        const uchar* chunk = b + pos + 6;
+        const qsizetype chunkSize = qsizetype(length) - 6;
+        if (type == 0x80) {
+            for (qsizetype at = 0; at < chunkSize;) {
+                if (chunkSize - at < 2)
+                    return false;
+                at += 2 + qFromLittleEndian<quint16>(chunk + at);
+                if (at > chunkSize)
+                    return false;
+            }
+        } else if (type <= 2) {
+            if (chunkSize < 6)
+                return false;
+            for (qsizetype at = 6 + qFromLittleEndian<quint16>(chunk + 4); at < chunkSize;) {
+                if (chunkSize - at < 8)
+                    return false;
+                const int recordLength = qFromLittleEndian<quint16>(chunk + at);
+                if (recordLength < 8 || recordLength > chunkSize - at)
+                    return false;
+                at += recordLength;
+            }
+        }
+        pos += qsizetype(length);
+    }
+    return true;
+}
+
+// libmdb reads the properties of each table (the LvProp column of the
+// catalog, MSysObjects) with its catalog and trusts them: a property whose
+// length is zero keeps it reading and allocating for ever. They are read
+// here first, as libmdb reads them but never past the file's length (its
+// mdb_ole_read_full follows a chain of pages without a bound), and checked.
+void checkTableProperties(MdbHandle* mdb, const QString& path) {
+    MdbCatalogEntry catalog{};
+    catalog.mdb = mdb;
+    catalog.object_type = MDB_TABLE;
+    catalog.table_pg = 2;
+    qstrncpy(catalog.object_name, "MSysObjects", sizeof catalog.object_name);
+    MdbTableDef* def = mdb_read_table(&catalog);
+    if (!def)
+        return; // libmdb finds no catalog either, and says so
+    std::unique_ptr<MdbTableDef, void (*)(MdbTableDef*)> owner(def, mdb_free_tabledef);
+    if (!mdb_read_columns(def))
+        return;
+    // Bound values are written up to the bind size, whatever their column.
+    std::vector<char> type(kBindSize + 1);
+    std::vector<char> props(qMax<size_t>(kBindSize, MDB_BIND_SIZE * 64) + 1);
+    int propsLength = 0;
+    if (mdb_bind_column_by_name(def, const_cast<gchar*>("Type"), type.data(), nullptr) == -1)
+        return;
+    const int propsColumn =
+        mdb_bind_column_by_name(def, const_cast<gchar*>("LvProp"), props.data(), &propsLength);
+    if (propsColumn == -1)
+        return;
+    auto* column = static_cast<MdbColumn*>(g_ptr_array_index(def->columns, propsColumn - 1));
+    const qint64 fileSize = QFileInfo(path).size();
+    mdb_rewind_table(def);
+    while (mdb_fetch_row(def)) {
+        if (std::atoi(type.data()) != MDB_TABLE || propsLength <= 0)
+            continue;
+        char head[MDB_MEMO_OVERHEAD];
+        std::memcpy(head, props.data(), sizeof head);
+        QByteArray blob(props.data(), qsizetype(mdb_ole_read(mdb, column, head, props.size())));
+        // No value holds more bytes than the file: a longer chain loops.
+        while (const size_t length = mdb_ole_read_next(mdb, column, head)) {
+            blob.append(props.data(), qsizetype(qMin(length, props.size())));
+            if (blob.size() > fileSize)
+                throw readerNotValid(path, QStringLiteral("its list of tables is damaged"));
+        }
+        if (!wellFormedProperties(blob))
+            throw readerNotValid(path, QStringLiteral("its list of tables is damaged"));
+    }
+}
+
 MdbPtr openMdb(const QString& path) {
     MdbPtr mdb(mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS));
     if (!mdb)
@@ -25,6 +122,7 @@ MdbPtr openMdb(const QString& path) {
     mdb_set_bind_size(mdb.get(), kBindSize);
     mdb_set_date_fmt(mdb.get(), "%Y-%m-%d %H:%M:%S");
     mdb_set_shortdate_fmt(mdb.get(), "%Y-%m-%d");
+    checkTableProperties(mdb.get(), path);
     if (!mdb_read_catalog(mdb.get(), MDB_TABLE))
         throw readerNotValid(path, QStringLiteral("its list of tables cannot be read"));
     return mdb;

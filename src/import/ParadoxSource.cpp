@@ -17,6 +17,10 @@
 // pxlib's header declares its functions without C linkage.
 extern "C" {
 #include <paradox.h>
+// pxlib's own decryption of a data block (px_crypt.c); the library exports
+// it, its header does not declare it.
+void px_decrypt_db_block(unsigned char* src, unsigned char* dest, unsigned long encryption,
+                         unsigned long blocksize, unsigned long blockno);
 }
 
 namespace qb {
@@ -326,17 +330,28 @@ void ParadoxSource::checkHeader() {
         throw readerNotValid(path_, QStringLiteral("it counts more rows than its blocks hold"));
     // pxlib follows the list of data blocks when it opens the table and
     // loops for ever on a list that comes back on itself: the list must
-    // stay inside the file's blocks and end within their number.
-    const int firstBlock = qFromLittleEndian<quint16>(h + 0x0E);
-    int block = firstBlock;
+    // stay inside the file's blocks and end within their number. A table
+    // with a key in its header is encrypted: pxlib decrypts each block as it
+    // reads it (the key is the first one at 0x25, or, when that holds
+    // FF00FF00, the one at 0x5C of the data header of Paradox 4 and later;
+    // older tables have no data header, and pxlib then takes a key it never
+    // read, found to be 0), so the list it follows is the decrypted one,
+    // checked here the same way.
+    quint32 key = qFromLittleEndian<quint32>(h + 0x25);
+    if (key == 0xFF00FF00u)
+        key = version >= 5 ? qFromLittleEndian<quint32>(h + 0x5C) : 0;
+    int block = qFromLittleEndian<quint16>(h + 0x0E);
     for (int steps = 0; block != 0; ++steps) {
         if (block > usedBlocks || steps >= usedBlocks)
             throw readerNotValid(path_, QStringLiteral("its list of blocks is damaged"));
-        uchar next[2];
+        // Blocks are encrypted in pieces of 256 bytes; the first holds the link.
+        uchar piece[256];
         if (!file.seek(headerSize + qint64(block - 1) * blockSize) ||
-            file.read(reinterpret_cast<char*>(next), 2) != 2)
+            file.read(reinterpret_cast<char*>(piece), sizeof piece) != qint64(sizeof piece))
             throw readerNotValid(path_, QStringLiteral("its list of blocks is damaged"));
-        block = qFromLittleEndian<quint16>(next);
+        if (key != 0)
+            px_decrypt_db_block(piece, piece, key, sizeof piece, static_cast<unsigned long>(block));
+        block = qFromLittleEndian<quint16>(piece);
     }
     int total = 0;
     bool hasBlobs = false;

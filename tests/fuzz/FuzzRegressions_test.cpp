@@ -2,6 +2,7 @@
 // in regressions/<target>/ and run through the same readers the same way:
 // each must end quickly with a clear outcome.
 #include "data/engine/EngineError.h"
+#include "import/AccessSource.h"
 #include "import/ImportTextReader.h"
 #include "import/ParadoxSource.h"
 #include "support/TestEnv.h"
@@ -31,28 +32,56 @@ protected:
     }
 };
 
-// A table whose list of data blocks leads back to itself made pxlib loop
-// until the reader's child process was killed as hung; the header check
-// refuses it at once.
-TEST_F(FuzzRegressionTest, ParadoxBlockListThatLoops) {
-    const QByteArray input = regressionInput(QStringLiteral("paradox_fuzz/block-list-loop"));
-    ASSERT_GE(input.size(), 2);
-    const int tableLength = uchar(input[0]) | uchar(input[1]) << 8;
-    const QString path = write(QStringLiteral("t.db"), input.mid(2, tableLength));
-    write(QStringLiteral("t.mb"), input.mid(2 + tableLength));
+// Paradox tables whose list of data blocks, as pxlib follows it, never ends
+// made pxlib loop until the reader's child process was killed as hung; the
+// header check refuses them at once. In the first the list leads back to
+// itself; the others hold a key in their header (two bytes of CONTACTS.DB
+// and STATES.DB changed), so pxlib decrypts their plain blocks and follows
+// the noise.
+TEST_F(FuzzRegressionTest, ParadoxBlockListsThatNeverEnd) {
+    for (const char* name : {"block-list-loop", "key-in-data-header", "key-in-first-header"}) {
+        SCOPED_TRACE(name);
+        const QByteArray input = regressionInput(QStringLiteral("paradox_fuzz/") + name);
+        ASSERT_GE(input.size(), 2);
+        const int tableLength = uchar(input[0]) | uchar(input[1]) << 8;
+        const QString path = write(QStringLiteral("t.db"), input.mid(2, tableLength));
+        write(QStringLiteral("t.mb"), input.mid(2 + tableLength));
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            ParadoxSource source(path);
+            source.openTable(QStringLiteral("t"));
+            QStringList values;
+            while (source.nextRow(values)) {
+            }
+            ADD_FAILURE() << "the damaged table was read";
+        } catch (const EngineError& e) {
+            EXPECT_EQ(e.number(), err::UnrecognizedFormat);
+            EXPECT_EQ(e.description(), QDir::toNativeSeparators(path) +
+                                           " is not a valid database file: its list of blocks is "
+                                           "damaged");
+        }
+        EXPECT_LT(timer.elapsed(), 10000);
+    }
+}
+
+// An Access database whose catalog gives a table a property of length zero
+// (one byte of overflowTestV1997.mdb changed) made libmdb read that property
+// again and again, allocating each time, until the reader's child process
+// was killed as hung; the catalog check refuses it at once.
+TEST_F(FuzzRegressionTest, AccessTablePropertyOfLengthZero) {
+    const QString path =
+        write(QStringLiteral("t.mdb"),
+              regressionInput(QStringLiteral("access_fuzz/property-of-length-zero")));
     QElapsedTimer timer;
     timer.start();
     try {
-        ParadoxSource source(path);
-        source.openTable(QStringLiteral("t"));
-        QStringList values;
-        while (source.nextRow(values)) {
-        }
-        ADD_FAILURE() << "the damaged table was read";
+        AccessSource source(path);
+        ADD_FAILURE() << "the damaged database was opened";
     } catch (const EngineError& e) {
         EXPECT_EQ(e.number(), err::UnrecognizedFormat);
         EXPECT_EQ(e.description(), QDir::toNativeSeparators(path) +
-                                       " is not a valid database file: its list of blocks is "
+                                       " is not a valid database file: its list of tables is "
                                        "damaged");
     }
     EXPECT_LT(timer.elapsed(), 10000);

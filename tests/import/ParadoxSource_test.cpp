@@ -4,6 +4,12 @@
 
 #include <QtEndian>
 
+// pxlib's encryption of a data block, as Paradox saves a table with a
+// password; the library exports it, its header does not declare it.
+extern "C" void px_encrypt_db_block(unsigned char* src, unsigned char* dest,
+                                    unsigned long encryption, unsigned long blocksize,
+                                    unsigned long blockno);
+
 namespace qb::test {
 namespace {
 
@@ -130,6 +136,33 @@ TEST_F(ParadoxSourceFileTest, TruncatedAndDamagedTablesAreNotValid) {
     const QString text = root() + "/notes.db";
     writeBytes(text, QByteArray("Paradox? No, just a note.\n").repeated(100));
     EXPECT_EQ(readEverything(ExternalFormat::Paradox, text), err::UnrecognizedFormat);
+}
+
+// A table saved with a password: its header holds a key and each data block
+// is encrypted; pxlib decrypts the blocks as it reads them, and the header
+// check follows the list of blocks decrypted the same way.
+TEST_F(ParadoxSourceFileTest, EncryptedTableIsReadLikeThePlainOne) {
+    QB_REQUIRE_FIXTURES("paradox");
+    const QString plain = fixturesDir() + "/paradox/CONTACTS.DB";
+    const QString path = copyOf("CONTACTS.DB", [](QByteArray& b) {
+        const quint32 key = 0x62513A7Cu;
+        qToLittleEndian<quint32>(key, b.data() + 0x5C); // Paradox 7: the data header's key
+        const int headerSize = qFromLittleEndian<quint16>(b.constData() + 2);
+        const int blockSize = uchar(b[5]) * 1024;
+        const int blocks = qFromLittleEndian<quint16>(b.constData() + 0x0C);
+        for (int block = 1; block <= blocks; ++block) {
+            auto* data = reinterpret_cast<uchar*>(b.data() + headerSize + (block - 1) * blockSize);
+            px_encrypt_db_block(data, data, key, blockSize, block);
+        }
+    });
+    ASSERT_NE(readBytes(path), readBytes(plain));
+    ParadoxSource encrypted(path);
+    encrypted.openTable("CONTACTS");
+    ParadoxSource original(plain);
+    original.openTable("CONTACTS");
+    const auto rows = readAllRows(encrypted);
+    EXPECT_EQ(rows.size(), 55u);
+    EXPECT_EQ(rows, readAllRows(original));
 }
 
 TEST_F(ParadoxSourceFileTest, DamagedMemoFileAndPointers) {
