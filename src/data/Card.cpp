@@ -1,5 +1,7 @@
 #include "data/Card.h"
 
+#include "data/engine/ColumnList.h"
+
 namespace qb {
 
 const std::array<CardField, CardFieldCount>& cardFields() {
@@ -33,6 +35,10 @@ const std::array<CardField, CardFieldCount>& cardFields() {
         {"Extra_Field_10", "Text32", 0},
     }};
     return fields;
+}
+
+QString cardColumns() {
+    return columnList(cardFields(), [](const CardField& f) { return f.column; });
 }
 
 int cardIndexOfBox(const QString& box) {

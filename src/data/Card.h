@@ -23,6 +23,8 @@ const std::array<CardField, CardFieldCount>& cardFields();
 // Index into cardFields() of a box name ("Text4") or column ("Surname"), -1 if none.
 int cardIndexOfBox(const QString& box);
 int cardIndexOfColumn(const QString& column);
+// "Title, First_Name, ..." for the 27 record boxes in card order, for SQL.
+QString cardColumns();
 
 // The record being edited: the texts of the 27 boxes and the hidden label
 // Label22 holding the shown record's number ("" for a new record). The main

@@ -6,7 +6,6 @@
 #include "data/HeaderCounters.h"
 #include "data/RecordNumberAllocator.h"
 #include "data/RecordStoredAs.h"
-#include "data/engine/ColumnList.h"
 #include "data/engine/EngineError.h"
 #include "data/engine/Recordset.h"
 #include "data/engine/WriteTransaction.h"
@@ -24,11 +23,6 @@ namespace {
 
 constexpr ToolId SaveButton = ToolId::Save;
 constexpr ToolId DeleteButton = ToolId::Delete;
-
-// "Title, First_Name, ..." for the 27 record boxes in card order.
-QString cardColumns() {
-    return columnList(cardFields(), [](const CardField& f) { return f.column; });
-}
 
 } // namespace
 

@@ -5,18 +5,13 @@
 #include "data/engine/EngineError.h"
 #include "data/engine/Recordset.h"
 
-#include <QStringList>
-
 namespace qb {
 
 bool recordStoredAs(Database& db, int number, const QVariantList& values) {
     if (db.inTransaction())
         return false; // the commit did not end it: nothing is in the file yet
-    QStringList columns;
-    for (const CardField& field : cardFields())
-        columns << QLatin1String(field.column);
     try {
-        auto row = db.OpenRecordset(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+        auto row = db.OpenRecordset(QStringLiteral("SELECT ") + cardColumns() +
                                         QStringLiteral(" FROM Records WHERE Record_Number = ?"),
                                     {number});
         if (!row->hasCurrent())

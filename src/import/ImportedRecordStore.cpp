@@ -25,15 +25,12 @@ Database& openDatabase(AppState& state) {
 }
 
 QString insertSql() {
-    QStringList columns;
     QStringList marks;
-    for (const CardField& field : cardFields()) {
-        columns << QLatin1String(field.column);
+    for (int i = 0; i < CardFieldCount; ++i)
         marks << QStringLiteral("?");
-    }
-    return QStringLiteral("INSERT INTO Records (Record_Number, ") +
-           columns.join(QStringLiteral(", ")) + QStringLiteral(", Locked_Flag) VALUES (?, ") +
-           marks.join(QStringLiteral(", ")) + QStringLiteral(", '')");
+    return QStringLiteral("INSERT INTO Records (Record_Number, ") + cardColumns() +
+           QStringLiteral(", Locked_Flag) VALUES (?, ") + marks.join(QStringLiteral(", ")) +
+           QStringLiteral(", '')");
 }
 
 bool isControl(char16_t c, bool keepLineBreaks) {
