@@ -4,7 +4,7 @@
 // with the sticky bit) beside DELETE (the journal removed at each commit) and
 // PERSIST (its header zeroed), each as one saved record would commit.
 //   commit_bench [RECORDS]   (default 100000)
-#include "data/engine/Database.h"
+#include "engine/Database.h"
 #include "support/BenchTools.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 // Times the engine layer on a database of generated contacts beside the
 // sqlite3 command-line shell running the same raw query on the same file:
 //   engine_bench [RECORDS]   (default 100000)
-#include "data/engine/Database.h"
-#include "data/engine/Recordset.h"
+#include "engine/Database.h"
+#include "engine/Recordset.h"
 #include "support/BenchTools.h"
 #include "support/ContactGenerator.h"
 

@@ -8,8 +8,8 @@
 // 100,000), beside the shell's indexed lookup of the same names.
 #include "core/AppState.h"
 #include "core/EventPacer.h"
-#include "data/engine/Database.h"
-#include "data/engine/Recordset.h"
+#include "engine/Database.h"
+#include "engine/Recordset.h"
 #include "search/FindMatchingRecords.h"
 #include "search/widgets/FindDialog.h"
 #include "support/BenchTools.h"

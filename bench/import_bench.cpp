@@ -12,7 +12,7 @@
 #include "core/AppState.h"
 #include "data/Card.h"
 #include "data/RecordOperations.h"
-#include "data/engine/Database.h"
+#include "engine/Database.h"
 #include "import/TextImport.h"
 #include "support/BenchTools.h"
 #include "support/ContactGenerator.h"

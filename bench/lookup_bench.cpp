@@ -5,7 +5,7 @@
 //   lookup_bench [RECORDS]   (default 100000; run under dbus-run-session
 //                             when no session bus is there)
 #include "core/AppState.h"
-#include "data/engine/Database.h"
+#include "engine/Database.h"
 #include "search/DdeLookup.h"
 #include "search/LookupBus.h"
 #include "search/widgets/LookupService.h"

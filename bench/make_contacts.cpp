@@ -3,7 +3,7 @@
 //   quillbox_make_contacts FOLDER [COUNT] [SEED]
 #include "support/ContactGenerator.h"
 
-#include "data/engine/Database.h"
+#include "engine/Database.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,9 +3,9 @@
 #include "support/ContactGenerator.h"
 
 #include "core/AppState.h"
-#include "data/engine/Database.h"
-#include "data/engine/EngineError.h"
-#include "data/engine/Recordset.h"
+#include "engine/Database.h"
+#include "engine/EngineError.h"
+#include "engine/Recordset.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,8 +2,8 @@
 
 #include "core/AppState.h"
 #include "data/Schema.h"
-#include "data/engine/Database.h"
-#include "data/engine/Statement.h"
+#include "engine/Database.h"
+#include "engine/sqlite/Statement.h"
 
 #include <QStringList>
 #include <random>

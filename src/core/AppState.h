@@ -5,8 +5,8 @@
 #include "core/Prompter.h"
 #include "core/Settings.h"
 #include "core/ShownRecord.h"
-#include "data/engine/Database.h"
-#include "data/engine/Recordset.h"
+#include "engine/Database.h"
+#include "engine/Recordset.h"
 
 #include <QString>
 #include <array>

@@ -1,6 +1,6 @@
 #include "data/Card.h"
 
-#include "data/engine/ColumnList.h"
+#include "engine/ColumnList.h"
 
 namespace qb {
 

@@ -5,7 +5,7 @@
 #include "core/Hourglass.h"
 #include "data/ReportError.h"
 #include "data/Schema.h"
-#include "data/engine/Database.h"
+#include "engine/Database.h"
 
 #include <QFile>
 #include <QRandomGenerator>

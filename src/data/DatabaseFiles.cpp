@@ -1,12 +1,12 @@
 #include "data/DatabaseFiles.h"
 
-#include "data/engine/SharedFileMode.h"
-#include "data/engine/SharedFolderVfs.h"
+#include "engine/sqlite/SharedFileMode.h"
+#include "engine/sqlite/SharedFolderVfs.h"
 
 #include "data/Schema.h"
-#include "data/engine/Database.h"
-#include "data/engine/SqliteError.h"
-#include "data/engine/TextCollation.h"
+#include "engine/Database.h"
+#include "engine/sqlite/SqliteError.h"
+#include "engine/sqlite/TextCollation.h"
 
 #include <QDir>
 #include <QFile>

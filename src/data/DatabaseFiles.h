@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/engine/FileReplacement.h" // replaceFile: a copy takes the file's place
+#include "engine/sqlite/FileReplacement.h" // replaceFile: a copy takes the file's place
 
 #include <QString>
 

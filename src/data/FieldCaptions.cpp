@@ -3,7 +3,7 @@
 #include "core/AppState.h"
 #include "data/Card.h"
 #include "data/RecordOperations.h"
-#include "data/engine/TrimBlanks.h"
+#include "engine/TrimBlanks.h"
 
 namespace qb {
 

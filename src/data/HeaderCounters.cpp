@@ -1,7 +1,7 @@
 #include "data/HeaderCounters.h"
 
-#include "data/engine/Database.h"
-#include "data/engine/WriteTransaction.h"
+#include "engine/Database.h"
+#include "engine/WriteTransaction.h"
 
 namespace qb {
 

@@ -4,9 +4,9 @@
 #include "data/DatabaseFiles.h"
 #include "data/ReportError.h"
 #include "data/Schema.h"
-#include "data/engine/Database.h"
-#include "data/engine/Recordset.h"
-#include "data/engine/Statement.h"
+#include "engine/Database.h"
+#include "engine/Recordset.h"
+#include "engine/sqlite/Statement.h"
 
 #include <QFile>
 #include <memory>

@@ -7,8 +7,8 @@
 #include "data/HeaderCounters.h"
 #include "data/ReportError.h"
 #include "data/Schema.h"
-#include "data/engine/Database.h"
-#include "data/engine/Recordset.h"
+#include "engine/Database.h"
+#include "engine/Recordset.h"
 
 #include <optional>
 

@@ -9,8 +9,8 @@
 #include "data/RecordListWindow.h"
 #include "data/RecordOperations.h"
 #include "data/ReportError.h"
-#include "data/engine/EngineError.h"
-#include "data/engine/Recordset.h"
+#include "engine/EngineError.h"
+#include "engine/Recordset.h"
 
 #include <algorithm>
 #include <memory>

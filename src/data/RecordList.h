@@ -2,7 +2,7 @@
 
 #include "core/PackedLines.h"
 #include "data/RecordListFormat.h"
-#include "data/engine/Recordset.h"
+#include "engine/Recordset.h"
 
 #include <QString>
 #include <optional>

@@ -5,8 +5,8 @@
 #include "data/ListLineText.h"
 #include "data/RecordListLines.h"
 #include "data/RecordOperations.h"
-#include "data/engine/Recordset.h"
-#include "data/engine/TrimBlanks.h"
+#include "engine/Recordset.h"
+#include "engine/TrimBlanks.h"
 
 namespace qb {
 

@@ -4,9 +4,9 @@
 #include "core/Hourglass.h"
 #include "data/Card.h"
 #include "data/ReportError.h"
-#include "data/engine/EngineError.h"
-#include "data/engine/Recordset.h"
-#include "data/engine/WriteTransaction.h"
+#include "engine/EngineError.h"
+#include "engine/Recordset.h"
+#include "engine/WriteTransaction.h"
 
 #include <optional>
 

@@ -5,8 +5,8 @@
 #include "core/Hourglass.h"
 #include "data/Card.h"
 #include "data/OpenAddressDatabase.h"
-#include "data/engine/EngineError.h"
-#include "data/engine/Recordset.h"
+#include "engine/EngineError.h"
+#include "engine/Recordset.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #include "data/RecordNumberAllocator.h"
 
-#include "data/engine/Database.h"
+#include "engine/Database.h"
 
 #include <limits>
 

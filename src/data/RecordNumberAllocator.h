@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/engine/Statement.h"
+#include "engine/sqlite/Statement.h"
 
 namespace qb {
 

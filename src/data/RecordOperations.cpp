@@ -6,9 +6,9 @@
 #include "data/Card.h"
 #include "data/HeaderCounters.h"
 #include "data/ReportError.h"
-#include "data/engine/EngineError.h"
-#include "data/engine/Recordset.h"
-#include "data/engine/TrimBlanks.h"
+#include "engine/EngineError.h"
+#include "engine/Recordset.h"
+#include "engine/TrimBlanks.h"
 
 #include <array>
 

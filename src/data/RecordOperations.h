@@ -3,7 +3,7 @@
 #include "core/ShownRecord.h"
 
 #include "data/Card.h"
-#include "data/engine/TrimBlanks.h"
+#include "engine/TrimBlanks.h"
 
 #include <QString>
 #include <QStringList>

@@ -6,9 +6,9 @@
 #include "data/HeaderCounters.h"
 #include "data/RecordNumberAllocator.h"
 #include "data/RecordStoredAs.h"
-#include "data/engine/EngineError.h"
-#include "data/engine/Recordset.h"
-#include "data/engine/WriteTransaction.h"
+#include "engine/EngineError.h"
+#include "engine/Recordset.h"
+#include "engine/WriteTransaction.h"
 
 #include <algorithm>
 #include <limits>

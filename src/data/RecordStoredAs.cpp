@@ -1,9 +1,9 @@
 #include "data/RecordStoredAs.h"
 
 #include "data/Card.h"
-#include "data/engine/Database.h"
-#include "data/engine/EngineError.h"
-#include "data/engine/Recordset.h"
+#include "engine/Database.h"
+#include "engine/EngineError.h"
+#include "engine/Recordset.h"
 
 namespace qb {
 

@@ -1,7 +1,7 @@
 #include "data/ReportError.h"
 
 #include "core/AppState.h"
-#include "data/engine/EngineError.h"
+#include "engine/EngineError.h"
 
 #include <cerrno>
 #include <cstdlib>

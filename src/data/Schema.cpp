@@ -1,9 +1,9 @@
 #include "data/Schema.h"
 
 #include "core/ListedText.h"
-#include "data/engine/WriteTransaction.h"
+#include "engine/WriteTransaction.h"
 
-#include "data/engine/Database.h"
+#include "engine/Database.h"
 
 #include <QFileInfo>
 

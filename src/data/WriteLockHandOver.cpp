@@ -1,6 +1,6 @@
 #include "data/WriteLockHandOver.h"
 
-#include "data/engine/Database.h"
+#include "engine/Database.h"
 
 #include <chrono>
 #include <thread>

@@ -7,12 +7,12 @@
 #include "data/RecordOperations.h"
 #include "data/ReportError.h"
 #include "data/WriteLockHandOver.h"
-#include "data/engine/ColumnList.h"
-#include "data/engine/Database.h"
-#include "data/engine/EngineError.h"
-#include "data/engine/Recordset.h"
-#include "data/engine/Statement.h"
-#include "data/engine/TrimBlanks.h"
+#include "engine/ColumnList.h"
+#include "engine/Database.h"
+#include "engine/EngineError.h"
+#include "engine/Recordset.h"
+#include "engine/TrimBlanks.h"
+#include "engine/sqlite/Statement.h"
 #include "enhance/AddressRules.h"
 
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 
 #include "core/AppState.h"
 #include "data/RecordOperations.h"
-#include "data/engine/EngineError.h"
-#include "data/engine/TrimBlanks.h"
+#include "engine/EngineError.h"
+#include "engine/TrimBlanks.h"
 #include "import/ExternalSource.h"
 #include "import/ImportedRecord.h"
 #include "import/ImportedRecordStore.h"

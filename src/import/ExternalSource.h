@@ -9,7 +9,7 @@ namespace qb {
 // The external database formats the import can read.
 enum class ExternalFormat { Access, FoxPro20, FoxPro25, DBase3, DBase4, Paradox };
 
-// One opened external database. Every failure throws qb::EngineError (data/engine/EngineError.h)
+// One opened external database. Every failure throws qb::EngineError (engine/EngineError.h)
 // with err::CannotOpen (cannot open/read) or err::UnrecognizedFormat (not a valid file) and a
 // description that names the file.
 class ExternalSource {

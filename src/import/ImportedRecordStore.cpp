@@ -6,9 +6,9 @@
 #include "data/RecordOperations.h"
 #include "data/RecordStoredAs.h"
 #include "data/WriteLockHandOver.h"
-#include "data/engine/Database.h"
-#include "data/engine/EngineError.h"
-#include "data/engine/TrimBlanks.h"
+#include "engine/Database.h"
+#include "engine/EngineError.h"
+#include "engine/TrimBlanks.h"
 #include "import/ImportedRecord.h"
 
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/RecordNumberAllocator.h"
-#include "data/engine/Statement.h"
+#include "engine/sqlite/Statement.h"
 
 #include <QList>
 #include <QString>

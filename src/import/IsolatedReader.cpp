@@ -1,6 +1,6 @@
 #include "import/IsolatedReader.h"
 
-#include "data/engine/EngineError.h"
+#include "engine/EngineError.h"
 #include "import/ReaderErrors.h"
 
 #include <QtEndian>

@@ -1,7 +1,7 @@
 #include "import/TextFieldCutting.h"
 
 #include "data/RecordOperations.h"
-#include "data/engine/TrimBlanks.h"
+#include "engine/TrimBlanks.h"
 
 namespace qb {
 

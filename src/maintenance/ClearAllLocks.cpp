@@ -4,8 +4,8 @@
 #include "core/Hourglass.h"
 #include "data/RecordOperations.h"
 #include "data/ReportError.h"
-#include "data/engine/Database.h"
-#include "data/engine/Recordset.h"
+#include "engine/Database.h"
+#include "engine/Recordset.h"
 
 namespace qb {
 

@@ -3,7 +3,7 @@
 #include "core/AppState.h"
 #include "core/Hourglass.h"
 #include "data/ReportError.h"
-#include "data/engine/Database.h"
+#include "engine/Database.h"
 
 #include <optional>
 

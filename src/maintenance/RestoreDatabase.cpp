@@ -6,7 +6,7 @@
 #include "core/Hourglass.h"
 #include "data/DatabaseFiles.h"
 #include "data/RecordOperations.h"
-#include "data/engine/Database.h"
+#include "engine/Database.h"
 #include "maintenance/BackupDatabase.h"
 #include "maintenance/ReserveDatabase.h"
 

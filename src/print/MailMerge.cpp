@@ -7,8 +7,8 @@
 #include "data/OutputFileCheck.h"
 #include "data/RecordOperations.h"
 #include "data/ReportError.h"
-#include "data/engine/EngineError.h"
-#include "data/engine/Recordset.h"
+#include "engine/EngineError.h"
+#include "engine/Recordset.h"
 
 namespace qb {
 

@@ -1,6 +1,6 @@
 #include "print/NameAddressFormat.h"
 
-#include "data/engine/Recordset.h"
+#include "engine/Recordset.h"
 
 namespace qb {
 

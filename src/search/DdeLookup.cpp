@@ -2,8 +2,8 @@
 
 #include "core/AppState.h"
 #include "core/Hourglass.h"
-#include "data/engine/EngineError.h"
-#include "data/engine/Recordset.h"
+#include "engine/EngineError.h"
+#include "engine/Recordset.h"
 #include "search/FindMatchingRecords.h"
 
 namespace qb {

@@ -3,10 +3,10 @@
 #include "core/AppState.h"
 #include "core/Hourglass.h"
 #include "data/RecordOperations.h"
-#include "data/engine/EngineError.h"
-#include "data/engine/Recordset.h"
-#include "data/engine/TextCollation.h"
-#include "data/engine/TrimBlanks.h"
+#include "engine/EngineError.h"
+#include "engine/Recordset.h"
+#include "engine/TrimBlanks.h"
+#include "engine/sqlite/TextCollation.h"
 
 #include <optional>
 

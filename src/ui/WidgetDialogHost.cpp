@@ -1,10 +1,10 @@
 #include "ui/WidgetDialogHost.h"
 
 #include "core/AppState.h"
-#include "data/widgets/CreateDialog.h"
-#include "data/widgets/NetLocnDialog.h"
 #include "filechooser/widgets/Filedlg.h"
 #include "search/widgets/FindDialog.h"
+#include "setup/widgets/CreateDialog.h"
+#include "setup/widgets/NetLocnDialog.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #include "core/AppState.h"
 #include "data/CreateAddressDatabase.h"
-#include "data/engine/Database.h"
-#include "data/engine/Recordset.h"
+#include "engine/Database.h"
+#include "engine/Recordset.h"
 #include "support/ScriptedDialogHost.h"
 #include "support/TestEnv.h"
 

@@ -2,9 +2,9 @@
 #include "data/CreateAddressDatabase.h"
 #include "data/OpenAddressDatabase.h"
 #include "data/ReportError.h"
-#include "data/engine/Database.h"
-#include "data/engine/EngineTestSupport.h"
-#include "data/engine/Recordset.h"
+#include "engine/Database.h"
+#include "engine/EngineTestSupport.h"
+#include "engine/Recordset.h"
 #include "support/ScriptedDialogHost.h"
 #include "support/TestEnv.h"
 

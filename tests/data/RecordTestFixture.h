@@ -5,8 +5,8 @@
 #include "data/CreateAddressDatabase.h"
 #include "data/OpenAddressDatabase.h"
 #include "data/RecordOperations.h"
-#include "data/engine/Database.h"
-#include "data/engine/Recordset.h"
+#include "engine/Database.h"
+#include "engine/Recordset.h"
 #include "support/ScriptedDialogHost.h"
 #include "support/TestEnv.h"
 

@@ -1,6 +1,6 @@
 #include "core/AppState.h"
 #include "data/ReportError.h"
-#include "data/engine/EngineError.h"
+#include "engine/EngineError.h"
 #include "support/TestEnv.h"
 
 namespace qb::test {

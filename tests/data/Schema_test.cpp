@@ -1,6 +1,6 @@
 #include "data/Schema.h"
-#include "data/engine/Database.h"
-#include "data/engine/Recordset.h"
+#include "engine/Database.h"
+#include "engine/Recordset.h"
 #include "support/TestEnv.h"
 
 #include <sqlite3.h>

@@ -1,7 +1,7 @@
 // Inputs with which the fuzz targets of this folder once found a fault, kept
 // in regressions/<target>/ and run through the same readers the same way:
 // each must end quickly with a clear outcome.
-#include "data/engine/EngineError.h"
+#include "engine/EngineError.h"
 #include "import/AccessSource.h"
 #include "import/ImportTextReader.h"
 #include "import/ParadoxSource.h"

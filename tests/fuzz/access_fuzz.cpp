@@ -3,7 +3,7 @@
 // process (IsolatedReader), whose frames are read here, so a crash of libmdb
 // itself shows as an error, not as a crash of the fuzzer.
 #include "FuzzFiles.h"
-#include "data/engine/EngineError.h"
+#include "engine/EngineError.h"
 #include "import/AccessSource.h"
 
 #include <cstdint>

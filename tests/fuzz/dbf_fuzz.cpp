@@ -2,7 +2,7 @@
 // give the length of the table part, the rest is the memo file, written both
 // as .dbt and as .fpt.
 #include "FuzzFiles.h"
-#include "data/engine/EngineError.h"
+#include "engine/EngineError.h"
 #include "import/DbfSource.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Fuzzes the Paradox .MB reader: the input's first 10 bytes are a record's
 // memo pointer, the rest is the .MB file.
 #include "FuzzFiles.h"
-#include "data/engine/EngineError.h"
+#include "engine/EngineError.h"
 #include "import/ParadoxBlobReader.h"
 
 #include <cstdint>

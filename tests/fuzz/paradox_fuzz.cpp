@@ -4,7 +4,7 @@
 // reader's child process (IsolatedReader), whose frames are read here, so a
 // crash of pxlib itself shows as an error, not as a crash of the fuzzer.
 #include "FuzzFiles.h"
-#include "data/engine/EngineError.h"
+#include "engine/EngineError.h"
 #include "import/ParadoxSource.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/engine/EngineError.h"
+#include "engine/EngineError.h"
 #include "import/ExternalSource.h"
 #include "support/TestEnv.h"
 

@@ -1,6 +1,6 @@
 #include "data/DatabaseFiles.h"
-#include "data/engine/Database.h"
-#include "data/engine/Recordset.h"
+#include "engine/Database.h"
+#include "engine/Recordset.h"
 #include "support/OtherAccounts.h"
 #include "support/PeerProcess.h"
 #include "support/TestEnv.h"

@@ -1,7 +1,7 @@
 #include "core/AppState.h"
 #include "data/CreateAddressDatabase.h"
 #include "data/DatabaseFiles.h"
-#include "data/engine/Database.h"
+#include "engine/Database.h"
 #include "support/OtherAccounts.h"
 #include "support/PeerProcess.h"
 #include "support/ScriptedDialogHost.h"

@@ -8,9 +8,9 @@
 #include "data/Card.h"
 #include "data/OpenAddressDatabase.h"
 #include "data/RecordOperations.h"
-#include "data/engine/Database.h"
-#include "data/engine/EngineError.h"
-#include "data/engine/Recordset.h"
+#include "engine/Database.h"
+#include "engine/EngineError.h"
+#include "engine/Recordset.h"
 #include "peer/PeerCommands.h"
 #include "support/ScriptedDialogHost.h"
 

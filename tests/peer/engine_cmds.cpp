@@ -1,7 +1,7 @@
 // Peer commands on the database engine: a second program holding the database
 // open, exclusively, or in a write transaction, and changing rows on request.
-#include "data/engine/Database.h"
-#include "data/engine/Recordset.h"
+#include "engine/Database.h"
+#include "engine/Recordset.h"
 #include "peer/PeerCommands.h"
 
 #include <memory>

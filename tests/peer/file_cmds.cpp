@@ -2,7 +2,7 @@
 // and a program that dies in the middle of a write.
 #include "core/AppState.h"
 #include "data/CreateAddressDatabase.h"
-#include "data/engine/Database.h"
+#include "engine/Database.h"
 #include "peer/PeerCommands.h"
 #include "support/ScriptedDialogHost.h"
 

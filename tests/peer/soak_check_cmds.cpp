@@ -10,8 +10,8 @@
 // later write was made over it (a save whose PREV is this token, itself
 // sound or on a record since deleted), or when its record was deleted by a
 // peer that meant to. Anything else is a lost write.
-#include "data/engine/Database.h"
-#include "data/engine/Recordset.h"
+#include "engine/Database.h"
+#include "engine/Recordset.h"
 #include "peer/PeerCommands.h"
 #include "peer/SoakLog.h"
 

@@ -2,8 +2,8 @@
 
 #include "core/AppState.h"
 #include "data/Schema.h"
-#include "data/engine/Database.h"
-#include "data/engine/Recordset.h"
+#include "engine/Database.h"
+#include "engine/Recordset.h"
 #include "support/TestEnv.h"
 
 #include <QStringList>

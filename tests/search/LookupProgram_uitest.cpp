@@ -5,7 +5,7 @@
 #include "core/AppState.h"
 #include "core/Settings.h"
 #include "data/CreateAddressDatabase.h"
-#include "data/engine/Database.h"
+#include "engine/Database.h"
 #include "search/LookupBus.h"
 #include "support/ScriptedDialogHost.h"
 #include "support/TestEnv.h"

@@ -2,7 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/Hourglass.h"
-#include "data/engine/TrimBlanks.h"
+#include "engine/TrimBlanks.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "core/FileChoice.h"
 #include "core/Hourglass.h"
 #include "data/RecordOperations.h"
-#include "data/engine/EngineError.h"
+#include "engine/EngineError.h"
 #include "import/CsvReader.h"
 #include "import/TextImport.h"
 #include "import/widgets/ImportCsvDialog.h"

@@ -4,7 +4,7 @@
 #include "core/Hourglass.h"
 #include "data/FieldCaptions.h"
 #include "data/RecordOperations.h"
-#include "data/engine/EngineError.h"
+#include "engine/EngineError.h"
 #include "import/ExternalSource.h"
 #include "import/widgets/ImportDialogParts.h"
 #include "widgets/ScreenCentre.h"

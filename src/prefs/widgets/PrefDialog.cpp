@@ -13,7 +13,7 @@
 #include "data/RecordList.h"
 #include "data/RecordOperations.h"
 #include "data/ReportError.h"
-#include "data/engine/EngineError.h"
+#include "engine/EngineError.h"
 #include "help/widgets/HelpWindow.h"
 #include "prefs/Preferences.h"
 #include "prefs/PreferencesWindow.h"

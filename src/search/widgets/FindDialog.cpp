@@ -4,7 +4,7 @@
 #include "core/EventPacer.h"
 #include "data/RecordOperations.h"
 #include "data/ReportError.h"
-#include "data/engine/EngineError.h"
+#include "engine/EngineError.h"
 #include "search/RecordListView.h"
 #include "search/widgets/SelectRecordsDialog.h"
 #include "widgets/ScreenCentre.h"

@@ -2,7 +2,7 @@
 // the hand-over to the three follow-on windows, and real sample files of
 // every format through to the records they give.
 #include "data/RecordTestFixture.h"
-#include "data/engine/EngineError.h"
+#include "engine/EngineError.h"
 #include "import/widgets/ImportDialog.h"
 #include "support/ModalDriver.h"
 

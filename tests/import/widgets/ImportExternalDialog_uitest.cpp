@@ -2,7 +2,7 @@
 // readers of real files have their own tests) and, when the shared sample
 // files are there, over real files through the import dialog.
 #include "data/RecordTestFixture.h"
-#include "data/engine/EngineError.h"
+#include "engine/EngineError.h"
 #include "import/ExternalSource.h"
 #include "import/widgets/ImportExternalDialog.h"
 

@@ -1,5 +1,5 @@
-#include "data/widgets/CreateDialog.h"
 #include "maintenance/widgets/LocksClearDialog.h"
+#include "setup/widgets/CreateDialog.h"
 #include "support/ModalDriver.h"
 #include "ui/main/MainWindowFixture.h"
 #include "ui/main/MaintenanceCommands.h"

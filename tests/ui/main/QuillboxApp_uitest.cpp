@@ -2,7 +2,7 @@
 #include "data/Card.h"
 #include "data/RecordOperations.h"
 #include "data/Schema.h"
-#include "data/engine/Database.h"
+#include "engine/Database.h"
 #include "support/ModalDriver.h"
 #include "support/PeerProcess.h"
 #include "support/TestEnv.h"
