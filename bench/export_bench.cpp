@@ -38,9 +38,11 @@ int main(int argc, char** argv) {
         argc, argv, "export_bench", [&](const QString& file, const QString& folder, int) {
             PrintingPrompter prompter;
             AppState state(prompter);
-            state.settings.NameFormat = QStringLiteral("1111");
-            state.settings.AddressFormat = QStringLiteral("1110");
-            state.settings.Country = QStringLiteral("UK");
+            state.settingsStore.setInMemory([](Settings& s) {
+                s.NameFormat = QStringLiteral("1111");
+                s.AddressFormat = QStringLiteral("1110");
+                s.Country = QStringLiteral("UK");
+            });
             openSortedContacts(state, file);
             MemoryCard card;
             RecordOperations ops(state, card);

@@ -29,7 +29,7 @@ class ExportTest : public OutputTest {
 protected:
     void SetUp() override {
         OutputTest::SetUp();
-        state.settings.Country = QStringLiteral("USA");
+        state.settingsStore.setInMemory([](Settings& s) { s.Country = QStringLiteral("USA"); });
     }
 
     ExportOutcome run(const QStringList& captions, ExportFormat format = ExportFormat::Delimited,
@@ -120,7 +120,7 @@ TEST_F(ExportTest, CountryCaptionsWriteTheirColumns) {
         {{"Surname", "Adams"}, {"Suburb", "Boston"}, {"State", "MA"}, {"Postcode", "02101"}});
     ASSERT_EQ(run({"City", "Zipcode"}), ExportOutcome::Written);
     EXPECT_EQ(written(), QByteArray("Boston,02101\r\n"));
-    state.settings.Country = QStringLiteral("UK");
+    state.settingsStore.setInMemory([](Settings& s) { s.Country = QStringLiteral("UK"); });
     ASSERT_EQ(run({"County", "Town"}, ExportFormat::Delimited, QStringLiteral("uk.txt")),
               ExportOutcome::Written);
     EXPECT_EQ(written(QStringLiteral("uk.txt")), QByteArray("MA,Boston\r\n"));

@@ -159,9 +159,11 @@ class MailMergeFile : public OutputTest {
 protected:
     void SetUp() override {
         OutputTest::SetUp();
-        state.settings.NameFormat = QStringLiteral("1111");
-        state.settings.AddressFormat = QStringLiteral("1110");
-        state.settings.Country = QStringLiteral("UK");
+        state.settingsStore.setInMemory([](Settings& s) {
+            s.NameFormat = QStringLiteral("1111");
+            s.AddressFormat = QStringLiteral("1110");
+            s.Country = QStringLiteral("UK");
+        });
     }
 
     MailMergeOutcome run(const QString& path,
@@ -231,9 +233,11 @@ TEST_F(MailMergeFile, CommaDelimitedWritesTheSameLinesWithoutHeader) {
 
 TEST_F(MailMergeFile, SettingsInMemoryShapeTheLines) {
     addSmith();
-    state.settings.NameFormat = QStringLiteral("1001");
-    state.settings.AddressFormat = QStringLiteral("2010");
-    state.settings.Country = QStringLiteral("AUST");
+    state.settingsStore.setInMemory([](Settings& s) {
+        s.NameFormat = QStringLiteral("1001");
+        s.AddressFormat = QStringLiteral("2010");
+        s.Country = QStringLiteral("AUST");
+    });
     const QString path = outPath(QStringLiteral("merge.txt"));
     ASSERT_EQ(run(path, MailMergeStyle::CommaDelimited), MailMergeOutcome::Written);
     EXPECT_EQ(
@@ -242,7 +246,7 @@ TEST_F(MailMergeFile, SettingsInMemoryShapeTheLines) {
 }
 
 TEST_F(MailMergeFile, HomeAustraliaLayoutOneAndTheSameValueCountOnEveryLine) {
-    state.settings.Country = QStringLiteral("AUST");
+    state.settingsStore.setInMemory([](Settings& s) { s.Country = QStringLiteral("AUST"); });
     addContact({{"Surname", "Kelly"},
                 {"Suburb", "Perth"},
                 {"Postcode", "6000"},
