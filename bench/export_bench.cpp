@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
                     pacer->offer();
                 };
                 const double t = medianMs(Rounds, [&] {
-                    if (ExportData(ops, request) != ExportOutcome::Written)
+                    if (ExportData(ops, request) != OutputOutcome::Written)
                         std::exit(1);
                 });
                 report(format == ExportFormat::Delimited ? "ExportData, 11 fields, delimited"
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
             // As the mail-merge dialog offers them.
             merge.processEvents = [pacer = std::make_shared<EventPacer>()] { pacer->offer(); };
             const double mm = medianMs(Rounds, [&] {
-                if (CreateMailMergeFile(ops, merge) != MailMergeOutcome::Written)
+                if (CreateMailMergeFile(ops, merge) != OutputOutcome::Written)
                     std::exit(1);
             });
             const QString mergeSql =

@@ -166,8 +166,7 @@ protected:
         });
     }
 
-    MailMergeOutcome run(const QString& path,
-                         MailMergeStyle style = MailMergeStyle::WordForWindows) {
+    OutputOutcome run(const QString& path, MailMergeStyle style = MailMergeStyle::WordForWindows) {
         MailMergeRequest r;
         r.path = path;
         r.style = style;
@@ -205,7 +204,7 @@ TEST_F(MailMergeFile, WordForWindowsWritesTheHeaderAndOneLinePerRecordInSortOrde
     addContact({{"Surname", "Adams"}, {"Suburb", "Paris"}, {"Country", "France"}});
     addContact({{"Company_Name", "Nameless Pty"}, {"Address_Line_1", "1 Road"}});
     const QString path = outPath(QStringLiteral("merge.txt"));
-    ASSERT_EQ(run(path), MailMergeOutcome::Written);
+    ASSERT_EQ(run(path), OutputOutcome::Written);
     EXPECT_EQ(
         bytesOf(path),
         QByteArray(
@@ -226,7 +225,7 @@ TEST_F(MailMergeFile, WordForWindowsWritesTheHeaderAndOneLinePerRecordInSortOrde
 TEST_F(MailMergeFile, CommaDelimitedWritesTheSameLinesWithoutHeader) {
     addSmith();
     const QString path = outPath(QStringLiteral("merge.txt"));
-    ASSERT_EQ(run(path, MailMergeStyle::CommaDelimited), MailMergeOutcome::Written);
+    ASSERT_EQ(run(path, MailMergeStyle::CommaDelimited), OutputOutcome::Written);
     EXPECT_EQ(bytesOf(path), QByteArray("Mr John L Smith,Smith Jones and Co,10 Highett Street,"
                                         "Marlow Bucks SL7 6JS,,,\r\n"));
 }
@@ -239,7 +238,7 @@ TEST_F(MailMergeFile, SettingsInMemoryShapeTheLines) {
         s.Country = QStringLiteral("AUST");
     });
     const QString path = outPath(QStringLiteral("merge.txt"));
-    ASSERT_EQ(run(path, MailMergeStyle::CommaDelimited), MailMergeOutcome::Written);
+    ASSERT_EQ(run(path, MailMergeStyle::CommaDelimited), OutputOutcome::Written);
     EXPECT_EQ(
         bytesOf(path),
         QByteArray("Mr Smith,Smith Jones and Co,10 Highett Street,Marlow,Bucks SL7 6JS,,\r\n"));
@@ -262,7 +261,7 @@ TEST_F(MailMergeFile, HomeAustraliaLayoutOneAndTheSameValueCountOnEveryLine) {
                 {"State", "QLD"},
                 {"Country", "AUSTRALIA"}});
     const QString path = outPath(QStringLiteral("merge.txt"));
-    ASSERT_EQ(run(path), MailMergeOutcome::Written);
+    ASSERT_EQ(run(path), OutputOutcome::Written);
     // An empty state leaves one blank between suburb and postcode; an
     // address in Australia (any letter case) has no country value, one in
     // New Zealand keeps it as stored.
@@ -282,7 +281,7 @@ TEST_F(MailMergeFile, TextIsWindows1252AndUnwritableCharactersAreCounted) {
     addContact({{"Surname", QStringLiteral("Müller")}, {"Suburb", QStringLiteral("Zürich")}});
     addContact({{"Surname", QStringLiteral("Ωmega")}, {"Company_Name", QStringLiteral("Σ Co €")}});
     const QString path = outPath(QStringLiteral("merge.txt"));
-    ASSERT_EQ(run(path, MailMergeStyle::CommaDelimited), MailMergeOutcome::Written);
+    ASSERT_EQ(run(path, MailMergeStyle::CommaDelimited), OutputOutcome::Written);
     EXPECT_EQ(bytesOf(path), QByteArray("M\xFCller,,Z\xFCrich,,,,\r\n"
                                         "?mega,? Co \x80,,,,,\r\n"));
     EXPECT_EQ(
@@ -296,7 +295,7 @@ TEST_F(MailMergeFile, TheShownRecordStaysCurrent) {
     const int adams = addContact({{"Surname", "Adams"}});
     addContact({{"Surname", "Zander"}});
     show(adams);
-    ASSERT_EQ(run(outPath(QStringLiteral("m.txt"))), MailMergeOutcome::Written);
+    ASSERT_EQ(run(outPath(QStringLiteral("m.txt"))), OutputOutcome::Written);
     EXPECT_EQ(card.Label22(), QString::number(adams));
     EXPECT_EQ(state.mainRs->field(QStringLiteral("Record_Number")).toInt(), adams);
 }
@@ -305,7 +304,7 @@ TEST_F(MailMergeFile, MissingFileNameIsRefused) {
     addSmith();
     for (const QString& path : {QString(), QStringLiteral("   "), root() + QLatin1Char('/')}) {
         prompter.messages.clear();
-        EXPECT_EQ(run(path), MailMergeOutcome::NoFileName) << qPrintable(path);
+        EXPECT_EQ(run(path), OutputOutcome::NoFileName) << qPrintable(path);
         EXPECT_EQ(prompter.texts(),
                   QStringList{QStringLiteral("An Output Filename Must Be Specified")});
     }
@@ -319,7 +318,7 @@ TEST_F(MailMergeFile, DecliningToOverwriteLeavesTheFileAsItWas) {
     old.write("old content");
     old.close();
     prompter.setNextAnswer(Answer::No);
-    EXPECT_EQ(run(path), MailMergeOutcome::Declined);
+    EXPECT_EQ(run(path), OutputOutcome::Declined);
     ASSERT_EQ(prompter.messages.size(), 1);
     EXPECT_EQ(prompter.messages[0].text,
               path + QStringLiteral(" Already Exists.\nDo You Wish To Overwrite This File"));
@@ -328,7 +327,7 @@ TEST_F(MailMergeFile, DecliningToOverwriteLeavesTheFileAsItWas) {
     EXPECT_EQ(bytesOf(path), QByteArray("old content"));
 
     prompter.setNextAnswer(Answer::Yes);
-    EXPECT_EQ(run(path), MailMergeOutcome::Written);
+    EXPECT_EQ(run(path), OutputOutcome::Written);
     EXPECT_TRUE(bytesOf(path).startsWith("Name,"));
     EXPECT_EQ(prompter.lastText(), QStringLiteral("1 Records Written To Letters.TXT"));
 }
@@ -339,7 +338,7 @@ TEST_F(MailMergeFile, PathThatCannotBeWrittenIsRefused) {
     for (const QString& path :
          {outPath(QStringLiteral("nowhere/merge.txt")), outPath(QStringLiteral("afolder"))}) {
         prompter.messages.clear();
-        EXPECT_EQ(run(path), MailMergeOutcome::CannotOpen) << qPrintable(path);
+        EXPECT_EQ(run(path), OutputOutcome::CannotOpen) << qPrintable(path);
         EXPECT_EQ(prompter.texts(),
                   QStringList{QStringLiteral("Unable To Open File Or Invalid File Name")});
     }
@@ -358,7 +357,7 @@ TEST_F(MailMergeFile, OtherUsersCanSaveWhileTheFileIsWritten) {
                                                  "Record_Number = ?"),
                                   {other}) == 1;
     };
-    ASSERT_EQ(run(outPath(QStringLiteral("m.txt"))), MailMergeOutcome::Written);
+    ASSERT_EQ(run(outPath(QStringLiteral("m.txt"))), OutputOutcome::Written);
     EXPECT_TRUE(saved);
 }
 
@@ -393,15 +392,15 @@ TEST_F(MailMergeFile, FullDiskLeavesNoHalfFileUnderTheName) {
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("old content");
     old.close();
-    MailMergeOutcome a, b;
+    OutputOutcome a, b;
     {
         FileSizeLimit limit(200);
         a = run(fresh);
         prompter.setNextAnswer(Answer::Yes);
         b = run(existing);
     }
-    EXPECT_EQ(a, MailMergeOutcome::Failed);
-    EXPECT_EQ(b, MailMergeOutcome::Failed);
+    EXPECT_EQ(a, OutputOutcome::Failed);
+    EXPECT_EQ(b, OutputOutcome::Failed);
     EXPECT_FALSE(QFile::exists(fresh));
     EXPECT_EQ(bytesOf(existing), QByteArray("old content"));
     const QStringList texts = prompter.texts();
