@@ -268,7 +268,7 @@ int main(int argc, char** argv) {
                 const Timing out = timeRuns(
                     Runs,
                     [&] {
-                        written = written && ExportData(ops, request) == ExportOutcome::Written;
+                        written = written && ExportData(ops, request) == OutputOutcome::Written;
                     },
                     [&] {
                         QFile::remove(request.path);

@@ -89,8 +89,10 @@ Pass runPasses(const QString& path, int n, bool noSync, int rounds) {
     AppState state(prompter);
     state.DatabaseFolder = QFileInfo(path).absolutePath() + QLatin1Char('/');
     state.UserLockName = QStringLiteral("bench");
-    state.settings.SortSequence = QStringLiteral("Surname");
-    state.settings.Country = QStringLiteral("AUST");
+    state.settingsStore.setInMemory([](Settings& s) {
+        s.SortSequence = QStringLiteral("Surname");
+        s.Country = QStringLiteral("AUST");
+    });
     state.db = Database::open(path);
     if (noSync)
         state.db->Execute(QStringLiteral("PRAGMA synchronous=OFF"));

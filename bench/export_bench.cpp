@@ -38,9 +38,11 @@ int main(int argc, char** argv) {
         argc, argv, "export_bench", [&](const QString& file, const QString& folder, int) {
             PrintingPrompter prompter;
             AppState state(prompter);
-            state.settings.NameFormat = QStringLiteral("1111");
-            state.settings.AddressFormat = QStringLiteral("1110");
-            state.settings.Country = QStringLiteral("UK");
+            state.settingsStore.setInMemory([](Settings& s) {
+                s.NameFormat = QStringLiteral("1111");
+                s.AddressFormat = QStringLiteral("1110");
+                s.Country = QStringLiteral("UK");
+            });
             openSortedContacts(state, file);
             MemoryCard card;
             RecordOperations ops(state, card);
@@ -82,7 +84,7 @@ int main(int argc, char** argv) {
                     pacer->offer();
                 };
                 const double t = medianMs(Rounds, [&] {
-                    if (ExportData(ops, request) != ExportOutcome::Written)
+                    if (ExportData(ops, request) != OutputOutcome::Written)
                         std::exit(1);
                 });
                 report(format == ExportFormat::Delimited ? "ExportData, 11 fields, delimited"
@@ -97,7 +99,7 @@ int main(int argc, char** argv) {
             // As the mail-merge dialog offers them.
             merge.processEvents = [pacer = std::make_shared<EventPacer>()] { pacer->offer(); };
             const double mm = medianMs(Rounds, [&] {
-                if (CreateMailMergeFile(ops, merge) != MailMergeOutcome::Written)
+                if (CreateMailMergeFile(ops, merge) != OutputOutcome::Written)
                     std::exit(1);
             });
             const QString mergeSql =

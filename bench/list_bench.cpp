@@ -80,10 +80,12 @@ int main(int argc, char** argv) {
 
             PrintingPrompter prompter;
             AppState state(prompter);
-            state.settings.SortSequence = QStringLiteral("Surname");
-            state.settings.DisplayField1 = QStringLiteral("Full Name");
-            state.settings.DisplayField2 = QStringLiteral("Company Name");
-            state.settings.DisplayField3 = QStringLiteral("Telephone");
+            state.settingsStore.setInMemory([](Settings& s) {
+                s.SortSequence = QStringLiteral("Surname");
+                s.DisplayField1 = QStringLiteral("Full Name");
+                s.DisplayField2 = QStringLiteral("Company Name");
+                s.DisplayField3 = QStringLiteral("Telephone");
+            });
             openSortedContacts(state, file);
             MemoryCard card;
             RecordOperations ops(state, card);

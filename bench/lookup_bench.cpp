@@ -57,9 +57,11 @@ int main(int argc, char** argv) {
         argc, argv, "lookup_bench", [&](const QString& file, const QString&, int) {
             PrintingPrompter prompter;
             AppState state(prompter);
-            state.settings.NameFormat = QStringLiteral("1111");
-            state.settings.AddressFormat = QStringLiteral("1110");
-            state.settings.Country = QStringLiteral("UK");
+            state.settingsStore.setInMemory([](Settings& s) {
+                s.NameFormat = QStringLiteral("1111");
+                s.AddressFormat = QStringLiteral("1110");
+                s.Country = QStringLiteral("UK");
+            });
             state.db = Database::open(file);
 
             // The three-letter prefix with the most matches among a few common ones.

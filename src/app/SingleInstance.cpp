@@ -1,6 +1,6 @@
 #include "app/SingleInstance.h"
 
-#include "app/IniFile.h"
+#include "core/IniFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "app/StartupSettings.h"
 
-#include "app/IniFile.h"
 #include "core/AppState.h"
+#include "core/IniFile.h"
 #include "core/NumericValue.h"
 
 namespace qb {
@@ -25,13 +25,6 @@ QString readSettingOrDefault(IniFile& ini, const QString& key, const QString& de
         return value;
     ini.setValue(key::Section, key, defaultValue);
     return defaultValue;
-}
-
-bool saveSettings(AppState& state, IniFile& ini) {
-    if (!ini.isModified() || ini.save())
-        return true;
-    state.prompter->ask(settingsNotSavedText(ini), Buttons::Ok, Icon::Exclamation);
-    return false;
 }
 
 QString helpFilePathFor(const QString& homePath) {
@@ -60,50 +53,51 @@ int readFlag(IniFile& ini, const QString& key) {
 } // namespace
 
 void readStartupSettings(AppState& state, const QString& currentFolder, const StartupGeometry& g) {
-    IniFile ini(settingsFilePath());
-    ini.load();
-    Settings& s = state.settings;
-    s.Country = readSettingOrDefault(ini, key::Country, QStringLiteral("USA"));
-    s.HomePath32 = readSettingOrDefault(ini, key::HomePath32, currentFolder);
-    s.ProgName32 = readSettingOrDefault(ini, key::ProgName32, QStringLiteral("QB320104.EXE"));
-    s.NetworkPath32 = readSettingOrDefault(ini, key::NetworkPath32, currentFolder);
-    state.DatabaseFolder = s.NetworkPath32;
-    state.HelpFilePath = helpFilePathFor(s.HomePath32);
-    if (!state.DatabaseFolder.endsWith(QLatin1Char('/')))
-        state.DatabaseFolder += QLatin1Char('/');
+    state.settingsStore.load([&](IniFile& ini, Settings& s) {
+        s.Country = readSettingOrDefault(ini, key::Country, QStringLiteral("USA"));
+        s.HomePath32 = readSettingOrDefault(ini, key::HomePath32, currentFolder);
+        s.ProgName32 = readSettingOrDefault(ini, key::ProgName32, QStringLiteral("QB320104.EXE"));
+        s.NetworkPath32 = readSettingOrDefault(ini, key::NetworkPath32, currentFolder);
+        state.DatabaseFolder = s.NetworkPath32;
+        state.HelpFilePath = helpFilePathFor(s.HomePath32);
+        if (!state.DatabaseFolder.endsWith(QLatin1Char('/')))
+            state.DatabaseFolder += QLatin1Char('/');
 
-    s.AddressFormat = readSettingOrDefault(ini, key::AddressFormat, QStringLiteral("1110"));
-    s.NameFormat = readSettingOrDefault(ini, key::NameFormat, QStringLiteral("1111"));
-    s.SortSequence = readSettingOrDefault(ini, key::SortSequence, QStringLiteral("Surname"));
-    s.SearchDisplay = int(numericValue(ini.value(key::Section, key::SearchDisplay)));
-    if (s.SearchDisplay == 0)
-        ini.setValue(key::Section, key::SearchDisplay, QStringLiteral("0"));
-    s.DisplayField1 = readSettingOrDefault(ini, key::DisplayField1, QStringLiteral("Full Name"));
-    s.DisplayField2 = readSettingOrDefault(ini, key::DisplayField2, QStringLiteral("Company Name"));
-    s.DisplayField3 = readSettingOrDefault(ini, key::DisplayField3, QStringLiteral("Telephone"));
-    s.PrinterCharacteristics = readSettingOrDefault(ini, key::PrinterCharacteristics,
-                                                    QStringLiteral("Courier,12,Portrait"));
+        s.AddressFormat = readSettingOrDefault(ini, key::AddressFormat, QStringLiteral("1110"));
+        s.NameFormat = readSettingOrDefault(ini, key::NameFormat, QStringLiteral("1111"));
+        s.SortSequence = readSettingOrDefault(ini, key::SortSequence, QStringLiteral("Surname"));
+        s.SearchDisplay = int(numericValue(ini.value(key::Section, key::SearchDisplay)));
+        if (s.SearchDisplay == 0)
+            ini.setValue(key::Section, key::SearchDisplay, QStringLiteral("0"));
+        s.DisplayField1 =
+            readSettingOrDefault(ini, key::DisplayField1, QStringLiteral("Full Name"));
+        s.DisplayField2 =
+            readSettingOrDefault(ini, key::DisplayField2, QStringLiteral("Company Name"));
+        s.DisplayField3 =
+            readSettingOrDefault(ini, key::DisplayField3, QStringLiteral("Telephone"));
+        s.PrinterCharacteristics = readSettingOrDefault(ini, key::PrinterCharacteristics,
+                                                        QStringLiteral("Courier,12,Portrait"));
 
-    // The main window centred on the screen's free area; the mini window
-    // where the main window stands (which, when the main window has just
-    // been centred, is the same place).
-    const double centredLeft = g.screenLeft + (g.screenWidth - g.windowWidth) / 2;
-    const double centredTop = g.screenTop + (g.screenHeight - g.windowHeight) / 2;
-    double mainTop = g.windowTop, mainLeft = g.windowLeft;
-    const QString stored = ini.value(key::Section, key::QuillboxPos);
-    WindowPosition probe;
-    if (stored.isEmpty() || !parseWindowPosition(stored, &probe)) {
-        mainTop = centredTop;
-        mainLeft = centredLeft;
-    }
-    s.QuillboxPos = readPosition(ini, key::QuillboxPos, formatWindowPosition(mainTop, mainLeft));
-    s.AbookPos = readPosition(ini, key::AbookPos, formatWindowPosition(mainTop, mainLeft));
+        // The main window centred on the screen's free area; the mini window
+        // where the main window stands (which, when the main window has just
+        // been centred, is the same place).
+        const double centredLeft = g.screenLeft + (g.screenWidth - g.windowWidth) / 2;
+        const double centredTop = g.screenTop + (g.screenHeight - g.windowHeight) / 2;
+        double mainTop = g.windowTop, mainLeft = g.windowLeft;
+        const QString stored = ini.value(key::Section, key::QuillboxPos);
+        WindowPosition probe;
+        if (stored.isEmpty() || !parseWindowPosition(stored, &probe)) {
+            mainTop = centredTop;
+            mainLeft = centredLeft;
+        }
+        s.QuillboxPos =
+            readPosition(ini, key::QuillboxPos, formatWindowPosition(mainTop, mainLeft));
+        s.AbookPos = readPosition(ini, key::AbookPos, formatWindowPosition(mainTop, mainLeft));
 
-    s.AutoBackup = readFlag(ini, key::AutoBackup);
-    s.StartMinimized = readFlag(ini, key::StartMinimized);
-    s.AlwaysOnTop = readFlag(ini, key::AlwaysOnTop);
-
-    saveSettings(state, ini);
+        s.AutoBackup = readFlag(ini, key::AutoBackup);
+        s.StartMinimized = readFlag(ini, key::StartMinimized);
+        s.AlwaysOnTop = readFlag(ini, key::AlwaysOnTop);
+    });
 }
 
 } // namespace qb

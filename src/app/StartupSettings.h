@@ -31,19 +31,16 @@ QString formatWindowPosition(double top, double left);
 // default in ini and returns it.
 QString readSettingOrDefault(IniFile& ini, const QString& key, const QString& defaultValue);
 
-// Reads every key of the settings file into state.settings in the order of
-// the key table, setting each missing default (the current folder for
-// HomePath32 and NetworkPath32, the centred window for QuillboxPos, the main
-// window's place for AbookPos). Sets DatabaseFolder (ending in "/") and
-// HelpFilePath. The file is read once and, when defaults were missing,
-// written once; a write that fails is told to the user in one message and
-// leaves the file as it was (start-up goes on with the values in memory).
+// Loads every key of the settings file into the settings store
+// (state.settingsStore.load) in the order of the key table, setting each
+// missing default (the current folder for HomePath32 and NetworkPath32, the
+// centred window for QuillboxPos, the main window's place for AbookPos).
+// Sets DatabaseFolder (ending in "/") and HelpFilePath. The file is read once
+// and, when defaults were missing, written once; a write that fails is told
+// to the user in one message and leaves the file as it was (start-up goes on
+// with the values in memory).
 void readStartupSettings(AppState& state, const QString& currentFolder,
                          const StartupGeometry& geometry);
-
-// Saves ini when it changed; a failure is told to the user once, through
-// state.prompter. Returns false when the file could not be written.
-bool saveSettings(AppState& state, IniFile& ini);
 
 // The help manual's path for a help folder.
 QString helpFilePathFor(const QString& homePath);

@@ -4,6 +4,7 @@
 #include "core/PrintSurfaceFactory.h"
 #include "core/Prompter.h"
 #include "core/Settings.h"
+#include "core/SettingsStore.h"
 #include "core/ShownRecord.h"
 #include "engine/Database.h"
 #include "engine/Recordset.h"
@@ -38,6 +39,11 @@ class AppState {
 public:
     explicit AppState(Prompter& prompter) : prompter(&prompter) {}
 
+    Prompter* prompter;
+    // The settings: read them as `settings`; change them through the store.
+    SettingsStore settingsStore{prompter};
+    const Settings& settings = settingsStore.values();
+
     // Result and request text of modal dialogs and routines.
     QString ReplyFlag;
     // Set while this program holds the claim on the shown record.
@@ -47,7 +53,6 @@ public:
     // Folder of QUILLBOX.MDB, always ending in "/".
     QString DatabaseFolder;
     QString HelpFilePath;
-    Settings settings;
 
     // Record list: build state (1 at start, 99 while an enhancement waits for
     // the build to stop) and the flag set while a build runs.
@@ -61,8 +66,6 @@ public:
     bool FontListReady = false;
     int versionMajor = 1;
     QString versionMinor = QStringLiteral("4c");
-
-    Prompter* prompter;
 
     // The open database, its main recordset (order of "Sort Sequence") and
     // the working copy of its Header row.

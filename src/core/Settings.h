@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QFlags>
 #include <QString>
 
 namespace qb {
 
-// In-memory copies of the keys of section "Options" of Quillbox.ini.
+// In-memory copies of the keys of section "Options" of Quillbox.ini. The
+// program reads them as state.settings; every change goes through the
+// SettingsStore. No password is ever kept here: the file is plain text.
 struct Settings {
     QString Country;
     QString HomePath32;
@@ -24,6 +27,29 @@ struct Settings {
     int StartMinimized = 0;
     int AlwaysOnTop = 0;
 };
+
+// The keys, for naming which ones a write sets and which ones changed.
+enum class SettingKey : unsigned {
+    Country = 1u << 0,
+    HomePath32 = 1u << 1,
+    ProgName32 = 1u << 2,
+    NetworkPath32 = 1u << 3,
+    AddressFormat = 1u << 4,
+    NameFormat = 1u << 5,
+    SortSequence = 1u << 6,
+    SearchDisplay = 1u << 7,
+    DisplayField1 = 1u << 8,
+    DisplayField2 = 1u << 9,
+    DisplayField3 = 1u << 10,
+    PrinterCharacteristics = 1u << 11,
+    QuillboxPos = 1u << 12,
+    AbookPos = 1u << 13,
+    AutoBackup = 1u << 14,
+    StartMinimized = 1u << 15,
+    AlwaysOnTop = 1u << 16,
+};
+Q_DECLARE_FLAGS(SettingKeys, SettingKey)
+Q_DECLARE_OPERATORS_FOR_FLAGS(SettingKeys)
 
 // Key names as they stand in the file.
 namespace key {

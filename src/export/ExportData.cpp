@@ -2,13 +2,11 @@
 
 #include "core/AnsiTextFile.h"
 #include "core/AppState.h"
-#include "core/Hourglass.h"
 #include "data/Card.h"
 #include "data/FieldCaptions.h"
 #include "data/LayoutEntries.h"
-#include "data/OutputFileCheck.h"
+#include "data/OutputRun.h"
 #include "data/RecordOperations.h"
-#include "data/ReportError.h"
 #include "engine/EngineError.h"
 #include "engine/Recordset.h"
 #include "export/CsvWriter.h"
@@ -122,57 +120,16 @@ int ExportFieldWidth(const QString& caption, const QString& country, const Heade
     return outputField(caption, country, header).width;
 }
 
-ExportOutcome ExportData(RecordOperations& ops, const ExportRequest& request) {
-    AppState& state = ops.state();
-    Hourglass wait;
-    switch (checkOutputFile(*state.prompter, request.path)) {
-    case OutputFileCheck::NoFileName:
-        return ExportOutcome::NoFileName;
-    case OutputFileCheck::Declined:
-        return ExportOutcome::Declined;
-    case OutputFileCheck::CannotOpen:
-        return ExportOutcome::CannotOpen;
-    case OutputFileCheck::Go:
-        break;
-    }
-    if (request.layout.isEmpty() && !wholeRecords(request.format)) {
-        state.prompter->notify(exporttext::NoFields);
-        return ExportOutcome::NoFields;
-    }
-
-    const qint64 number = ops.card().Label22().trimmed().toLongLong();
-    Recordset* rs = state.mainRs.get();
-    AnsiTextFile file(request.path, wholeRecords(request.format)
-                                        ? AnsiTextFile::Encoding::Utf8
-                                        : AnsiTextFile::Encoding::Windows1252);
-
-    // Shows the record that was shown before (a new card when there was none,
-    // or when another user deleted it meanwhile).
-    auto restoreShownRecord = [&] {
-        try {
-            if (number > 0 && rs) {
-                rs->FindFirst(QStringLiteral("Record_Number = ?"), {number});
-                if (!rs->NoMatch()) {
-                    ops.ShowCurrentRecord();
-                    return;
-                }
-            }
-        } catch (const EngineError&) {
-        }
-        ops.StartNewRecord();
-    };
-
-    qint64 total = 0;
-    try {
-        if (!rs)
-            throw EngineError(err::NoCurrentRecord, QStringLiteral("No database is open."));
-        if (!file.open()) {
-            reportUnfinishedFile(*state.prompter, osErrorNumber(file.errorNumber()),
-                                 file.errorText(), Routine, request.path);
-            return ExportOutcome::Failed;
-        }
-        total = ops.RequeryForOutput();
-
+OutputOutcome ExportData(RecordOperations& ops, const ExportRequest& request) {
+    const AppState& state = ops.state();
+    OutputRun run;
+    run.path = request.path;
+    run.routine = Routine;
+    run.encoding = wholeRecords(request.format) ? AnsiTextFile::Encoding::Utf8
+                                                : AnsiTextFile::Encoding::Windows1252;
+    if (request.layout.isEmpty() && !wholeRecords(request.format))
+        run.refusal = exporttext::NoFields;
+    run.write = [&](AnsiTextFile& file, Recordset& rs, qint64 total) {
         const QStringList columns = wholeRecordColumns(state.header);
         QStringList captions;
         for (const QString& column : columns)
@@ -189,13 +146,13 @@ ExportOutcome ExportData(RecordOperations& ops, const ExportRequest& request) {
 
         QStringList values;
         qint64 row = 0;
-        for (rs->MoveFirst(); !rs->isEOF() && !file.failed(); rs->MoveNext()) {
+        for (rs.MoveFirst(); !rs.isEOF() && !file.failed(); rs.MoveNext()) {
             ++row;
             if (request.progress)
                 request.progress(row, total);
             if (wholeRecords(request.format)) {
                 try {
-                    writeWholeRecord(file, request.format, *rs, columns, captions);
+                    writeWholeRecord(file, request.format, rs, columns, captions);
                 } catch (const EngineError& e) {
                     if (e.number() != err::RecordDeleted)
                         throw;
@@ -208,7 +165,7 @@ ExportOutcome ExportData(RecordOperations& ops, const ExportRequest& request) {
             bool anyValue = false;
             try {
                 for (const OutputField& f : fields) {
-                    values << fieldValue(*rs, f);
+                    values << fieldValue(rs, f);
                     anyValue = anyValue || !values.last().isEmpty();
                 }
             } catch (const EngineError& e) {
@@ -235,26 +192,8 @@ ExportOutcome ExportData(RecordOperations& ops, const ExportRequest& request) {
         }
         if (request.progress)
             request.progress(total, total);
-    } catch (const EngineError& e) {
-        if (rs)
-            rs->setReadAhead(1);
-        file.discard();
-        restoreShownRecord();
-        reportUnfinishedFile(*state.prompter, e.number(), e.description(), Routine, request.path);
-        return ExportOutcome::Failed;
-    }
-    rs->setReadAhead(1);
-    const bool whole = file.commit();
-    restoreShownRecord();
-    if (!whole) {
-        reportUnfinishedFile(*state.prompter, osErrorNumber(file.errorNumber()), file.errorText(),
-                             Routine, request.path);
-        return ExportOutcome::Failed;
-    }
-    state.prompter->ask(QString::number(total) + exporttext::Written +
-                            outputFileName(request.path) + lossyValuesNote(file.lossyValues()),
-                        Buttons::Ok, Icon::Information);
-    return ExportOutcome::Written;
+    };
+    return RunOutput(ops, run);
 }
 
 } // namespace qb

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/OutputRun.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -31,15 +33,6 @@ struct ExportRequest {
     std::function<void()> processEvents;
 };
 
-enum class ExportOutcome {
-    Written,    // the file is whole under its name (message shown)
-    NoFileName, // no file name in the path (message shown)
-    Declined,   // the file exists and the user would not overwrite it
-    CannotOpen, // the path cannot be written (message shown)
-    NoFields,   // the layout is empty (message shown)
-    Failed      // writing failed; the file under the name is as before (message shown)
-};
-
 // The value "Fullname" writes: the title, first name and surname that are
 // not blank, joined by single blanks; the company name when all three are.
 QString ExportFullname(const QString& title, const QString& firstName, const QString& surname,
@@ -49,17 +42,14 @@ QString ExportFullname(const QString& title, const QString& firstName, const QSt
 // width (an extra field's defined length), 40 for "Fullname".
 int ExportFieldWidth(const QString& caption, const QString& country, const HeaderRow& header);
 
-// "&OK" of the export dialog: checks the path and the layout, then writes
-// every record of the main recordset (read afresh, in its order; a record
-// whose fields in the layout are all blank is skipped) under a temporary name
-// that becomes the path when the file is whole, shows the record that was
-// shown before again, and ends with the message naming the database's count
-// and the file name (and how many values held characters written as "?").
-ExportOutcome ExportData(RecordOperations& ops, const ExportRequest& request);
+// "&OK" of the export dialog, an output run (RunOutput) that refuses an empty
+// layout (NoFields) and writes every record of the main recordset (read
+// afresh, in its order; a record whose fields in the layout are all blank is
+// skipped).
+OutputOutcome ExportData(RecordOperations& ops, const ExportRequest& request);
 
 namespace exporttext {
 inline const QString NoFields = QStringLiteral("No Fields Have Been Specified For Output");
-inline const QString Written = QStringLiteral(" Records Written To ");
 } // namespace exporttext
 
 } // namespace qb

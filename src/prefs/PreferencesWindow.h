@@ -9,14 +9,12 @@ class RecordList;
 class RecordOperations;
 
 // The window the preferences take effect in: the main window puts the
-// changed tooltips, captions, sort order and list lines into force.
+// changed sort order and list lines into force (the tooltips and captions
+// follow the settings store's change by themselves).
 class PreferencesWindow {
 public:
     virtual ~PreferencesWindow() = default;
 
-    virtual void setTooltipsEnabled(bool enabled) = 0;
-    // The suburb, state and postcode captions of `country`.
-    virtual void setCountryCaptions(const QString& country) = 0;
     virtual RecordList& recordList() = 0;
     virtual RecordOperations& recordOperations() = 0;
     // The number of the record on the card, "" or "0" when none.

@@ -2,11 +2,8 @@
 
 #include "core/AnsiTextFile.h"
 #include "core/AppState.h"
-#include "core/Hourglass.h"
-#include "data/Card.h"
-#include "data/OutputFileCheck.h"
+#include "data/OutputRun.h"
 #include "data/RecordOperations.h"
-#include "data/ReportError.h"
 #include "engine/EngineError.h"
 #include "engine/Recordset.h"
 
@@ -79,56 +76,24 @@ QString MailMergeLine(const QStringList& values) {
     return cleaned.join(QLatin1Char(','));
 }
 
-MailMergeOutcome CreateMailMergeFile(RecordOperations& ops, const MailMergeRequest& request) {
-    AppState& state = ops.state();
-    Hourglass wait;
-    switch (checkOutputFile(*state.prompter, request.path)) {
-    case OutputFileCheck::NoFileName:
-        return MailMergeOutcome::NoFileName;
-    case OutputFileCheck::Declined:
-        return MailMergeOutcome::Declined;
-    case OutputFileCheck::CannotOpen:
-        return MailMergeOutcome::CannotOpen;
-    case OutputFileCheck::Go:
-        break;
-    }
-
+OutputOutcome CreateMailMergeFile(RecordOperations& ops, const MailMergeRequest& request) {
+    const AppState& state = ops.state();
     const NameFormat nameFormat = NameFormat::parse(state.settings.NameFormat);
     const AddressFormat addressFormat = AddressFormat::parse(state.settings.AddressFormat);
     const QString home = state.settings.Country;
-    const qint64 number = ops.card().Label22().trimmed().toLongLong();
-    Recordset* rs = state.mainRs.get();
-    AnsiTextFile file(request.path);
-
-    auto restorePosition = [&] {
-        if (number <= 0 || !rs)
-            return;
-        try {
-            rs->FindFirst(QStringLiteral("Record_Number = ?"), {number});
-        } catch (const EngineError&) {
-            // The card still shows the record; the next command finds it.
-        }
-    };
-
-    qint64 total = 0;
-    try {
-        if (!rs)
-            throw EngineError(err::NoCurrentRecord, QStringLiteral("No database is open."));
-        if (!file.open()) {
-            reportUnfinishedFile(*state.prompter, osErrorNumber(file.errorNumber()),
-                                 file.errorText(), Routine, request.path);
-            return MailMergeOutcome::Failed;
-        }
-        // Only the fields a line is made of are read.
-        total = ops.RequeryForOutput(ContactText::columns());
-        const ContactReader reader(*rs);
-
+    OutputRun run;
+    run.path = request.path;
+    run.routine = Routine;
+    // Only the fields a line is made of are read.
+    run.fields = ContactText::columns();
+    run.write = [&](AnsiTextFile& file, Recordset& rs, qint64 total) {
+        const ContactReader reader(rs);
         if (request.style == MailMergeStyle::WordForWindows) {
             file.writeValue(MailMergeHeaderLine(addressFormat));
             file.writeRaw("\r\n");
         }
         qint64 written = 0;
-        for (rs->MoveFirst(); !rs->isEOF() && !file.failed(); rs->MoveNext()) {
+        for (rs.MoveFirst(); !rs.isEOF() && !file.failed(); rs.MoveNext()) {
             ContactText c;
             try {
                 c = reader.read();
@@ -146,25 +111,8 @@ MailMergeOutcome CreateMailMergeFile(RecordOperations& ops, const MailMergeReque
         }
         if (request.progress)
             request.progress(total, total);
-    } catch (const EngineError& e) {
-        if (rs)
-            rs->setReadAhead(1);
-        file.discard();
-        restorePosition();
-        reportUnfinishedFile(*state.prompter, e.number(), e.description(), Routine, request.path);
-        return MailMergeOutcome::Failed;
-    }
-    rs->setReadAhead(1);
-    restorePosition();
-    if (!file.commit()) {
-        reportUnfinishedFile(*state.prompter, osErrorNumber(file.errorNumber()), file.errorText(),
-                             Routine, request.path);
-        return MailMergeOutcome::Failed;
-    }
-    state.prompter->ask(QString::number(total) + mailmergetext::Written +
-                            outputFileName(request.path) + lossyValuesNote(file.lossyValues()),
-                        Buttons::Ok, Icon::Information);
-    return MailMergeOutcome::Written;
+    };
+    return RunOutput(ops, run);
 }
 
 } // namespace qb

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/OutputRun.h"
 #include "print/NameAddressFormat.h"
 
 #include <QString>
@@ -40,24 +41,9 @@ struct MailMergeRequest {
     std::function<void()> processEvents;
 };
 
-enum class MailMergeOutcome {
-    Written,    // the file is whole under its name (message shown)
-    NoFileName, // no file name in the path (message shown)
-    Declined,   // the file exists and the user would not overwrite it
-    CannotOpen, // the path cannot be written (message shown)
-    Failed      // writing failed; the file under the name is as before (message shown)
-};
-
-// "&Ok" of the mail-merge dialog: checks the path, then writes every record of
-// the main recordset (read afresh, in its order) as one line by the settings
-// "Name Format", "Address Format" and "Country" in memory, under a temporary
-// name that becomes the path when the file is whole. The shown record stays
-// the main recordset's current one. Ends with the message naming the count
-// and the file name (and how many values held characters written as "?").
-MailMergeOutcome CreateMailMergeFile(RecordOperations& ops, const MailMergeRequest& request);
-
-namespace mailmergetext {
-inline const QString Written = QStringLiteral(" Records Written To ");
-} // namespace mailmergetext
+// "&Ok" of the mail-merge dialog, an output run (RunOutput) that writes
+// every record of the main recordset (read afresh, in its order) as one line
+// by the settings "Name Format", "Address Format" and "Country" in memory.
+OutputOutcome CreateMailMergeFile(RecordOperations& ops, const MailMergeRequest& request);
 
 } // namespace qb

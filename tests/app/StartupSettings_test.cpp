@@ -1,7 +1,7 @@
-#include "app/IniFile.h"
 #include "app/StartupSettings.h"
 #include "core/AppState.h"
 #include "data/FieldCaptions.h"
+#include "support/IniValues.h"
 #include "support/SmallTmpfs.h"
 #include "support/TestEnv.h"
 
@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 
 using namespace qb;
+using test::ReadIniValue;
+using test::WriteIniValue;
 
 class StartupSettingsTest : public test::TestEnv {
 protected:

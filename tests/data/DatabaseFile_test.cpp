@@ -90,7 +90,8 @@ protected:
     void SetUp() override {
         TestEnv::SetUp();
         state.DatabaseFolder = dbFolder();
-        state.settings.SortSequence = QStringLiteral("Surname");
+        state.settingsStore.setInMemory(
+            [](Settings& s) { s.SortSequence = QStringLiteral("Surname"); });
         state.endProgram = [this](int code) { exitCodes << code; };
     }
     void makeDatabase(const QString& folder) {

@@ -49,7 +49,8 @@ protected:
         state.db.reset();
         state.DatabaseFolder = folder;
         state.UserLockName = QStringLiteral("alice");
-        state.settings.SortSequence = QStringLiteral("Surname");
+        state.settingsStore.setInMemory(
+            [](Settings& s) { s.SortSequence = QStringLiteral("Surname"); });
         dialogs.createDialog = [](AppState& s, ExtraFieldsMode) {
             s.extraFields = {};
             s.extraFields[0] = {QStringLiteral("Birthday"), QStringLiteral("30")};

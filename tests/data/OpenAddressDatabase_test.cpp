@@ -39,7 +39,8 @@ protected:
     void SetUp() override {
         TestEnv::SetUp();
         state.DatabaseFolder = dbFolder();
-        state.settings.SortSequence = QStringLiteral("Surname");
+        state.settingsStore.setInMemory(
+            [](Settings& s) { s.SortSequence = QStringLiteral("Surname"); });
         state.endProgram = [this](int code) { exitCodes << code; };
         state.headerChanged = [this] { ++headerChanges; };
     }
@@ -203,7 +204,8 @@ TEST_F(OpenAddressDatabaseTest, MainRecordsetFollowsTheSortSetting) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.setting);
-        state.settings.SortSequence = QString::fromUtf8(c.setting);
+        state.settingsStore.setInMemory(
+            [&](Settings& s) { s.SortSequence = QString::fromUtf8(c.setting); });
         ASSERT_TRUE(OpenAddressDatabase(state, dialogs));
         EXPECT_EQ(surnamesInOrder(), c.order);
         EXPECT_EQ(state.settings.SortSequence, QString::fromUtf8(c.setting));

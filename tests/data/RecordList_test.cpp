@@ -79,9 +79,11 @@ class RecordListTest : public RecordTest {
 protected:
     void SetUp() override {
         RecordTest::SetUp();
-        state.settings.DisplayField1 = QStringLiteral("Full Name");
-        state.settings.DisplayField2 = QStringLiteral("Company Name");
-        state.settings.DisplayField3 = QStringLiteral("Telephone");
+        state.settingsStore.setInMemory([](Settings& s) {
+            s.DisplayField1 = QStringLiteral("Full Name");
+            s.DisplayField2 = QStringLiteral("Company Name");
+            s.DisplayField3 = QStringLiteral("Telephone");
+        });
         list = std::make_unique<RecordList>(*ops, lines, window, fixedWidth);
     }
     void TearDown() override {
@@ -647,7 +649,8 @@ TEST_F(LetterJumpTest, TheTabsFollowTheSortSequence) {
                                   "Surname = 'Adams'"));
     other->Execute(QStringLiteral("UPDATE Records SET Company_Name = 'Acme' WHERE "
                                   "Surname = 'Young'"));
-    state.settings.SortSequence = QStringLiteral("Company_Name");
+    state.settingsStore.setInMemory(
+        [](Settings& s) { s.SortSequence = QStringLiteral("Company_Name"); });
     ASSERT_TRUE(OpenAddressDatabase(state, dialogs));
     ops->MoveToFirstRecord();
     EXPECT_EQ(jump(QStringLiteral("Z")), QStringLiteral("Adams"));

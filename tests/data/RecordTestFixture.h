@@ -51,7 +51,8 @@ protected:
         TestEnv::SetUp();
         state.DatabaseFolder = dbFolder();
         state.UserLockName = QStringLiteral("alice");
-        state.settings.SortSequence = QStringLiteral("Surname");
+        state.settingsStore.setInMemory(
+            [](Settings& s) { s.SortSequence = QStringLiteral("Surname"); });
         state.endProgram = [this](int code) { endedWith = code; };
         state.headerChanged = [this] { ++headerChanges; };
         ASSERT_EQ(CreateAddressDatabase(state, dialogs), CreateOutcome::Created);

@@ -121,7 +121,7 @@ class EnhanceRunTest : public RecordTest {
 protected:
     void SetUp() override {
         RecordTest::SetUp();
-        state.settings.Country = QStringLiteral("AUST");
+        state.settingsStore.setInMemory([](Settings& s) { s.Country = QStringLiteral("AUST"); });
         window.setWindowEnabled = [this](bool on) { enabledCalls << on; };
         window.drawProgress = [this](const QString& caption, qint64 done, qint64 total) {
             captions << caption;

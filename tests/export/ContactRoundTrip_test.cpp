@@ -69,7 +69,7 @@ protected:
         ExportRequest r;
         r.path = path;
         r.format = format;
-        ASSERT_EQ(ExportData(*ops, r), ExportOutcome::Written);
+        ASSERT_EQ(ExportData(*ops, r), OutputOutcome::Written);
         state.db->Execute(QStringLiteral("DELETE FROM Records"));
         prompter.messages.clear();
     }

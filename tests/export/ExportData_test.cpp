@@ -29,10 +29,10 @@ class ExportTest : public OutputTest {
 protected:
     void SetUp() override {
         OutputTest::SetUp();
-        state.settings.Country = QStringLiteral("USA");
+        state.settingsStore.setInMemory([](Settings& s) { s.Country = QStringLiteral("USA"); });
     }
 
-    ExportOutcome run(const QStringList& captions, ExportFormat format = ExportFormat::Delimited,
+    OutputOutcome run(const QStringList& captions, ExportFormat format = ExportFormat::Delimited,
                       const QString& name = QStringLiteral("clients.txt")) {
         QStringList layout;
         AddToLayout(layout, captions);
@@ -53,7 +53,7 @@ protected:
 TEST_F(ExportTest, DelimitedLinesWithCommasRemovedAndNothingQuoted) {
     addContact({{"Surname", "Adams"}, {"Company_Name", "Smith, Jones and Co"}});
     addContact({{"Surname", "Brown"}, {"First_Name", "\"Bobby\""}});
-    ASSERT_EQ(run({"Surname", "First Name", "Company Name"}), ExportOutcome::Written);
+    ASSERT_EQ(run({"Surname", "First Name", "Company Name"}), OutputOutcome::Written);
     EXPECT_EQ(written(), QByteArray("Adams,,Smith Jones and Co\r\nBrown,\"Bobby\",\r\n"));
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("2 Records Written To clients.txt")});
     EXPECT_EQ(prompter.messages.last().icon, Icon::Information);
@@ -63,7 +63,7 @@ TEST_F(ExportTest, CountMessageCountsSkippedBlankRecords) {
     addContact({{"Surname", "Adams"}, {"Telephone", "555"}});
     addContact({{"Surname", "Brown"}});
     addContact({{"Surname", "Clark"}, {"Telephone", "777"}});
-    ASSERT_EQ(run({"Telephone"}), ExportOutcome::Written);
+    ASSERT_EQ(run({"Telephone"}), OutputOutcome::Written);
     EXPECT_EQ(written(), QByteArray("555\r\n777\r\n"));
     EXPECT_EQ(prompter.lastText(), QStringLiteral("3 Records Written To clients.txt"));
     ASSERT_FALSE(progress.isEmpty());
@@ -74,7 +74,7 @@ TEST_F(ExportTest, CountMessageCountsSkippedBlankRecords) {
 TEST_F(ExportTest, FixedLengthTitleAndSurnameIsFortyBytesPerRecordWithoutLineEnds) {
     addContact({{"Title", "Mr"}, {"Surname", "Adams"}});
     addContact({{"Title", "Professor Emeritus"}, {"Surname", "B"}});
-    ASSERT_EQ(run({"Title", "Surname"}, ExportFormat::FixedLength), ExportOutcome::Written);
+    ASSERT_EQ(run({"Title", "Surname"}, ExportFormat::FixedLength), OutputOutcome::Written);
     const QByteArray bytes = written();
     EXPECT_EQ(bytes.size(), 80);
     EXPECT_EQ(bytes, QByteArray("Mr").leftJustified(10) + QByteArray("Adams").leftJustified(30) +
@@ -111,18 +111,18 @@ TEST_F(ExportTest, FixedWidthsOfEveryField) {
 TEST_F(ExportTest, FullnameFallsBackToTheCompany) {
     addContact({{"First_Name", "John"}, {"Surname", "Smith"}});
     addContact({{"Company_Name", "Acme"}});
-    ASSERT_EQ(run({"Fullname"}), ExportOutcome::Written);
+    ASSERT_EQ(run({"Fullname"}), OutputOutcome::Written);
     EXPECT_EQ(written(), QByteArray("Acme\r\nJohn Smith\r\n"));
 }
 
 TEST_F(ExportTest, CountryCaptionsWriteTheirColumns) {
     addContact(
         {{"Surname", "Adams"}, {"Suburb", "Boston"}, {"State", "MA"}, {"Postcode", "02101"}});
-    ASSERT_EQ(run({"City", "Zipcode"}), ExportOutcome::Written);
+    ASSERT_EQ(run({"City", "Zipcode"}), OutputOutcome::Written);
     EXPECT_EQ(written(), QByteArray("Boston,02101\r\n"));
-    state.settings.Country = QStringLiteral("UK");
+    state.settingsStore.setInMemory([](Settings& s) { s.Country = QStringLiteral("UK"); });
     ASSERT_EQ(run({"County", "Town"}, ExportFormat::Delimited, QStringLiteral("uk.txt")),
-              ExportOutcome::Written);
+              OutputOutcome::Written);
     EXPECT_EQ(written(QStringLiteral("uk.txt")), QByteArray("MA,Boston\r\n"));
 }
 
@@ -132,7 +132,7 @@ TEST_F(ExportTest, ExtraFieldCaptionWritesItsColumnAndWidth) {
     state.header.XF[1] = QStringLiteral("Birthday");
     state.header.XFL[1] = 8;
     addContact({{"Surname", "Adams"}, {"Extra_Field_2", "1 May 1970"}});
-    ASSERT_EQ(run({"Birthday", "Surname"}, ExportFormat::FixedLength), ExportOutcome::Written);
+    ASSERT_EQ(run({"Birthday", "Surname"}, ExportFormat::FixedLength), OutputOutcome::Written);
     EXPECT_EQ(written(), QByteArray("1 May 19") + QByteArray("Adams").leftJustified(30));
 }
 
@@ -141,7 +141,7 @@ TEST_F(ExportTest, TheSameRecordIsShownAfterwards) {
     const int brown = addContact({{"Surname", "Brown"}});
     addContact({{"Surname", "Clark"}});
     show(brown);
-    ASSERT_EQ(run({"Surname"}), ExportOutcome::Written);
+    ASSERT_EQ(run({"Surname"}), OutputOutcome::Written);
     EXPECT_EQ(card.Label22(), QString::number(brown));
     EXPECT_EQ(shown(QStringLiteral("Surname")), QStringLiteral("Brown"));
     EXPECT_EQ(state.mainRs->field(QStringLiteral("Record_Number")).toInt(), brown);
@@ -153,11 +153,11 @@ TEST_F(ExportTest, ChecksAndMessagesInTheirOrder) {
     prompter.messages.clear();
     ExportRequest r;
     r.path = root() + QLatin1Char('/');
-    EXPECT_EQ(ExportData(*ops, r), ExportOutcome::NoFileName);
+    EXPECT_EQ(ExportData(*ops, r), OutputOutcome::NoFileName);
     r.path = outPath(QStringLiteral("missing/out.txt"));
-    EXPECT_EQ(ExportData(*ops, r), ExportOutcome::CannotOpen);
+    EXPECT_EQ(ExportData(*ops, r), OutputOutcome::CannotOpen);
     r.path = outPath(QStringLiteral("Out.TXT"));
-    EXPECT_EQ(ExportData(*ops, r), ExportOutcome::NoFields);
+    EXPECT_EQ(ExportData(*ops, r), OutputOutcome::NoFields);
     EXPECT_EQ(prompter.texts(),
               (QStringList{QStringLiteral("An Output Filename Must Be Specified"),
                            QStringLiteral("Unable To Open File Or Invalid File Name"),
@@ -172,20 +172,20 @@ TEST_F(ExportTest, ExistingFileIsOverwrittenOnlyWhenTheUserSaysYes) {
     old.write("old");
     old.close();
     prompter.setNextAnswer(Answer::No);
-    EXPECT_EQ(run({"Surname"}), ExportOutcome::Declined);
+    EXPECT_EQ(run({"Surname"}), OutputOutcome::Declined);
     EXPECT_EQ(written(), QByteArray("old"));
     EXPECT_EQ(prompter.lastText(), outPath(QStringLiteral("clients.txt")) +
                                        QStringLiteral(" Already Exists.\nDo You Wish To "
                                                       "Overwrite This File"));
     prompter.setNextAnswer(Answer::Yes);
-    EXPECT_EQ(run({"Surname"}), ExportOutcome::Written);
+    EXPECT_EQ(run({"Surname"}), OutputOutcome::Written);
     EXPECT_EQ(written(), QByteArray("Adams\r\n"));
 }
 
 TEST_F(ExportTest, PathKeepsItsCaseAndTheMessageShowsTheNameAsTyped) {
     addContact({{"Surname", "Adams"}});
     ASSERT_EQ(run({"Surname"}, ExportFormat::Delimited, QStringLiteral("Clients.csv")),
-              ExportOutcome::Written);
+              OutputOutcome::Written);
     EXPECT_TRUE(QFile::exists(outPath(QStringLiteral("Clients.csv"))));
     EXPECT_FALSE(QFile::exists(outPath(QStringLiteral("CLIENTS.CSV"))));
     EXPECT_EQ(prompter.lastText(), QStringLiteral("1 Records Written To Clients.csv"));
@@ -195,7 +195,7 @@ TEST_F(ExportTest, CharactersOutsideWindows1252AreWrittenAsQuestionMarksAndCount
     addContact(
         {{"Surname", QStringLiteral("Ærøskøbing")}, {"Company_Name", QStringLiteral("Ωmega €")}});
     addContact({{"Surname", QStringLiteral("Пётр")}});
-    ASSERT_EQ(run({"Surname", "Company Name"}, ExportFormat::FixedLength), ExportOutcome::Written);
+    ASSERT_EQ(run({"Surname", "Company Name"}, ExportFormat::FixedLength), OutputOutcome::Written);
     const QByteArray bytes = written();
     EXPECT_EQ(bytes.size(), 2 * 80);
     EXPECT_TRUE(bytes.startsWith(QByteArray("\xC6r\xF8sk\xF8"
@@ -214,7 +214,7 @@ TEST_F(ExportTest, RecordsOtherUsersAddedAreWrittenAndCounted) {
     other->Execute(
         QStringLiteral("INSERT INTO Records (Record_Number, Surname) VALUES (50, 'Zed')"));
     other->Execute(QStringLiteral("UPDATE Header SET Record_Count = Record_Count + 1"));
-    ASSERT_EQ(run({"Surname"}), ExportOutcome::Written);
+    ASSERT_EQ(run({"Surname"}), OutputOutcome::Written);
     EXPECT_EQ(written(), QByteArray("Adams\r\nZed\r\n"));
     EXPECT_EQ(prompter.lastText(), QStringLiteral("2 Records Written To clients.txt"));
 }

@@ -62,7 +62,8 @@ struct Program {
     explicit Program(const QString& folder) {
         state.DatabaseFolder = folder;
         state.UserLockName = QStringLiteral("alice");
-        state.settings.SortSequence = QStringLiteral("Surname");
+        state.settingsStore.setInMemory(
+            [](Settings& s) { s.SortSequence = QStringLiteral("Surname"); });
         state.endProgram = [this](int code) { endedWith = code; };
     }
     ~Program() { close(); }

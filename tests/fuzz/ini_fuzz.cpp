@@ -2,7 +2,7 @@
 // few keys are read, one key is set and the file saved and loaded again; the
 // value set must read back as it was set, and every other key as before.
 #include "FuzzFiles.h"
-#include "app/IniFile.h"
+#include "core/IniFile.h"
 
 #include <cstdint>
 

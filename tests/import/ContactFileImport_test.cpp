@@ -55,7 +55,7 @@ const QString Columns =
                    "Suburb, State, Postcode, Country, Extra_Field_1, Comments");
 
 TEST_F(ContactFileImportTest, CsvHeadingsOfAnAddressBookFillTheirFields) {
-    state.settings.Country = QStringLiteral("Australia");
+    state.settingsStore.setInMemory([](Settings& s) { s.Country = QStringLiteral("Australia"); });
     addEmailField(QStringLiteral("E-mail"));
     const QStringList captions = importCsv(
         "Name,Street,Postal Code,City,State,E-mail Address,E-mail 1 - Value,Notes\r\n"
@@ -74,7 +74,7 @@ TEST_F(ContactFileImportTest, CsvHeadingsOfAnAddressBookFillTheirFields) {
 // An address written whole in one column, longer than Address Line 1, keeps
 // every part: street, suburb, state, postcode and country.
 TEST_F(ContactFileImportTest, AWholeAddressInOneColumnFillsTheAddressFields) {
-    state.settings.Country = QStringLiteral("USA");
+    state.settingsStore.setInMemory([](Settings& s) { s.Country = QStringLiteral("USA"); });
     addEmailField(QStringLiteral("Email"));
     importCsv("Action,Name,E-mail Address,Mobile Phone,Home Address\r\n"
               "add,Adam Glacius,adam@anycom.com,+1 555 3227 8544,"

@@ -125,12 +125,12 @@ TEST_F(TextImportTest, BlankLinesAreSkippedAndEveryLineEndCounts) {
 }
 
 TEST_F(TextImportTest, CountryCaptionsUnderUsa) {
-    state.settings.Country = "USA";
+    state.settingsStore.setInMemory([](Settings& s) { s.Country = "USA"; });
     delimited("Springfield,12345,IL\r\n", {"City", "Zipcode", "State"});
     EXPECT_EQ(rows({"Suburb", "Postcode", "State"}), QStringList{"Springfield|12345|IL"});
     state.db->Execute("DELETE FROM Records");
     // The fixed-length import translates all four captions whatever the country.
-    state.settings.Country = "Australia";
+    state.settingsStore.setInMemory([](Settings& s) { s.Country = "Australia"; });
     fixed("Leeds     Yorks     ", 20, {{"Town", 10}, {"County", 10}});
     EXPECT_EQ(rows({"Suburb", "State"}), QStringList{"Leeds|Yorks"});
 }

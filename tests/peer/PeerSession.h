@@ -65,7 +65,8 @@ struct Session {
     bool open(const QString& path, const QString& name) {
         state.DatabaseFolder = QFileInfo(path).absolutePath() + QLatin1Char('/');
         state.UserLockName = name.left(10);
-        state.settings.SortSequence = QStringLiteral("Surname");
+        state.settingsStore.setInMemory(
+            [](Settings& s) { s.SortSequence = QStringLiteral("Surname"); });
         if (!qb::OpenAddressDatabase(state, dialogs)) {
             say(QStringLiteral("cannot open"));
             return false;

@@ -106,7 +106,8 @@ QB_PEER_COMMAND("backup") {
     qb::MemoryCard card;
     qb::RecordOperations ops(state, card, &dialogs);
     state.DatabaseFolder = QFileInfo(args.value(0)).absolutePath() + QLatin1Char('/');
-    state.settings.SortSequence = QStringLiteral("Surname");
+    state.settingsStore.setInMemory(
+        [](qb::Settings& s) { s.SortSequence = QStringLiteral("Surname"); });
     if (!qb::OpenAddressDatabase(state, dialogs)) {
         say(QStringLiteral("cannot open"));
         return 1;

@@ -159,13 +159,14 @@ class MailMergeFile : public OutputTest {
 protected:
     void SetUp() override {
         OutputTest::SetUp();
-        state.settings.NameFormat = QStringLiteral("1111");
-        state.settings.AddressFormat = QStringLiteral("1110");
-        state.settings.Country = QStringLiteral("UK");
+        state.settingsStore.setInMemory([](Settings& s) {
+            s.NameFormat = QStringLiteral("1111");
+            s.AddressFormat = QStringLiteral("1110");
+            s.Country = QStringLiteral("UK");
+        });
     }
 
-    MailMergeOutcome run(const QString& path,
-                         MailMergeStyle style = MailMergeStyle::WordForWindows) {
+    OutputOutcome run(const QString& path, MailMergeStyle style = MailMergeStyle::WordForWindows) {
         MailMergeRequest r;
         r.path = path;
         r.style = style;
@@ -203,7 +204,7 @@ TEST_F(MailMergeFile, WordForWindowsWritesTheHeaderAndOneLinePerRecordInSortOrde
     addContact({{"Surname", "Adams"}, {"Suburb", "Paris"}, {"Country", "France"}});
     addContact({{"Company_Name", "Nameless Pty"}, {"Address_Line_1", "1 Road"}});
     const QString path = outPath(QStringLiteral("merge.txt"));
-    ASSERT_EQ(run(path), MailMergeOutcome::Written);
+    ASSERT_EQ(run(path), OutputOutcome::Written);
     EXPECT_EQ(
         bytesOf(path),
         QByteArray(
@@ -224,25 +225,27 @@ TEST_F(MailMergeFile, WordForWindowsWritesTheHeaderAndOneLinePerRecordInSortOrde
 TEST_F(MailMergeFile, CommaDelimitedWritesTheSameLinesWithoutHeader) {
     addSmith();
     const QString path = outPath(QStringLiteral("merge.txt"));
-    ASSERT_EQ(run(path, MailMergeStyle::CommaDelimited), MailMergeOutcome::Written);
+    ASSERT_EQ(run(path, MailMergeStyle::CommaDelimited), OutputOutcome::Written);
     EXPECT_EQ(bytesOf(path), QByteArray("Mr John L Smith,Smith Jones and Co,10 Highett Street,"
                                         "Marlow Bucks SL7 6JS,,,\r\n"));
 }
 
 TEST_F(MailMergeFile, SettingsInMemoryShapeTheLines) {
     addSmith();
-    state.settings.NameFormat = QStringLiteral("1001");
-    state.settings.AddressFormat = QStringLiteral("2010");
-    state.settings.Country = QStringLiteral("AUST");
+    state.settingsStore.setInMemory([](Settings& s) {
+        s.NameFormat = QStringLiteral("1001");
+        s.AddressFormat = QStringLiteral("2010");
+        s.Country = QStringLiteral("AUST");
+    });
     const QString path = outPath(QStringLiteral("merge.txt"));
-    ASSERT_EQ(run(path, MailMergeStyle::CommaDelimited), MailMergeOutcome::Written);
+    ASSERT_EQ(run(path, MailMergeStyle::CommaDelimited), OutputOutcome::Written);
     EXPECT_EQ(
         bytesOf(path),
         QByteArray("Mr Smith,Smith Jones and Co,10 Highett Street,Marlow,Bucks SL7 6JS,,\r\n"));
 }
 
 TEST_F(MailMergeFile, HomeAustraliaLayoutOneAndTheSameValueCountOnEveryLine) {
-    state.settings.Country = QStringLiteral("AUST");
+    state.settingsStore.setInMemory([](Settings& s) { s.Country = QStringLiteral("AUST"); });
     addContact({{"Surname", "Kelly"},
                 {"Suburb", "Perth"},
                 {"Postcode", "6000"},
@@ -258,7 +261,7 @@ TEST_F(MailMergeFile, HomeAustraliaLayoutOneAndTheSameValueCountOnEveryLine) {
                 {"State", "QLD"},
                 {"Country", "AUSTRALIA"}});
     const QString path = outPath(QStringLiteral("merge.txt"));
-    ASSERT_EQ(run(path), MailMergeOutcome::Written);
+    ASSERT_EQ(run(path), OutputOutcome::Written);
     // An empty state leaves one blank between suburb and postcode; an
     // address in Australia (any letter case) has no country value, one in
     // New Zealand keeps it as stored.
@@ -278,7 +281,7 @@ TEST_F(MailMergeFile, TextIsWindows1252AndUnwritableCharactersAreCounted) {
     addContact({{"Surname", QStringLiteral("Müller")}, {"Suburb", QStringLiteral("Zürich")}});
     addContact({{"Surname", QStringLiteral("Ωmega")}, {"Company_Name", QStringLiteral("Σ Co €")}});
     const QString path = outPath(QStringLiteral("merge.txt"));
-    ASSERT_EQ(run(path, MailMergeStyle::CommaDelimited), MailMergeOutcome::Written);
+    ASSERT_EQ(run(path, MailMergeStyle::CommaDelimited), OutputOutcome::Written);
     EXPECT_EQ(bytesOf(path), QByteArray("M\xFCller,,Z\xFCrich,,,,\r\n"
                                         "?mega,? Co \x80,,,,,\r\n"));
     EXPECT_EQ(
@@ -292,7 +295,7 @@ TEST_F(MailMergeFile, TheShownRecordStaysCurrent) {
     const int adams = addContact({{"Surname", "Adams"}});
     addContact({{"Surname", "Zander"}});
     show(adams);
-    ASSERT_EQ(run(outPath(QStringLiteral("m.txt"))), MailMergeOutcome::Written);
+    ASSERT_EQ(run(outPath(QStringLiteral("m.txt"))), OutputOutcome::Written);
     EXPECT_EQ(card.Label22(), QString::number(adams));
     EXPECT_EQ(state.mainRs->field(QStringLiteral("Record_Number")).toInt(), adams);
 }
@@ -301,7 +304,7 @@ TEST_F(MailMergeFile, MissingFileNameIsRefused) {
     addSmith();
     for (const QString& path : {QString(), QStringLiteral("   "), root() + QLatin1Char('/')}) {
         prompter.messages.clear();
-        EXPECT_EQ(run(path), MailMergeOutcome::NoFileName) << qPrintable(path);
+        EXPECT_EQ(run(path), OutputOutcome::NoFileName) << qPrintable(path);
         EXPECT_EQ(prompter.texts(),
                   QStringList{QStringLiteral("An Output Filename Must Be Specified")});
     }
@@ -315,7 +318,7 @@ TEST_F(MailMergeFile, DecliningToOverwriteLeavesTheFileAsItWas) {
     old.write("old content");
     old.close();
     prompter.setNextAnswer(Answer::No);
-    EXPECT_EQ(run(path), MailMergeOutcome::Declined);
+    EXPECT_EQ(run(path), OutputOutcome::Declined);
     ASSERT_EQ(prompter.messages.size(), 1);
     EXPECT_EQ(prompter.messages[0].text,
               path + QStringLiteral(" Already Exists.\nDo You Wish To Overwrite This File"));
@@ -324,7 +327,7 @@ TEST_F(MailMergeFile, DecliningToOverwriteLeavesTheFileAsItWas) {
     EXPECT_EQ(bytesOf(path), QByteArray("old content"));
 
     prompter.setNextAnswer(Answer::Yes);
-    EXPECT_EQ(run(path), MailMergeOutcome::Written);
+    EXPECT_EQ(run(path), OutputOutcome::Written);
     EXPECT_TRUE(bytesOf(path).startsWith("Name,"));
     EXPECT_EQ(prompter.lastText(), QStringLiteral("1 Records Written To Letters.TXT"));
 }
@@ -335,7 +338,7 @@ TEST_F(MailMergeFile, PathThatCannotBeWrittenIsRefused) {
     for (const QString& path :
          {outPath(QStringLiteral("nowhere/merge.txt")), outPath(QStringLiteral("afolder"))}) {
         prompter.messages.clear();
-        EXPECT_EQ(run(path), MailMergeOutcome::CannotOpen) << qPrintable(path);
+        EXPECT_EQ(run(path), OutputOutcome::CannotOpen) << qPrintable(path);
         EXPECT_EQ(prompter.texts(),
                   QStringList{QStringLiteral("Unable To Open File Or Invalid File Name")});
     }
@@ -354,7 +357,7 @@ TEST_F(MailMergeFile, OtherUsersCanSaveWhileTheFileIsWritten) {
                                                  "Record_Number = ?"),
                                   {other}) == 1;
     };
-    ASSERT_EQ(run(outPath(QStringLiteral("m.txt"))), MailMergeOutcome::Written);
+    ASSERT_EQ(run(outPath(QStringLiteral("m.txt"))), OutputOutcome::Written);
     EXPECT_TRUE(saved);
 }
 
@@ -389,15 +392,15 @@ TEST_F(MailMergeFile, FullDiskLeavesNoHalfFileUnderTheName) {
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("old content");
     old.close();
-    MailMergeOutcome a, b;
+    OutputOutcome a, b;
     {
         FileSizeLimit limit(200);
         a = run(fresh);
         prompter.setNextAnswer(Answer::Yes);
         b = run(existing);
     }
-    EXPECT_EQ(a, MailMergeOutcome::Failed);
-    EXPECT_EQ(b, MailMergeOutcome::Failed);
+    EXPECT_EQ(a, OutputOutcome::Failed);
+    EXPECT_EQ(b, OutputOutcome::Failed);
     EXPECT_FALSE(QFile::exists(fresh));
     EXPECT_EQ(bytesOf(existing), QByteArray("old content"));
     const QStringList texts = prompter.texts();

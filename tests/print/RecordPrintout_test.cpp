@@ -11,7 +11,9 @@ class RecordPrintoutTest : public RecordTest {
 protected:
     void SetUp() override {
         RecordTest::SetUp();
-        state.settings.PrinterCharacteristics = QStringLiteral("Courier New,12,Portrait");
+        state.settingsStore.setInMemory([](Settings& s) {
+            s.PrinterCharacteristics = QStringLiteral("Courier New,12,Portrait");
+        });
     }
     // The lines of page `page` below its five header lines.
     QStringList body(int page = 0) const { return surface.pages().at(size_t(page)).lines().mid(5); }
@@ -126,7 +128,8 @@ TEST_F(RecordPrintoutTest, PageBreakAtTheWholeInchDepth) {
 }
 
 TEST_F(RecordPrintoutTest, LandscapeFromTheSetting) {
-    state.settings.PrinterCharacteristics = QStringLiteral("Courier New,12,Landscape");
+    state.settingsStore.setInMemory(
+        [](Settings& s) { s.PrinterCharacteristics = QStringLiteral("Courier New,12,Landscape"); });
     type(QStringLiteral("Surname"), QStringLiteral("Smith"));
     PrintCurrentRecord(*ops, surface);
     ASSERT_EQ(surface.pages().size(), 1u);

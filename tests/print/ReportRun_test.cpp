@@ -16,7 +16,9 @@ class ReportRunTest : public ReportTest {
 protected:
     void SetUp() override {
         ReportTest::SetUp();
-        state.settings.PrinterCharacteristics = QStringLiteral("Courier New,12,Landscape");
+        state.settingsStore.setInMemory([](Settings& s) {
+            s.PrinterCharacteristics = QStringLiteral("Courier New,12,Landscape");
+        });
     }
     // The printed lines of all pages below their headers.
     QStringList body() const {
@@ -246,7 +248,8 @@ TEST_F(ReportRunTest, ColumnsPastThePageAreToldAndALandscapeOrSmallerSizeOffered
          PrintOrientation::Portrait},
     };
     for (const auto& c : cases) {
-        state.settings.PrinterCharacteristics = QString::fromLatin1(c.setting);
+        state.settingsStore.setInMemory(
+            [&](Settings& s) { s.PrinterCharacteristics = QString::fromLatin1(c.setting); });
         prompter.messages.clear();
         prompter.setNextAnswer(c.answer);
         RecordingPrintSurface paper;
@@ -269,7 +272,8 @@ TEST_F(ReportRunTest, ColumnsPastThePageAreToldAndALandscapeOrSmallerSizeOffered
     }
     // With so many columns that no size fits them, the user may print what
     // fits.
-    state.settings.PrinterCharacteristics = "Courier New,12,Landscape";
+    state.settingsStore.setInMemory(
+        [](Settings& s) { s.PrinterCharacteristics = "Courier New,12,Landscape"; });
     prompter.messages.clear();
     RecordingPrintSurface paper;
     RunReport(*ops, paper, request(QStringList(listing) << listing << listing << listing));
@@ -280,9 +284,11 @@ TEST_F(ReportRunTest, ColumnsPastThePageAreToldAndALandscapeOrSmallerSizeOffered
 }
 
 TEST_F(ReportRunTest, RecordListingFromTheDisplayFields) {
-    state.settings.DisplayField1 = "Company Name";
-    state.settings.DisplayField2 = "Full Name";
-    state.settings.DisplayField3 = "Extra Field 1";
+    state.settingsStore.setInMemory([&](Settings& s) {
+        s.DisplayField1 = "Company Name";
+        s.DisplayField2 = "Full Name";
+        s.DisplayField3 = "Extra Field 1";
+    });
     const ReportRequest r = recordListingRequest(*ops);
     EXPECT_EQ(r.heading, "Record Listing");
     EXPECT_EQ(r.columns, (QStringList{"Company Name", "Full Name", "Extra Field 1"}));

@@ -102,9 +102,11 @@ class DdeLookupTest : public OutputTest {
 protected:
     void SetUp() override {
         OutputTest::SetUp();
-        state.settings.NameFormat = QStringLiteral("1111");
-        state.settings.AddressFormat = QStringLiteral("1110");
-        state.settings.Country = QStringLiteral("UK");
+        state.settingsStore.setInMemory([](Settings& s) {
+            s.NameFormat = QStringLiteral("1111");
+            s.AddressFormat = QStringLiteral("1110");
+            s.Country = QStringLiteral("UK");
+        });
     }
 };
 

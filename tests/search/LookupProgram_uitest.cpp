@@ -1,8 +1,8 @@
 // The built programs together: the real quillbox executable started on a
 // database in the test's folder, asked by the real quillbox-lookup through
 // the session bus the suite runs under.
-#include "app/IniFile.h"
 #include "core/AppState.h"
+#include "core/IniFile.h"
 #include "core/Settings.h"
 #include "data/CreateAddressDatabase.h"
 #include "engine/Database.h"

@@ -37,9 +37,11 @@ protected:
         MainWindowTest::SetUp();
         if (HasFatalFailure())
             return;
-        state.settings.NameFormat = QStringLiteral("1111");
-        state.settings.AddressFormat = QStringLiteral("1110");
-        state.settings.Country = QStringLiteral("UK");
+        state.settingsStore.setInMemory([](Settings& s) {
+            s.NameFormat = QStringLiteral("1111");
+            s.AddressFormat = QStringLiteral("1110");
+            s.Country = QStringLiteral("UK");
+        });
         if (!QDBusConnection::sessionBus().isConnected())
             GTEST_SKIP() << "no session bus (run the tests under dbus-run-session)";
         application = QStringLiteral("lookup_test_%1").arg(QCoreApplication::applicationPid());

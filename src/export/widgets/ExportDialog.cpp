@@ -152,22 +152,22 @@ void ExportDialog::ok() {
 
     running_ = true;
     setEnabled(false);
-    const ExportOutcome outcome = ExportData(ops_, request);
+    const OutputOutcome outcome = ExportData(ops_, request);
     setEnabled(true);
     running_ = false;
 
     switch (outcome) {
-    case ExportOutcome::NoFileName:
-    case ExportOutcome::Declined:
-    case ExportOutcome::CannotOpen:
+    case OutputOutcome::NoFileName:
+    case OutputOutcome::Declined:
+    case OutputOutcome::CannotOpen:
         text1_->selectAll();
         text1_->setFocus();
         return;
-    case ExportOutcome::NoFields:
+    case OutputOutcome::NoFields:
         editor_->fieldList()->setFocus();
         return;
-    case ExportOutcome::Written:
-    case ExportOutcome::Failed:
+    case OutputOutcome::Written:
+    case OutputOutcome::Failed:
         accept();
         return;
     }

@@ -1,7 +1,5 @@
 #include "prefs/widgets/PrefDialog.h"
 
-#include "app/IniFile.h"
-#include "app/StartupSettings.h"
 #include "core/AppState.h"
 #include "core/DialogHost.h"
 #include "core/FileChoice.h"
@@ -200,13 +198,13 @@ void PrefDialog::buildStartup() {
         auto* c = new QCheckBox(caption, this);
         c->setObjectName(QStringLiteral("Check%1").arg(n));
         c->setGeometry(20, top, 240, 20);
-        check_[n] = c;
         startupControls_ << c;
+        return c;
     };
-    check(7, QStringLiteral("Enable ToolTips"), 40);
-    check(10, QStringLiteral("Backup Database Prompt On exit"), 70);
-    check(8, QStringLiteral("Start Minimized"), 100);
-    check(9, QStringLiteral("Always On Top When Minimized"), 130);
+    tooltips_ = check(7, QStringLiteral("Enable ToolTips"), 40);
+    backupPrompt_ = check(10, QStringLiteral("Backup Database Prompt On exit"), 70);
+    startMinimized_ = check(8, QStringLiteral("Start Minimized"), 100);
+    alwaysOnTop_ = check(9, QStringLiteral("Always On Top When Minimized"), 130);
 
     auto combo = [this](int n, const QString& caption, int top) {
         auto* l = new QLabel(caption, this);
@@ -216,15 +214,15 @@ void PrefDialog::buildStartup() {
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
         c->setGeometry(290, top + 18, 200, 22);
-        combo_[n] = c;
         startupControls_ << l << c;
+        return c;
     };
-    combo(1, QStringLiteral("Record Sort Sequence"), 40);
-    combo(5, QStringLiteral("Country"), 100);
-    combo_[5]->addItems({QStringLiteral("USA"), QStringLiteral("UK"), QStringLiteral("Australia")});
+    sortSequence_ = combo(1, QStringLiteral("Record Sort Sequence"), 40);
+    country_ = combo(5, QStringLiteral("Country"), 100);
+    country_->addItems({QStringLiteral("USA"), QStringLiteral("UK"), QStringLiteral("Australia")});
     // A country is any text: what is typed is kept, never completed to an
     // item.
-    combo_[5]->setCompleter(nullptr);
+    country_->setCompleter(nullptr);
 }
 
 void PrefDialog::buildMailmerge() {
@@ -242,20 +240,21 @@ void PrefDialog::buildMailmerge() {
     auto* nameLabel = new QLabel(QStringLiteral("Name Format"), page);
     nameLabel->setStyleSheet(Red);
     nameLabel->setGeometry(10, 42, 120, 16);
-    const std::array<std::pair<int, QString>, 4> names{{{1, QStringLiteral("Title")},
-                                                        {2, QStringLiteral("Forename")},
-                                                        {3, QStringLiteral("Initials")},
-                                                        {4, QStringLiteral("Surname")}}};
+    const std::array<std::pair<QCheckBox**, QString>, 4> names{
+        {{&nameTitle_, QStringLiteral("Title")},
+         {&nameForename_, QStringLiteral("Forename")},
+         {&nameInitials_, QStringLiteral("Initials")},
+         {&nameSurname_, QStringLiteral("Surname")}}};
     for (int i = 0; i < 4; ++i) {
         auto* c = new QCheckBox(names[i].second, page);
-        c->setObjectName(QStringLiteral("Check%1").arg(names[i].first));
+        c->setObjectName(QStringLiteral("Check%1").arg(i + 1));
         c->setGeometry(10 + i * 82, 60, 80, 20);
-        check_[names[i].first] = c;
+        *names[i].first = c;
         connect(c, &QCheckBox::clicked, this, &PrefDialog::updateNameExample);
     }
-    label26_ = new QLabel(page);
-    label26_->setObjectName(QStringLiteral("Label26"));
-    label26_->setGeometry(340, 62, 162, 16);
+    nameExample_ = new QLabel(page);
+    nameExample_->setObjectName(QStringLiteral("Label26"));
+    nameExample_->setGeometry(340, 62, 162, 16);
 
     auto* addressLabel = new QLabel(QStringLiteral("Address Format"), page);
     addressLabel->setStyleSheet(Red);
@@ -289,11 +288,11 @@ void PrefDialog::buildMailmerge() {
         auto* o = new QRadioButton(QStringLiteral("Layout %1").arg(k + 1), page);
         o->setObjectName(QStringLiteral("Option%1").arg(k + 1));
         o->setGeometry(left, 106, 150, 20);
-        option_[k + 1] = o;
+        layouts_[k] = o;
         connect(o, &QRadioButton::clicked, this, [this, k] { chooseLayout(k + 1); });
         for (int line = 0; line < layouts[k].second.size(); ++line) {
             auto* l = new ClickLabel(texts[k][line], page, [this, k] {
-                option_[k + 1]->setChecked(true);
+                layouts_[k]->setChecked(true);
                 chooseLayout(k + 1);
             });
             l->setObjectName(layouts[k].second[line]);
@@ -303,18 +302,16 @@ void PrefDialog::buildMailmerge() {
         }
     }
 
-    auto* c5 = new QCheckBox(QStringLiteral("Include Country if possible"), page);
-    c5->setObjectName(QStringLiteral("Check5"));
-    c5->setGeometry(10, 222, 240, 20);
-    check_[5] = c5;
-    connect(c5, &QCheckBox::toggled, this, [this](bool on) {
+    addressCountry_ = new QCheckBox(QStringLiteral("Include Country if possible"), page);
+    addressCountry_->setObjectName(QStringLiteral("Check5"));
+    addressCountry_->setGeometry(10, 222, 240, 20);
+    connect(addressCountry_, &QCheckBox::toggled, this, [this](bool on) {
         for (const auto& lines : samples_)
             lines.last()->setVisible(on);
     });
-    auto* c6 = new QCheckBox(QStringLiteral("Include Company name if possible"), page);
-    c6->setObjectName(QStringLiteral("Check6"));
-    c6->setGeometry(10, 244, 260, 20);
-    check_[6] = c6;
+    addressCompany_ = new QCheckBox(QStringLiteral("Include Company name if possible"), page);
+    addressCompany_->setObjectName(QStringLiteral("Check6"));
+    addressCompany_->setGeometry(10, 244, 260, 20);
 }
 
 void PrefDialog::buildList() {
@@ -338,7 +335,7 @@ void PrefDialog::buildList() {
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
         c->setGeometry(20, 88 + i * 50, 220, 22);
-        combo_[i + 2] = c;
+        displayFields_[i] = c;
     }
 }
 
@@ -355,9 +352,9 @@ void PrefDialog::buildNetwork() {
                             "file"),
              QStringLiteral("server on your network.")},
             4);
-    text1_ = new QLineEdit(page);
-    text1_->setObjectName(QStringLiteral("Text1"));
-    text1_->setGeometry(20, 80, 360, 22);
+    databaseFolder_ = new QLineEdit(page);
+    databaseFolder_->setObjectName(QStringLiteral("Text1"));
+    databaseFolder_->setGeometry(20, 80, 360, 22);
     auto* browse = new QPushButton(QStringLiteral("&Browse..."), page);
     browse->setObjectName(QStringLiteral("Command3"));
     browse->setAutoDefault(false);
@@ -386,43 +383,43 @@ void PrefDialog::buildReport() {
     };
     auto* fontCaption = new QLabel(QStringLiteral("Font"), page);
     fontCaption->setGeometry(10, 28, 200, 16);
-    label39_ = bordered("Label39", 10, 46, 200, 20);
-    list1_ = new QListWidget(page);
-    list1_->setObjectName(QStringLiteral("List1"));
-    list1_->setGeometry(10, 68, 200, 190);
+    fontName_ = bordered("Label39", 10, 46, 200, 20);
+    fontList_ = new QListWidget(page);
+    fontList_->setObjectName(QStringLiteral("List1"));
+    fontList_->setGeometry(10, 68, 200, 190);
     auto* sizeCaption = new QLabel(QStringLiteral("Size"), page);
     sizeCaption->setGeometry(220, 28, 60, 16);
-    label41_ = bordered("Label41", 220, 46, 60, 20);
-    list2_ = new QListWidget(page);
-    list2_->setObjectName(QStringLiteral("List2"));
-    list2_->setGeometry(220, 68, 60, 190);
+    fontSize_ = bordered("Label41", 220, 46, 60, 20);
+    sizeList_ = new QListWidget(page);
+    sizeList_->setObjectName(QStringLiteral("List2"));
+    sizeList_->setGeometry(220, 68, 60, 190);
 
     auto* sampleCaption = new QLabel(QStringLiteral("Sample Output"), page);
     sampleCaption->setGeometry(295, 28, 200, 16);
-    label37_ = new QLabel(QStringLiteral("AaBbCc"), page);
-    label37_->setObjectName(QStringLiteral("Label37"));
-    label37_->setFrameShape(QFrame::Box);
-    label37_->setAlignment(Qt::AlignCenter);
-    label37_->setGeometry(295, 46, 200, 90);
+    fontSample_ = new QLabel(QStringLiteral("AaBbCc"), page);
+    fontSample_->setObjectName(QStringLiteral("Label37"));
+    fontSample_->setFrameShape(QFrame::Box);
+    fontSample_->setAlignment(Qt::AlignCenter);
+    fontSample_->setGeometry(295, 46, 200, 90);
 
     auto* orientation = new QLabel(QStringLiteral("Paper Orientation"), page);
     orientation->setGeometry(295, 150, 200, 16);
-    option_[4] = new QRadioButton(QStringLiteral("Portrait"), page);
-    option_[4]->setObjectName(QStringLiteral("Option4"));
-    option_[4]->setGeometry(295, 170, 120, 20);
-    option_[5] = new QRadioButton(QStringLiteral("Landscape"), page);
-    option_[5]->setObjectName(QStringLiteral("Option5"));
-    option_[5]->setGeometry(295, 192, 120, 20);
+    portrait_ = new QRadioButton(QStringLiteral("Portrait"), page);
+    portrait_->setObjectName(QStringLiteral("Option4"));
+    portrait_->setGeometry(295, 170, 120, 20);
+    landscape_ = new QRadioButton(QStringLiteral("Landscape"), page);
+    landscape_->setObjectName(QStringLiteral("Option5"));
+    landscape_->setGeometry(295, 192, 120, 20);
 
-    connect(list1_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    connect(fontList_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         if (!item || item->text().isEmpty())
             return;
-        if (label39_->text() != item->text()) {
-            label39_->setText(item->text());
+        if (fontName_->text() != item->text()) {
+            fontName_->setText(item->text());
             fillSizeList();
         }
     });
-    connect(list2_, &QListWidget::itemClicked, this,
+    connect(sizeList_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { sizeChosen(item ? item->text() : QString()); });
 }
 
@@ -433,47 +430,48 @@ void PrefDialog::loadValues() {
     const auto& captions = state_.header.XF;
     // Startup.
     const AddressOptions address = addressFormatOptions(s.AddressFormat);
-    check_[7]->setChecked(s.AddressFormat.mid(3, 1) == QLatin1String("1"));
-    check_[10]->setChecked(s.AutoBackup != 0);
-    check_[8]->setChecked(s.StartMinimized == 1);
-    check_[9]->setChecked(s.AlwaysOnTop == 1);
-    combo_[1]->addItems(sortChoices(captions));
-    combo_[1]->setCurrentText(sortChoiceFor(s.SortSequence, captions));
-    combo_[5]->setCurrentText(s.Country);
+    tooltips_->setChecked(s.AddressFormat.mid(3, 1) == QLatin1String("1"));
+    backupPrompt_->setChecked(s.AutoBackup != 0);
+    startMinimized_->setChecked(s.StartMinimized == 1);
+    alwaysOnTop_->setChecked(s.AlwaysOnTop == 1);
+    sortSequence_->addItems(sortChoices(captions));
+    sortSequence_->setCurrentText(sortChoiceFor(s.SortSequence, captions));
+    country_->setCurrentText(s.Country);
 
     // Mailmerge.
     const NameParts name = nameFormatParts(s.NameFormat);
-    check_[1]->setChecked(name.title);
-    check_[2]->setChecked(name.forename);
-    check_[3]->setChecked(name.initials);
-    check_[4]->setChecked(name.surname);
-    option_[address.layout]->setChecked(true);
+    nameTitle_->setChecked(name.title);
+    nameForename_->setChecked(name.forename);
+    nameInitials_->setChecked(name.initials);
+    nameSurname_->setChecked(name.surname);
+    layouts_[address.layout - 1]->setChecked(true);
     chooseLayout(address.layout);
-    check_[5]->setChecked(address.country);
+    addressCountry_->setChecked(address.country);
     for (const auto& lines : samples_)
         lines.last()->setVisible(address.country);
-    check_[6]->setChecked(address.company);
+    addressCompany_->setChecked(address.company);
     updateNameExample();
 
     // List.
     const QStringList displayChoices = displayFieldChoices(captions);
     const std::array<QString, 3> display{s.DisplayField1, s.DisplayField2, s.DisplayField3};
     for (int i = 0; i < 3; ++i) {
-        combo_[i + 2]->addItems(displayChoices);
-        combo_[i + 2]->setCurrentText(displayChoiceFor(display[i], captions));
+        displayFields_[i]->addItems(displayChoices);
+        displayFields_[i]->setCurrentText(displayChoiceFor(display[i], captions));
     }
-    for (int n = 1; n <= 4; ++n)
-        loadedChoice_[n] = combo_[n]->currentText();
+    loadedSort_ = sortSequence_->currentText();
+    for (int i = 0; i < 3; ++i)
+        loadedDisplay_[i] = displayFields_[i]->currentText();
 
     // Network.
     loadedFolder_ = state_.DatabaseFolder;
-    text1_->setText(state_.DatabaseFolder);
+    databaseFolder_->setText(state_.DatabaseFolder);
 
     // Report: the fixed-pitch printer fonts the program collected at start-up.
-    list1_->addItems(main_.fixedPitchFonts());
+    fontList_->addItems(main_.fixedPitchFonts());
     const PrinterCharacteristics printer = parsePrinterCharacteristics(s.PrinterCharacteristics);
-    label39_->setText(printer.font);
-    option_[printer.landscape ? 5 : 4]->setChecked(true);
+    fontName_->setText(printer.font);
+    (printer.landscape ? landscape_ : portrait_)->setChecked(true);
     // The stored size stays chosen until the user chooses another font or
     // size.
     const bool sized = !printer.size.isEmpty() && printer.size != QLatin1String("0");
@@ -514,7 +512,7 @@ void PrefDialog::stepPage(int step) {
 }
 
 void PrefDialog::focusPage() {
-    QWidget* first = page_ == Startup ? check_[7] : firstFocusable(pages_[page_ - 1]);
+    QWidget* first = page_ == Startup ? tooltips_ : firstFocusable(pages_[page_ - 1]);
     if (first)
         first->setFocus(Qt::TabFocusReason);
 }
@@ -530,12 +528,12 @@ void PrefDialog::showHelp() {
 
 void PrefDialog::updateNameExample() {
     NameParts parts;
-    parts.title = check_[1]->isChecked();
-    parts.forename = check_[2]->isChecked();
-    parts.initials = check_[3]->isChecked();
-    parts.surname = check_[4]->isChecked();
+    parts.title = nameTitle_->isChecked();
+    parts.forename = nameForename_->isChecked();
+    parts.initials = nameInitials_->isChecked();
+    parts.surname = nameSurname_->isChecked();
     const QString example = nameExample(parts);
-    label26_->setText(example);
+    nameExample_->setText(example);
     for (const auto& lines : samples_)
         lines.first()->setText(example.mid(9));
 }
@@ -552,12 +550,12 @@ void PrefDialog::chooseLayout(int layout) {
 
 void PrefDialog::fillSizeList(const QString& keep) {
     Hourglass hourglass;
-    const QString fontName = label39_->text();
-    QFont sample = label37_->font();
+    const QString fontName = fontName_->text();
+    QFont sample = fontSample_->font();
     sample.setFamily(fontName);
-    label37_->setFont(sample);
+    fontSample_->setFont(sample);
 
-    list2_->clear();
+    sizeList_->clear();
     QList<int> sizes;
     if (!measuring_ && state_.openPrintSurface)
         measuring_ = state_.openPrintSurface(QStringLiteral("Preferences"));
@@ -573,40 +571,40 @@ void PrefDialog::fillSizeList(const QString& keep) {
         }
     }
     for (int s : sizes)
-        list2_->addItem(QString::number(s));
-    if (list2_->count() == 0) {
+        sizeList_->addItem(QString::number(s));
+    if (sizeList_->count() == 0) {
         const PrinterCharacteristics printer =
             parsePrinterCharacteristics(state_.settings.PrinterCharacteristics);
-        list2_->addItem(printer.size.isEmpty() || printer.size == QLatin1String("0")
-                            ? QStringLiteral("12")
-                            : printer.size);
+        sizeList_->addItem(printer.size.isEmpty() || printer.size == QLatin1String("0")
+                               ? QStringLiteral("12")
+                               : printer.size);
     }
     const int twelve = sizes.indexOf(12);
     if (!keep.isEmpty()) {
-        const QList<QListWidgetItem*> found = list2_->findItems(keep, Qt::MatchExactly);
-        list2_->setCurrentItem(found.isEmpty() ? nullptr : found.first());
+        const QList<QListWidgetItem*> found = sizeList_->findItems(keep, Qt::MatchExactly);
+        sizeList_->setCurrentItem(found.isEmpty() ? nullptr : found.first());
         sizeChosen(keep);
     } else if (twelve >= 0) {
-        list2_->setCurrentRow(twelve);
+        sizeList_->setCurrentRow(twelve);
         sizeChosen(QStringLiteral("12"));
-    } else if (list2_->count() > 0) {
-        list2_->setCurrentRow(0);
-        sizeChosen(list2_->item(0)->text());
+    } else if (sizeList_->count() > 0) {
+        sizeList_->setCurrentRow(0);
+        sizeChosen(sizeList_->item(0)->text());
     } else {
         sizeChosen(QString());
     }
 }
 
 void PrefDialog::sizeChosen(const QString& text) {
-    label41_->setText(text);
+    fontSize_->setText(text);
     // A size that is not a number keeps the sample at its last good size.
     const double size = numericValue(text);
     if (size > 0) {
-        QFont f = label37_->font();
+        QFont f = fontSample_->font();
         f.setPointSizeF(size);
-        label37_->setFont(f);
+        fontSample_->setFont(f);
     }
-    label37_->repaint();
+    fontSample_->repaint();
 }
 
 void PrefDialog::browse() {
@@ -615,77 +613,81 @@ void PrefDialog::browse() {
         chooseFile(state_, dialogs_, QStringLiteral("Quillbox Database(QUILLBOX.MDB)"),
                    state_.DatabaseFolder, QStringLiteral("Set Quillbox Database Location"));
     if (path.isEmpty()) {
-        text1_->setFocus();
+        databaseFolder_->setFocus();
         return;
     }
     if (path.right(12).toUpper() == QLatin1String("QUILLBOX.MDB"))
         path.chop(12);
-    text1_->setText(path);
+    databaseFolder_->setText(path);
 }
 
 // --- "&Ok" ------------------------------------------------------------------
 
 void PrefDialog::ok() {
     Hourglass hourglass;
-    Settings& s = state_.settings;
-    // The settings file is read once and written once for all the settings.
-    IniFile ini(settingsFilePath());
-    ini.load();
     const auto& captions = state_.header.XF;
+    Settings chosen = state_.settings;
+    SettingKeys keys = SettingKey::AddressFormat | SettingKey::NameFormat |
+                       SettingKey::StartMinimized | SettingKey::AlwaysOnTop | SettingKey::Country |
+                       SettingKey::AutoBackup | SettingKey::PrinterCharacteristics;
 
     NameParts name;
-    name.title = check_[1]->isChecked();
-    name.forename = check_[2]->isChecked();
-    name.initials = check_[3]->isChecked();
-    name.surname = check_[4]->isChecked();
+    name.title = nameTitle_->isChecked();
+    name.forename = nameForename_->isChecked();
+    name.initials = nameInitials_->isChecked();
+    name.surname = nameSurname_->isChecked();
     AddressOptions address;
-    address.layout = option_[3]->isChecked() ? 3 : option_[2]->isChecked() ? 2 : 1;
-    address.country = check_[5]->isChecked();
-    address.company = check_[6]->isChecked();
-    address.tooltips = check_[7]->isChecked();
-    s.NameFormat = nameFormatText(name);
-    s.AddressFormat = addressFormatText(address);
-    main_.setTooltipsEnabled(address.tooltips);
-    s.StartMinimized = check_[8]->isChecked() ? 1 : 0;
-    s.AlwaysOnTop = check_[9]->isChecked() ? 1 : 0;
-    ini.setValue(key::Section, key::AddressFormat, s.AddressFormat);
-    ini.setValue(key::Section, key::NameFormat, s.NameFormat);
-    ini.setValue(key::Section, key::StartMinimized, QString::number(s.StartMinimized));
-    ini.setValue(key::Section, key::AlwaysOnTop, QString::number(s.AlwaysOnTop));
+    address.layout = layouts_[2]->isChecked() ? 3 : layouts_[1]->isChecked() ? 2 : 1;
+    address.country = addressCountry_->isChecked();
+    address.company = addressCompany_->isChecked();
+    address.tooltips = tooltips_->isChecked();
+    chosen.NameFormat = nameFormatText(name);
+    chosen.AddressFormat = addressFormatText(address);
+    chosen.StartMinimized = startMinimized_->isChecked() ? 1 : 0;
+    chosen.AlwaysOnTop = alwaysOnTop_->isChecked() ? 1 : 0;
 
-    applySortSequence(ini);
+    QStringList columns;
+    const QString sortSequence = chosenSortSequence(&columns);
+    if (!sortSequence.isEmpty()) {
+        chosen.SortSequence = sortSequence;
+        keys |= SettingKey::SortSequence;
+    }
 
-    s.Country = combo_[5]->currentText();
-    main_.setCountryCaptions(s.Country);
-    ini.setValue(key::Section, key::Country, s.Country);
+    chosen.Country = country_->currentText();
 
-    std::array<QString*, 3> display{&s.DisplayField1, &s.DisplayField2, &s.DisplayField3};
-    const std::array<QString, 3> keys{key::DisplayField1, key::DisplayField2, key::DisplayField3};
+    const std::array<QString*, 3> display{&chosen.DisplayField1, &chosen.DisplayField2,
+                                          &chosen.DisplayField3};
+    const std::array<SettingKey, 3> displayKeys{
+        SettingKey::DisplayField1, SettingKey::DisplayField2, SettingKey::DisplayField3};
     for (int i = 0; i < 3; ++i) {
         // A choice the user left as it was shown keeps its setting, also one
         // naming an extra field this database does not have.
-        if (combo_[i + 2]->currentText() == loadedChoice_[i + 2])
+        if (displayFields_[i]->currentText() == loadedDisplay_[i])
             continue;
-        const QString value = displayFieldFor(combo_[i + 2]->currentText(), captions);
+        const QString value = displayFieldFor(displayFields_[i]->currentText(), captions);
         if (value != *display[i]) {
             *display[i] = value;
-            ini.setValue(key::Section, keys[i], value);
+            keys |= displayKeys[i];
             displayChanged_ = true;
         }
     }
 
-    s.AutoBackup = check_[10]->isChecked() ? 1 : 0;
-    ini.setValue(key::Section, key::AutoBackup, QString::number(s.AutoBackup));
+    chosen.AutoBackup = backupPrompt_->isChecked() ? 1 : 0;
 
     PrinterCharacteristics printer;
-    printer.font = label39_->text();
-    printer.size = label41_->text();
-    printer.landscape = option_[5]->isChecked();
-    s.PrinterCharacteristics = printerCharacteristicsText(printer);
-    ini.setValue(key::Section, key::PrinterCharacteristics, s.PrinterCharacteristics);
-    saveSettings(state_, ini); // a failure is told once; the settings apply all the same
+    printer.font = fontName_->text();
+    printer.size = fontSize_->text();
+    printer.landscape = landscape_->isChecked();
+    chosen.PrinterCharacteristics = printerCharacteristicsText(printer);
 
-    if (text1_->text() == loadedFolder_) {
+    // One write for every page: a failure is told once and the settings
+    // apply all the same. The main window takes the tooltip switch and the
+    // country's captions from the store's change.
+    state_.settingsStore.write(keys, [&chosen](Settings& s) { s = chosen; });
+    if (!sortSequence.isEmpty())
+        reorderRecords(sortSequence, columns);
+
+    if (databaseFolder_->text() == loadedFolder_) {
         if (displayChanged_) {
             Hourglass::set(false);
             const Answer a = state_.prompter->ask(
@@ -705,35 +707,36 @@ void PrefDialog::ok() {
         accept();
 }
 
-void PrefDialog::applySortSequence(IniFile& ini) {
-    Settings& s = state_.settings;
-    if (combo_[1]->currentText().trimmed() == loadedChoice_[1].trimmed())
-        return; // left as shown
-    const QString wanted = sortSequenceFor(combo_[1]->currentText().trimmed(), state_.header.XF);
-    if (wanted == s.SortSequence)
-        return;
+QString PrefDialog::chosenSortSequence(QStringList* columns) {
+    if (sortSequence_->currentText().trimmed() == loadedSort_.trimmed())
+        return QString(); // left as shown
+    const QString wanted =
+        sortSequenceFor(sortSequence_->currentText().trimmed(), state_.header.XF);
+    if (wanted == state_.settings.SortSequence)
+        return QString();
     // Only a column of the records can order them; anything else keeps the
     // present order.
-    QStringList columns;
     if (state_.db) {
         try {
-            columns = state_.db->fieldNames(QStringLiteral("Records"));
+            *columns = state_.db->fieldNames(QStringLiteral("Records"));
         } catch (const EngineError&) {
         }
     }
     bool known = false;
-    for (const QString& c : columns)
+    for (const QString& c : *columns)
         known = known || c.compare(wanted, Qt::CaseInsensitive) == 0;
     if (!known) {
         state_.prompter->notify(QStringLiteral("\"") + wanted +
                                 QStringLiteral("\" is not a field of the database.\nThe records "
                                                "keep their present sort sequence."));
-        return;
+        return QString();
     }
-    s.SortSequence = wanted;
-    ini.setValue(key::Section, key::SortSequence, wanted);
+    return wanted;
+}
+
+void PrefDialog::reorderRecords(const QString& sortSequence, const QStringList& columns) {
     try {
-        auto rs = state_.db->OpenRecordset(mainRecordsetSql(wanted, columns));
+        auto rs = state_.db->OpenRecordset(mainRecordsetSql(sortSequence, columns));
         state_.mainRs = std::move(rs);
         const qlonglong shown = main_.shownRecordNumber().trimmed().toLongLong();
         if (shown > 0) {
@@ -752,20 +755,23 @@ void PrefDialog::applySortSequence(IniFile& ini) {
 
 bool PrefDialog::changeDatabaseFolder() {
     const QString oldFolder = state_.DatabaseFolder;
-    if (!enterDatabaseFolder(state_, text1_->text())) {
+    if (!enterDatabaseFolder(state_, databaseFolder_->text())) {
         stayOnNetworkPage(oldFolder);
         return false;
     }
     const QString folder = state_.DatabaseFolder;
 
-    auto openHere = [this, &oldFolder] {
-        state_.settings.NetworkPath32 = state_.DatabaseFolder;
-        WriteIniValue(key::Section, key::NetworkPath32, state_.DatabaseFolder);
+    auto remember = [this](const QString& databaseFolder) {
+        state_.settingsStore.write(SettingKey::NetworkPath32, [&databaseFolder](Settings& s) {
+            s.NetworkPath32 = databaseFolder;
+        });
+    };
+    auto openHere = [this, &oldFolder, &remember] {
+        remember(state_.DatabaseFolder);
         if (!OpenAddressDatabase(state_, dialogs_) || !state_.db) {
             // The new folder's database could not be opened after all: the
             // old one stays in force.
-            state_.settings.NetworkPath32 = oldFolder;
-            WriteIniValue(key::Section, key::NetworkPath32, oldFolder);
+            remember(oldFolder);
             stayOnNetworkPage(oldFolder);
             OpenAddressDatabase(state_, dialogs_);
             main_.recordOperations().ShowCurrentRecord();
@@ -813,14 +819,14 @@ bool PrefDialog::changeDatabaseFolder() {
 
 void PrefDialog::stayOnNetworkPage(const QString& oldFolder) {
     selectPage(Network);
-    text1_->setText(oldFolder);
+    databaseFolder_->setText(oldFolder);
     state_.DatabaseFolder = oldFolder;
     const QString dir = oldFolder.size() > 1 ? oldFolder.chopped(1) : oldFolder;
     if (!dir.isEmpty() && ::chdir(QFile::encodeName(dir).constData()) != 0) {
         // The old folder went away meanwhile; the current folder stays.
     }
-    text1_->setSelection(0, 999);
-    text1_->setFocus();
+    databaseFolder_->setSelection(0, 999);
+    databaseFolder_->setFocus();
     Hourglass::set(false);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <memory>
 
@@ -18,7 +19,6 @@ namespace qb {
 class AppState;
 class DialogHost;
 class HelpWindow;
-class IniFile;
 class PreferencesWindow;
 class PrintSurface;
 
@@ -80,7 +80,13 @@ private:
     void browse();
     bool changeDatabaseFolder();
     void stayOnNetworkPage(const QString& oldFolder);
-    void applySortSequence(IniFile& ini);
+    // The sort sequence chosen when it is a change to a column of the
+    // records (`columns` then holds them), "" otherwise; a choice that names
+    // no column is told and keeps the present order.
+    QString chosenSortSequence(QStringList* columns);
+    // Reads the main recordset afresh in the new order, the shown record
+    // shown again.
+    void reorderRecords(const QString& sortSequence, const QStringList& columns);
 
     AppState& state_;
     DialogHost& dialogs_;
@@ -96,24 +102,46 @@ private:
     std::array<QWidget*, 5> tabAreas_{};
     std::array<QWidget*, 4> pages_{};
 
-    std::array<QCheckBox*, 11> check_{}; // Check1 ... Check10 at their numbers
-    std::array<QComboBox*, 6> combo_{};  // Combo1 ... Combo5
-    // The texts Combo1 ... Combo4 showed at load: a choice left so is not
-    // written.
-    std::array<QString, 5> loadedChoice_;
+    // Startup page.
+    QCheckBox* tooltips_ = nullptr;       // Check7
+    QCheckBox* backupPrompt_ = nullptr;   // Check10
+    QCheckBox* startMinimized_ = nullptr; // Check8
+    QCheckBox* alwaysOnTop_ = nullptr;    // Check9
+    QComboBox* sortSequence_ = nullptr;   // Combo1
+    QComboBox* country_ = nullptr;        // Combo5
     QList<QWidget*> startupControls_;
-    HelpWindow* help_ = nullptr;
-    std::array<QRadioButton*, 6> option_{};
+    // Mailmerge page: the name parts, the name example (Label26), the address
+    // layouts (Option1 ... Option3) and their samples, country and company.
+    QCheckBox* nameTitle_ = nullptr;    // Check1
+    QCheckBox* nameForename_ = nullptr; // Check2
+    QCheckBox* nameInitials_ = nullptr; // Check3
+    QCheckBox* nameSurname_ = nullptr;  // Check4
+    QLabel* nameExample_ = nullptr;     // Label26
+    std::array<QRadioButton*, 3> layouts_{};
     // The sample lines of the three address layouts, top to bottom; the
     // name line first, the country line last.
     std::array<QList<QLabel*>, 3> samples_;
-    QLabel* label26_ = nullptr;
-    QLabel* label39_ = nullptr;
-    QLabel* label41_ = nullptr;
-    QLabel* label37_ = nullptr;
-    QLineEdit* text1_ = nullptr;
-    QListWidget* list1_ = nullptr;
-    QListWidget* list2_ = nullptr;
+    QCheckBox* addressCountry_ = nullptr; // Check5
+    QCheckBox* addressCompany_ = nullptr; // Check6
+    // List page: output fields 1 to 3 (Combo2 ... Combo4).
+    std::array<QComboBox*, 3> displayFields_{};
+    // The texts the sort and output field choices showed at load: a choice
+    // left so is not written.
+    QString loadedSort_;
+    std::array<QString, 3> loadedDisplay_;
+    // Network page.
+    QLineEdit* databaseFolder_ = nullptr; // Text1
+    // Report page: the font list (List1) and the one chosen (Label39), the
+    // size list (List2) and the one chosen (Label41), the sample (Label37)
+    // and the paper orientation (Option4, Option5).
+    QListWidget* fontList_ = nullptr;
+    QLabel* fontName_ = nullptr;
+    QListWidget* sizeList_ = nullptr;
+    QLabel* fontSize_ = nullptr;
+    QLabel* fontSample_ = nullptr;
+    QRadioButton* portrait_ = nullptr;
+    QRadioButton* landscape_ = nullptr;
+    HelpWindow* help_ = nullptr;
 };
 
 } // namespace qb

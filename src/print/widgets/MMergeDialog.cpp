@@ -135,19 +135,20 @@ void MMergeDialog::ok() {
 
     running_ = true;
     setEnabled(false);
-    const MailMergeOutcome outcome = CreateMailMergeFile(ops_, request);
+    const OutputOutcome outcome = CreateMailMergeFile(ops_, request);
     setEnabled(true);
     running_ = false;
 
     switch (outcome) {
-    case MailMergeOutcome::NoFileName:
-    case MailMergeOutcome::Declined:
-    case MailMergeOutcome::CannotOpen:
+    case OutputOutcome::NoFileName:
+    case OutputOutcome::Declined:
+    case OutputOutcome::CannotOpen:
+    case OutputOutcome::NoFields: // not given by a mail merge
         text1_->selectAll();
         text1_->setFocus();
         return;
-    case MailMergeOutcome::Written:
-    case MailMergeOutcome::Failed:
+    case OutputOutcome::Written:
+    case OutputOutcome::Failed:
         accept();
         return;
     }

@@ -1,7 +1,5 @@
 #include "setup/widgets/NetLocnDialog.h"
 
-#include "app/IniFile.h"
-#include "app/StartupSettings.h"
 #include "core/AppState.h"
 #include "core/DialogHost.h"
 #include "core/FileChoice.h"
@@ -152,12 +150,10 @@ void NetLocnDialog::createNew() {
         return;
     }
 
-    // Remember the folder.
-    state_.settings.NetworkPath32 = state_.DatabaseFolder;
-    IniFile ini(settingsFilePath());
-    ini.load();
-    ini.setValue(key::Section, key::NetworkPath32, state_.DatabaseFolder);
-    saveSettings(state_, ini); // a failure is told once; the folder is used all the same
+    // Remember the folder; a failure is told and the folder is used all the
+    // same.
+    state_.settingsStore.write(SettingKey::NetworkPath32,
+                               [this](Settings& s) { s.NetworkPath32 = state_.DatabaseFolder; });
 
     accept();
 }

@@ -90,6 +90,15 @@ MainWindow::MainWindow(AppState& state, DialogHost& dialogs, QWidget* parent)
 
     wireListAndTabs();
     wireToolbar();
+    // Changed settings take effect at once: the tooltip switch (the last
+    // character of "Address Format"; switched off, a shown tooltip goes) and
+    // the captions of the country.
+    connect(&state_.settingsStore, &SettingsStore::changed, this, [this](SettingKeys keys) {
+        if (keys.testFlag(SettingKey::AddressFormat))
+            tooltips_->switchChanged();
+        if (keys.testFlag(SettingKey::Country))
+            setCountryCaptions(state_.settings.Country);
+    });
 
     setSidePanel(SidePanel::Address);
     refreshHeaderLabels();
@@ -627,10 +636,6 @@ void MainWindow::EnhanceAllRecords() {
 }
 
 // --- Hidden controls -----------------------------------------------------------
-
-void MainWindow::setTooltipsEnabled(bool /*enabled*/) {
-    tooltips_->switchChanged();
-}
 
 void MainWindow::startListBuildTimer() {
     timer2_->start();

@@ -106,7 +106,7 @@ public:
     QLabel* Label5(int index) const;
     // Sets Label5 elements 7, 8 and 9 (suburb, state, postcode).
     void setCountryCaptions(const CountryCaptions& captions);
-    void setCountryCaptions(const QString& country) override;
+    void setCountryCaptions(const QString& country);
     // Shows the Header working copy: Label21 (record count), Label20 (next
     // number), Label23 ... Label32 and the extra boxes Text23 ... Text32
     // (shown only where the caption is not "#NOT USED#", with the field's
@@ -167,10 +167,6 @@ public:
     QStringList fixedPitchFonts() const override;
     // Timer2 (first list build, 1000 ms, stopped until start-up starts it).
     QTimer* Timer2() const { return timer2_; }
-    // The tooltip switch (the last character of "Address Format") may have
-    // changed: switched off, a shown tooltip goes at once. The tooltips read
-    // the switch themselves.
-    void setTooltipsEnabled(bool enabled) override;
     void startListBuildTimer();
     // The backup question's Yes at shutdown.
     void backupAtShutdown();

@@ -1,6 +1,5 @@
 #include "ui/main/QuillboxApp.h"
 
-#include "app/IniFile.h"
 #include "app/StartupSettings.h"
 #include "app/UserName.h"
 #include "app/WindowPlacement.h"
@@ -196,12 +195,12 @@ bool QuillboxApp::start() {
     g.windowHeight = pixelsToTwips(main_->frameGeometry().height());
     g.windowTop = pixelsToTwips(main_->y());
     g.windowLeft = pixelsToTwips(main_->x());
+    // The main window takes the country's captions and the tooltip switch
+    // from the store's change.
     readStartupSettings(state_, QDir::currentPath(), g);
-    main_->setCountryCaptions(countryCaptions(state_.settings.Country));
     main_->setWindowTitle(QStringLiteral("Quillbox v%1.%2 (32 Bit)")
                               .arg(state_.versionMajor)
                               .arg(state_.versionMinor));
-    main_->setTooltipsEnabled(state_.settings.AddressFormat.endsWith(QLatin1Char('1')));
     mini_->applyAlwaysOnTop();
 
     // Positions.
@@ -295,17 +294,10 @@ void QuillboxApp::applyPositions() {
 }
 
 void QuillboxApp::storePositions() {
-    state_.settings.QuillboxPos =
-        formatWindowPosition(pixelsToTwips(main_->y()), pixelsToTwips(main_->x()));
-    state_.settings.AbookPos = formatWindowPosition(mini_->topTwips(), mini_->leftTwips());
-    IniFile ini(settingsFilePath());
-    if (!ini.load()) {
-        state_.prompter->ask(settingsNotSavedText(ini), Buttons::Ok, Icon::Exclamation);
-        return;
-    }
-    ini.setValue(key::Section, key::QuillboxPos, state_.settings.QuillboxPos);
-    ini.setValue(key::Section, key::AbookPos, state_.settings.AbookPos);
-    saveSettings(state_, ini);
+    state_.settingsStore.write(SettingKey::QuillboxPos | SettingKey::AbookPos, [this](Settings& s) {
+        s.QuillboxPos = formatWindowPosition(pixelsToTwips(main_->y()), pixelsToTwips(main_->x()));
+        s.AbookPos = formatWindowPosition(mini_->topTwips(), mini_->leftTwips());
+    });
 }
 
 void QuillboxApp::buildFixedPitchFontList() {

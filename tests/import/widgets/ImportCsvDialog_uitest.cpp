@@ -44,7 +44,7 @@ protected:
 };
 
 TEST_F(ImportCsvDialogTest, DiscardedColumnsWithDataAreMarkedInTheLayout) {
-    state.settings.Country = QStringLiteral("Australia");
+    state.settingsStore.setInMemory([](Settings& s) { s.Country = QStringLiteral("Australia"); });
     const QString path = writeFile("First Name,Last Name,Pager,Job Title,Street,Postal Code\r\n"
                                    "Ann,Lee,,,1 Long Rd,3000\r\n"
                                    "Bo,Chan, ,Sales,2 Short St,3001\r\n");

@@ -168,7 +168,7 @@ TEST_F(ImportExternalDialogTest, ValuesAreCleanedSplitAndCut) {
 }
 
 TEST_F(ImportExternalDialogTest, LaterAddressCombosReplaceSplitLinesAndCountryLabels) {
-    state.settings.Country = "USA";
+    state.settingsStore.setInMemory([](Settings& s) { s.Country = "USA"; });
     MemorySource::Table t;
     t.columns = {"ADDR", "A2", "TOWN", "ZIP"};
     t.rows = {{"1 Main St\r\nold line two", "New Two", "Springfield", "12345"}};

@@ -127,7 +127,7 @@ TEST_F(TextImportDialogTest, DelimitedLayoutAddRemoveAndRenumber) {
 }
 
 TEST_F(TextImportDialogTest, DelimitedImportThroughTheDialog) {
-    state.settings.Country = "USA";
+    state.settingsStore.setInMemory([](Settings& s) { s.Country = "USA"; });
     const QString path = writeFile("Smith,John,\"12 High St\",,Springfield\r\n\r\n"
                                    "O'Brien,Pat,\"1 Elm Rd\",x,Shelbyville\r\n");
     ImportDelimitedDialog d(*ops, path);
@@ -290,7 +290,7 @@ TEST_F(TextImportDialogTest, FixedLayoutListKeepsCaptionAndWidthApart) {
 }
 
 TEST_F(TextImportDialogTest, FixedListFollowsTheCountry) {
-    state.settings.Country = "USA";
+    state.settingsStore.setInMemory([](Settings& s) { s.Country = "USA"; });
     state.header.XF[2] = "Member No";
     ImportFixedDialog d(*ops, "x");
     const QStringList targets = items(child<QListWidget>(d, "List1"));

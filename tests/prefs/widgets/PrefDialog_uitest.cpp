@@ -1,8 +1,8 @@
-#include "app/IniFile.h"
 #include "data/RecordList.h"
 #include "help/widgets/HelpWindow.h"
 #include "prefs/widgets/PrefDialog.h"
 #include "print/RecordingPrintSurface.h"
+#include "support/IniValues.h"
 #include "ui/main/MainWindowFixture.h"
 
 #include <QCheckBox>
@@ -20,12 +20,14 @@ class PrefDialogTest : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        state.settings.NameFormat = QStringLiteral("1111");
-        state.settings.AddressFormat = QStringLiteral("1110");
-        state.settings.DisplayField1 = QStringLiteral("Full Name");
-        state.settings.DisplayField2 = QStringLiteral("Company Name");
-        state.settings.DisplayField3 = QStringLiteral("Telephone");
-        state.settings.PrinterCharacteristics = QStringLiteral("Courier,12,Portrait");
+        state.settingsStore.setInMemory([](Settings& s) {
+            s.NameFormat = QStringLiteral("1111");
+            s.AddressFormat = QStringLiteral("1110");
+            s.DisplayField1 = QStringLiteral("Full Name");
+            s.DisplayField2 = QStringLiteral("Company Name");
+            s.DisplayField3 = QStringLiteral("Telephone");
+            s.PrinterCharacteristics = QStringLiteral("Courier,12,Portrait");
+        });
         state.FontListReady = true;
     }
     void TearDown() override {
@@ -83,7 +85,7 @@ TEST_F(PrefDialogTest, UncheckingTitleStores1110AndTheSamplesDropIt) {
 }
 
 TEST_F(PrefDialogTest, NoNameBoxCheckedLeavesTheExampleBare) {
-    state.settings.NameFormat = QStringLiteral("0000");
+    state.settingsStore.setInMemory([](Settings& s) { s.NameFormat = QStringLiteral("0000"); });
     open();
     EXPECT_EQ(labelText("Label26"), QStringLiteral("Example:"));
     EXPECT_EQ(labelText("Label13"), QString());
@@ -228,7 +230,8 @@ TEST_F(PrefDialogTest, FolderWithADatabaseIsOpenedAndRemembered) {
 
 TEST_F(PrefDialogTest, SizeListOffersWhereTheHeightChangesAndPicksTwelve) {
     // A scalable font changes its height at every size.
-    state.settings.PrinterCharacteristics = QStringLiteral("Courier New,12,Portrait");
+    state.settingsStore.setInMemory(
+        [](Settings& s) { s.PrinterCharacteristics = QStringLiteral("Courier New,12,Portrait"); });
     open();
     QListWidget* sizes = find<QListWidget>("List2");
     ASSERT_EQ(sizes->count(), 16);
@@ -239,13 +242,15 @@ TEST_F(PrefDialogTest, SizeListOffersWhereTheHeightChangesAndPicksTwelve) {
     // The surface's Courier is set in 10, 12 and 15 points only: 12 and 15
     // are where its height changes from the height at 4.
     dialog.reset();
-    state.settings.PrinterCharacteristics = QStringLiteral("Courier,12,Portrait");
+    state.settingsStore.setInMemory(
+        [](Settings& s) { s.PrinterCharacteristics = QStringLiteral("Courier,12,Portrait"); });
     open();
     EXPECT_EQ(sizeList(), (QStringList{"12", "15"}));
     EXPECT_EQ(labelText("Label41"), QStringLiteral("12"));
     // A font of one height lists the printer's size.
     dialog.reset();
-    state.settings.PrinterCharacteristics = QStringLiteral("Courier,10,Portrait");
+    state.settingsStore.setInMemory(
+        [](Settings& s) { s.PrinterCharacteristics = QStringLiteral("Courier,10,Portrait"); });
     open({{QStringLiteral("Courier"), true, {7}}});
     EXPECT_EQ(sizeList(), QStringList{"10"});
     EXPECT_EQ(labelText("Label41"), QStringLiteral("10"));
@@ -276,7 +281,8 @@ TEST_F(PrefDialogTest, OkKeepsTheStoredPrinterSizeWhenTheReportPageWasNotTouched
         {"Courier,12,Portrait", "12"},
     };
     for (const auto& c : cases) {
-        state.settings.PrinterCharacteristics = QString::fromLatin1(c.stored);
+        state.settingsStore.setInMemory(
+            [&](Settings& s) { s.PrinterCharacteristics = QString::fromLatin1(c.stored); });
         open();
         const QString size = QString::fromLatin1(c.stored).section(QLatin1Char(','), 1, 1);
         EXPECT_EQ(labelText("Label41"), size) << c.stored;
@@ -288,7 +294,8 @@ TEST_F(PrefDialogTest, OkKeepsTheStoredPrinterSizeWhenTheReportPageWasNotTouched
         dialog.reset();
     }
     // Choosing another font lists its sizes afresh and picks 12.
-    state.settings.PrinterCharacteristics = QStringLiteral("Courier,15,Portrait");
+    state.settingsStore.setInMemory(
+        [](Settings& s) { s.PrinterCharacteristics = QStringLiteral("Courier,15,Portrait"); });
     open();
     auto* fonts = find<QListWidget>("List1");
     fonts->addItem(QStringLiteral("Courier New"));
@@ -313,9 +320,11 @@ TEST_F(PrefDialogTest, TypedCountryIsKeptAsTyped) {
 TEST_F(PrefDialogTest, ExtraFieldThisDatabaseLacksKeepsItsSettings) {
     // Chosen in another database, whose third extra field this one does not
     // use (here only fields 1 and 10 are in use).
-    state.settings.DisplayField1 = QStringLiteral("Extra Field 3");
-    state.settings.DisplayField3 = QStringLiteral("Extra Field 10");
-    state.settings.SortSequence = QStringLiteral("Extra_Field_3");
+    state.settingsStore.setInMemory([](Settings& s) {
+        s.DisplayField1 = QStringLiteral("Extra Field 3");
+        s.DisplayField3 = QStringLiteral("Extra Field 10");
+        s.SortSequence = QStringLiteral("Extra_Field_3");
+    });
     open();
     EXPECT_EQ(find<QComboBox>("Combo2")->currentText(), QStringLiteral("Extra Field 3"));
     EXPECT_EQ(find<QComboBox>("Combo4")->currentText(), QStringLiteral("Account"));

@@ -29,9 +29,11 @@ protected:
         MainWindowTest::SetUp();
         if (HasFatalFailure())
             return;
-        state.settings.NameFormat = QStringLiteral("1111");
-        state.settings.AddressFormat = QStringLiteral("1110");
-        state.settings.Country = QStringLiteral("UK");
+        state.settingsStore.setInMemory([](Settings& s) {
+            s.NameFormat = QStringLiteral("1111");
+            s.AddressFormat = QStringLiteral("1110");
+            s.Country = QStringLiteral("UK");
+        });
         window->commands.showMailMerge = [this] {
             MMergeDialog::run(ops(), dialogs, window.get());
         };

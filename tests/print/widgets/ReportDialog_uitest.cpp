@@ -31,8 +31,10 @@ class ReportDialogTest : public ReportTest {
 protected:
     void SetUp() override {
         ReportTest::SetUp();
-        state.settings.Country = QStringLiteral("UK");
-        state.settings.PrinterCharacteristics = QStringLiteral("Courier,12,Portrait");
+        state.settingsStore.setInMemory([](Settings& s) {
+            s.Country = QStringLiteral("UK");
+            s.PrinterCharacteristics = QStringLiteral("Courier,12,Portrait");
+        });
         state.openPrintSurface = [this](const QString& name) -> std::unique_ptr<PrintSurface> {
             names << name;
             return std::make_unique<KeptSurface>(&printed);
@@ -83,7 +85,9 @@ TEST_F(ReportDialogTest, LoadsItsListsAndOutputFormat) {
 // Every caption shows whole and nothing lies over it, also with a long
 // printer font name.
 TEST_F(ReportDialogTest, CaptionsShowWholeAndUncovered) {
-    state.settings.PrinterCharacteristics = QStringLiteral("DejaVu Sans Mono,12,Landscape");
+    state.settingsStore.setInMemory([](Settings& s) {
+        s.PrinterCharacteristics = QStringLiteral("DejaVu Sans Mono,12,Landscape");
+    });
     ReportDialog dialog(*ops);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));

@@ -56,7 +56,8 @@ protected:
         QFile dirs(configHome() + QStringLiteral("/user-dirs.dirs"));
         ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
         dirs.write("XDG_DOCUMENTS_DIR=\"" + documents.toUtf8() + "\"\n");
-        state.settings.PrinterCharacteristics = QStringLiteral("Courier,12,Portrait");
+        state.settingsStore.setInMemory(
+            [](Settings& s) { s.PrinterCharacteristics = QStringLiteral("Courier,12,Portrait"); });
     }
 
     // Lines under the header of one page, as the surface measures them.
@@ -139,9 +140,11 @@ TEST_F(ReportPdfTest, ThreePageReportAsPdf) {
 // and takes landscape; the telephone numbers are then on the paper.
 TEST_F(ReportPdfTest, DefaultListingNamesTheColumnsPastThePageAndPrintsThemInLandscape) {
     addPeople(3);
-    state.settings.DisplayField1 = QStringLiteral("Full Name");
-    state.settings.DisplayField2 = QStringLiteral("Company Name");
-    state.settings.DisplayField3 = QStringLiteral("Telephone");
+    state.settingsStore.setInMemory([](Settings& s) {
+        s.DisplayField1 = QStringLiteral("Full Name");
+        s.DisplayField2 = QStringLiteral("Company Name");
+        s.DisplayField3 = QStringLiteral("Telephone");
+    });
     QtPrintSurface surface(QStringLiteral("Record Listing"), QtPrintSurface::Mode::Direct);
     prompter.setNextAnswer(Answer::Yes); // the landscape offer
     RunReport(*ops, surface, recordListingRequest(*ops));

@@ -29,8 +29,10 @@ protected:
         TestEnv::SetUp();
         state.DatabaseFolder = dbFolder();
         state.UserLockName = QStringLiteral("alice");
-        state.settings.SortSequence = QStringLiteral("Surname");
-        state.settings.Country = QStringLiteral("USA");
+        state.settingsStore.setInMemory([](Settings& s) {
+            s.SortSequence = QStringLiteral("Surname");
+            s.Country = QStringLiteral("USA");
+        });
         state.endProgram = [this](int code) { endedWith = code; };
         dialogs.createDialog = [](AppState& s, ExtraFieldsMode) {
             s.extraFields = {};

@@ -29,9 +29,11 @@ protected:
     void SetUp() override {
         MainWindowTest::SetUp();
         // The columns the settings file gives by default.
-        state.settings.DisplayField1 = QStringLiteral("Full Name");
-        state.settings.DisplayField2 = QStringLiteral("Company Name");
-        state.settings.DisplayField3 = QStringLiteral("Telephone");
+        state.settingsStore.setInMemory([](Settings& s) {
+            s.DisplayField1 = QStringLiteral("Full Name");
+            s.DisplayField2 = QStringLiteral("Company Name");
+            s.DisplayField3 = QStringLiteral("Telephone");
+        });
     }
     // Stores records straight into the file, as another program would, and
     // lets the window read the counters again.

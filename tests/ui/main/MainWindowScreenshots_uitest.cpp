@@ -25,9 +25,11 @@ TEST_F(MainWindowTest, Screenshots) {
     if (dir.isEmpty())
         GTEST_SKIP() << "set QUILLBOX_SCREENSHOTS to a folder";
     QDir().mkpath(dir);
-    state.settings.DisplayField1 = QStringLiteral("Full Name");
-    state.settings.DisplayField2 = QStringLiteral("Company Name");
-    state.settings.DisplayField3 = QStringLiteral("Telephone");
+    state.settingsStore.setInMemory([](Settings& s) {
+        s.DisplayField1 = QStringLiteral("Full Name");
+        s.DisplayField2 = QStringLiteral("Company Name");
+        s.DisplayField3 = QStringLiteral("Telephone");
+    });
     auto save = [&](const QPixmap& p, const char* name) {
         ASSERT_TRUE(p.save(dir + QLatin1Char('/') + QString::fromLatin1(name)));
     };
@@ -96,8 +98,7 @@ TEST_F(MainWindowTest, Screenshots) {
     QTest::mouseClick(window->toolbar()->button(ToolId::Details), Qt::LeftButton);
 
     // A tooltip over the find button, drawn where it shows on the screen.
-    state.settings.AddressFormat = QStringLiteral("1111");
-    window->setTooltipsEnabled(true);
+    state.settingsStore.setInMemory([](Settings& s) { s.AddressFormat = QStringLiteral("1111"); });
     QWidget* find = window->toolbar()->button(ToolId::Find);
     QCursor::setPos(find->mapToGlobal(QPoint(8, 10)));
     QTest::mouseMove(find, QPoint(8, 10));

@@ -162,8 +162,7 @@ TEST_F(MainWindowToolbarTest, TheWindowShowsWhatTheCommandsAndTheListBuildDid) {
 }
 
 TEST_F(MainWindowToolbarTest, TooltipShowsOverAButtonAndGoesOverAGap) {
-    state.settings.AddressFormat = QStringLiteral("1111");
-    window->setTooltipsEnabled(true);
+    state.settingsStore.setInMemory([](Settings& s) { s.AddressFormat = QStringLiteral("1111"); });
     ToolTipController* tips = window->tooltips();
     const auto moveTo = [](QWidget* w, QPoint at = QPoint(6, 7)) {
         QCursor::setPos(w->mapToGlobal(at));
@@ -188,8 +187,7 @@ TEST_F(MainWindowToolbarTest, TooltipShowsOverAButtonAndGoesOverAGap) {
     ASSERT_TRUE(QTest::qWaitFor(tipShown, 5000));
     moveTo(child("Label3"));
     EXPECT_FALSE(tipShown());
-    state.settings.AddressFormat = QStringLiteral("1110");
-    window->setTooltipsEnabled(false);
+    state.settingsStore.setInMemory([](Settings& s) { s.AddressFormat = QStringLiteral("1110"); });
     moveTo(window->toolbar()->button(ToolId::Find));
     QTest::qWait(ToolTipController::DelayMs + 300);
     EXPECT_FALSE(tipShown());

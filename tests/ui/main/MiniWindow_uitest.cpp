@@ -48,10 +48,10 @@ TEST_F(MiniWindowTest, AreasRestoreCloseAndDrag) {
 }
 
 TEST_F(MiniWindowTest, AlwaysOnTopFollowsTheSetting) {
-    state.settings.AlwaysOnTop = 1;
+    state.settingsStore.setInMemory([](Settings& s) { s.AlwaysOnTop = 1; });
     MiniWindow onTop(state);
     EXPECT_TRUE(onTop.windowFlags() & Qt::WindowStaysOnTopHint);
-    state.settings.AlwaysOnTop = 0;
+    state.settingsStore.setInMemory([](Settings& s) { s.AlwaysOnTop = 0; });
     MiniWindow plain(state);
     EXPECT_FALSE(plain.windowFlags() & Qt::WindowStaysOnTopHint);
 }

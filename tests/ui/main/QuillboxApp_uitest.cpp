@@ -1,8 +1,8 @@
-#include "app/IniFile.h"
 #include "data/Card.h"
 #include "data/RecordOperations.h"
 #include "data/Schema.h"
 #include "engine/Database.h"
+#include "support/IniValues.h"
 #include "support/ModalDriver.h"
 #include "support/PeerProcess.h"
 #include "support/TestEnv.h"
@@ -20,6 +20,8 @@
 #include <QTest>
 
 using namespace qb;
+using test::ReadIniValue;
+using test::WriteIniValue;
 
 // The program's life driven in-process: start-up, E&xit and the close of the
 // main window, with a real database file and settings file.

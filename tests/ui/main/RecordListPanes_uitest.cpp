@@ -104,9 +104,11 @@ class RecordListPanesTest : public RecordTest {
 protected:
     void SetUp() override {
         RecordTest::SetUp();
-        state.settings.DisplayField1 = QStringLiteral("Full Name");
-        state.settings.DisplayField2 = QStringLiteral("Company Name");
-        state.settings.DisplayField3 = QStringLiteral("Telephone");
+        state.settingsStore.setInMemory([](Settings& s) {
+            s.DisplayField1 = QStringLiteral("Full Name");
+            s.DisplayField2 = QStringLiteral("Company Name");
+            s.DisplayField3 = QStringLiteral("Telephone");
+        });
         state.listBuildState = 0;
         window = std::make_unique<ListViewWindow>(state);
         width = RecordListPanes::textWidthInTwips(RecordListPanes::measuringFont());

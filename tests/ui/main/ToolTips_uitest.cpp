@@ -23,7 +23,8 @@ namespace {
 class ToolTipsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        state.settings.AddressFormat = QStringLiteral("1111");
+        state.settingsStore.setInMemory(
+            [](Settings& s) { s.AddressFormat = QStringLiteral("1111"); });
         window = std::make_unique<QWidget>();
         auto* column = new QVBoxLayout(window.get());
         toolbar = new MainToolbar(state, window.get());
@@ -136,18 +137,18 @@ TEST_F(ToolTipsTest, AControlReportingNothingLeavesTheTooltipShown) {
 }
 
 TEST_F(ToolTipsTest, TheSwitchIsTheFourthCharacterOfAddressFormat) {
-    state.settings.AddressFormat = QStringLiteral("1110");
+    state.settingsStore.setInMemory([](Settings& s) { s.AddressFormat = QStringLiteral("1110"); });
     moveTo(button(ToolId::Find));
     EXPECT_FALSE(tips->delayTimer()->isActive());
     tips->ShowTooltip(QStringLiteral("Find A Record"));
     EXPECT_FALSE(tipShown());
 
-    state.settings.AddressFormat = QStringLiteral("0001");
+    state.settingsStore.setInMemory([](Settings& s) { s.AddressFormat = QStringLiteral("0001"); });
     moveTo(button(ToolId::Next));
     ASSERT_TRUE(waitForTip());
     EXPECT_EQ(frmHelp()->text(), QStringLiteral("Move To Next Record"));
     // Switched off in the preferences: hidden at once.
-    state.settings.AddressFormat = QStringLiteral("0000");
+    state.settingsStore.setInMemory([](Settings& s) { s.AddressFormat = QStringLiteral("0000"); });
     tips->switchChanged();
     EXPECT_FALSE(tipShown());
 }

@@ -68,16 +68,4 @@ private:
 // (~/.config/quillbox/Quillbox.ini when XDG_CONFIG_HOME is unset).
 QString settingsFilePath();
 
-// One key read from the file: the file is read for this one value.
-QString ReadIniValue(const QString& section, const QString& key,
-                     const QString& file = settingsFilePath());
-
-// One key written: the file is read, changed and saved. Returns false when
-// the file could not be written; the old file is then left as it was.
-bool WriteIniValue(const QString& section, const QString& key, const QString& value,
-                   const QString& file = settingsFilePath());
-
-// The message that tells the user that the settings could not be saved.
-QString settingsNotSavedText(const IniFile& file);
-
 } // namespace qb

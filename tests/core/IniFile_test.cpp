@@ -1,4 +1,4 @@
-#include "app/IniFile.h"
+#include "support/IniValues.h"
 #include "support/SmallTmpfs.h"
 #include "support/TestEnv.h"
 
@@ -6,6 +6,8 @@
 #include <QFile>
 
 using namespace qb;
+using test::ReadIniValue;
+using test::WriteIniValue;
 
 class IniFileTest : public test::TestEnv {
 protected:

@@ -1,4 +1,4 @@
-#include "app/IniFile.h"
+#include "core/IniFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -242,28 +242,6 @@ QString settingsFilePath() {
     if (base.isEmpty())
         base = QDir::homePath() + QLatin1String("/.config");
     return base + QLatin1String("/quillbox/Quillbox.ini");
-}
-
-QString ReadIniValue(const QString& section, const QString& key, const QString& file) {
-    IniFile ini(file);
-    ini.load();
-    return ini.value(section, key);
-}
-
-bool WriteIniValue(const QString& section, const QString& key, const QString& value,
-                   const QString& file) {
-    IniFile ini(file);
-    if (!ini.load())
-        return false;
-    if (!ini.setValue(section, key, value))
-        return false;
-    return !ini.isModified() || ini.save();
-}
-
-QString settingsNotSavedText(const IniFile& file) {
-    return QStringLiteral("Unable To Save The Quillbox Settings In\n%1\n(%2).\n"
-                          "The Settings File Has Been Left As It Was.")
-        .arg(file.path(), file.errorString());
 }
 
 } // namespace qb
