@@ -4,6 +4,7 @@
 #include "core/AppState.h"
 #include "core/Hourglass.h"
 #include "data/Card.h"
+#include "data/ContactReader.h"
 #include "data/OutputFileCheck.h"
 #include "data/RecordOperations.h"
 #include "data/ReportError.h"
@@ -60,14 +61,16 @@ QString MailMergeHeaderLine(const AddressFormat& format) {
 }
 
 QStringList MailMergeValues(const NameFormat& name, const AddressFormat& address,
-                            const QString& home, const ContactText& c) {
+                            const QString& home, const Contact& c) {
     QStringList values;
     values << FormatName(name, c);
     if (address.company)
-        values << c.company;
+        values << c[Contact::CompanyName];
     values << AddressValues(address, c);
-    if (address.country)
-        values << (c.country.isEmpty() || IsHomeCountry(home, c.country) ? QString() : c.country);
+    if (address.country) {
+        const QString& country = c[Contact::Country];
+        values << (country.isEmpty() || IsHomeCountry(home, country) ? QString() : country);
+    }
     return values;
 }
 
@@ -120,8 +123,8 @@ MailMergeOutcome CreateMailMergeFile(RecordOperations& ops, const MailMergeReque
             return MailMergeOutcome::Failed;
         }
         // Only the fields a line is made of are read.
-        total = ops.RequeryForOutput(ContactText::columns());
-        const ContactReader reader(*rs);
+        total = ops.RequeryForOutput(Contact::columns(NameAndAddressFields()));
+        const ContactReader reader(*rs, NameAndAddressFields());
 
         if (request.style == MailMergeStyle::WordForWindows) {
             file.writeValue(MailMergeHeaderLine(addressFormat));
@@ -129,7 +132,7 @@ MailMergeOutcome CreateMailMergeFile(RecordOperations& ops, const MailMergeReque
         }
         qint64 written = 0;
         for (rs->MoveFirst(); !rs->isEOF() && !file.failed(); rs->MoveNext()) {
-            ContactText c;
+            Contact c;
             try {
                 c = reader.read();
             } catch (const EngineError& e) {
