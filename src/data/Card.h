@@ -1,7 +1,6 @@
 #pragma once
 
 #include "data/Contact.h"
-#include "data/ToolId.h"
 
 #include <QString>
 #include <array>
@@ -49,8 +48,6 @@ public:
     void show(const Contact& contact);
     void clear();
 
-    // Hides the held-down picture of a toolbar button.
-    virtual void hidePressedPicture(ToolId /*button*/) {}
     // Focuses the first box of the visible panel.
     virtual void focusFirstBox() {}
     // Colours the alphabet tabs for tab index 0..26 (26 is "Other").

@@ -67,8 +67,7 @@ void RecordOperations::ShowCurrentRecord() {
         if (!releaseClaim(&reason))
             state_.prompter->notify(QStringLiteral("Unable to release the record shown before.\n") +
                                     reason);
-        state_.RecordClaimed = false;
-        claimedNumber_ = 0;
+        endClaim();
     }
     rememberDisplayed(newNumber, stored.values());
     card_.setLabel22(number);
@@ -132,6 +131,16 @@ bool RecordOperations::isOtherHolder(const QString& holder) const {
     return !holder.isEmpty() && holder.compare(state_.UserLockName, Qt::CaseInsensitive) != 0;
 }
 
+void RecordOperations::holdClaim(int number) {
+    state_.RecordClaimed = true;
+    claimedNumber_ = number;
+}
+
+void RecordOperations::endClaim() {
+    state_.RecordClaimed = false;
+    claimedNumber_ = 0;
+}
+
 void RecordOperations::showLockedBy(const QString& holder) {
     state_.prompter->notify(QStringLiteral("This record is currently locked by ") + holder +
                             QStringLiteral(".\nNo modifications are allowed."));
@@ -139,8 +148,7 @@ void RecordOperations::showLockedBy(const QString& holder) {
 
 void RecordOperations::recordGone() {
     // The claim went with the deleted row.
-    state_.RecordClaimed = false;
-    claimedNumber_ = 0;
+    endClaim();
     state_.prompter->notify(RecordDeletedByOther);
     ShowCurrentRecord();
 }
@@ -171,8 +179,7 @@ void RecordOperations::clearCard() {
             state_.prompter->notify(QStringLiteral("Unable to release the record shown before.\n") +
                                     reason);
     }
-    state_.RecordClaimed = false;
-    claimedNumber_ = 0;
+    endClaim();
     displayedNumber_ = 0;
     card_.clear();
 }
