@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/IniFile.h"
 #include "core/NumericValue.h"
+#include "data/Contact.h"
 
 namespace qb {
 
@@ -65,7 +66,7 @@ void readStartupSettings(AppState& state, const QString& currentFolder, const St
 
         s.AddressFormat = readSettingOrDefault(ini, key::AddressFormat, QStringLiteral("1110"));
         s.NameFormat = readSettingOrDefault(ini, key::NameFormat, QStringLiteral("1111"));
-        s.SortSequence = readSettingOrDefault(ini, key::SortSequence, QStringLiteral("Surname"));
+        s.SortSequence = readSettingOrDefault(ini, key::SortSequence, Contact::column(Contact::Surname));
         s.SearchDisplay = int(numericValue(ini.value(key::Section, key::SearchDisplay)));
         if (s.SearchDisplay == 0)
             ini.setValue(key::Section, key::SearchDisplay, QStringLiteral("0"));

@@ -57,6 +57,18 @@ int cardIndexOfColumn(const QString& column) {
     return -1;
 }
 
+Contact Card::contact() const {
+    Contact c;
+    for (int i = 0; i < CardFieldCount; ++i)
+        c.setAt(i, text(i));
+    return c;
+}
+
+void Card::show(const Contact& contact) {
+    for (int i = 0; i < CardFieldCount; ++i)
+        setText(i, contact.at(i));
+}
+
 void Card::clear() {
     setLabel22(QString());
     for (int i = 0; i < CardFieldCount; ++i)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Contact.h"
+
 #include <QString>
 #include <array>
 
@@ -13,10 +15,11 @@ struct CardField {
     int maxLength;
 };
 
-constexpr int CardFieldCount = 27;
+constexpr int CardFieldCount = Contact::FieldCount;
 
 // The 27 boxes in box order: Text2 ... Text18, then Text23 ... Text32.
-// (Company_Telephone is Text16 and Company_Name Text17.)
+// (Company_Telephone is Text16 and Company_Name Text17.) The one list of the
+// record's column names; box i shows Contact::Field i.
 const std::array<CardField, CardFieldCount>& cardFields();
 // Index into cardFields() of a box name ("Text4") or column ("Surname"), -1 if none.
 int cardIndexOfBox(const QString& box);
@@ -40,6 +43,9 @@ public:
     virtual void setLabel22(const QString& number) = 0;
 
     QString textOf(const QString& column) const { return text(cardIndexOfColumn(column)); }
+    // The contact the boxes hold, and showing one in them.
+    Contact contact() const;
+    void show(const Contact& contact);
     void clear();
 
     // Focuses the first box of the visible panel.

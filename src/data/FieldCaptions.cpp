@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "data/Card.h"
+#include "data/Contact.h"
 #include "data/RecordOperations.h"
 #include "engine/TrimBlanks.h"
 
@@ -10,7 +11,7 @@ namespace qb {
 namespace {
 
 bool isExtraColumn(const char* column) {
-    return QLatin1String(column).startsWith(QLatin1String("Extra_Field_"));
+    return cardIndexOfColumn(QLatin1String(column)) >= Contact::ExtraField1;
 }
 
 // The caption of a data column as the windows write it: "_" read as blanks.
@@ -42,7 +43,7 @@ QString SpacesToUnderscores(const QString& text) {
 }
 
 QString ExtraFieldColumnName(int n) {
-    return QStringLiteral("Extra_Field_%1").arg(n);
+    return Contact::column(Contact::extraField(n));
 }
 
 bool ExtraFieldInUse(const QString& caption) {
@@ -189,9 +190,9 @@ int ColumnWidth(const QString& column, const HeaderRow& header) {
 }
 
 int ImportedColumnWidth(const QString& column, const HeaderRow& header) {
-    if (column == QLatin1String("Initials"))
+    if (column == Contact::column(Contact::Initials))
         return 3;
-    if (column == QLatin1String("Comments"))
+    if (column == Contact::column(Contact::Comments))
         return 5000;
     return ColumnWidth(column, header);
 }

@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/DialogHost.h"
 #include "core/Hourglass.h"
+#include "data/Contact.h"
 #include "data/CreateAddressDatabase.h"
 #include "data/HeaderCounters.h"
 #include "data/ReportError.h"
@@ -139,7 +140,7 @@ HeaderRow readHeader(Database& db) {
 } // namespace
 
 QString mainRecordsetSql(const QString& sortSequence, const QStringList& recordsColumns) {
-    QString field = QStringLiteral("Surname");
+    QString field = Contact::column(Contact::Surname);
     const QString wanted = sortSequence.trimmed();
     for (const QString& column : recordsColumns) {
         if (column.compare(wanted, Qt::CaseInsensitive) == 0) {

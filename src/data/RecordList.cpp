@@ -303,7 +303,7 @@ void RecordList::jumpInRecordView(const QString& letter) {
     // surname, as the main recordset does.
     int sortIndex = cardIndexOfColumn(state_.settings.SortSequence.trimmed());
     if (sortIndex < 0)
-        sortIndex = cardIndexOfColumn(QStringLiteral("Surname"));
+        sortIndex = Contact::Surname;
     const QString sort = QLatin1String(cardFields()[sortIndex].column);
 
     // The first character, upper-cased, of the sort value of the record on

@@ -1,6 +1,7 @@
 #include "data/RecordListFormat.h"
 
 #include "core/AppState.h"
+#include "data/Contact.h"
 #include "data/FieldCaptions.h"
 #include "data/ListLineText.h"
 #include "data/RecordListLines.h"
@@ -43,8 +44,9 @@ ListColumn::ListColumn(const QString& column, const HeaderRow& header, const QSt
     };
     if (column == FullName) {
         kind_ = Kind::FullName;
-        index_ = {indexOf(QStringLiteral("Surname")), indexOf(QStringLiteral("Title")),
-                  indexOf(QStringLiteral("First_Name"))};
+        index_ = {indexOf(Contact::column(Contact::Surname)),
+                  indexOf(Contact::column(Contact::Title)),
+                  indexOf(Contact::column(Contact::FirstName))};
         return;
     }
     const QString extra = ExtraFieldColumnForCaption(column, header);
@@ -79,7 +81,7 @@ QString ListColumn::cellText(std::span<const QVariant> row) const {
 QStringList ListColumn::fields() const {
     switch (kind_) {
     case Kind::FullName:
-        return {QStringLiteral("Surname"), QStringLiteral("Title"), QStringLiteral("First_Name")};
+        return Contact::columns({Contact::Surname, Contact::Title, Contact::FirstName});
     case Kind::Field:
         return {field_};
     case Kind::None:

@@ -47,12 +47,12 @@ QString StripApostrophes(const QString& text) {
 }
 
 void RecordOperations::ShowCurrentRecord() {
-    std::array<QString, CardFieldCount> texts;
+    Contact stored;
     QString number;
     try {
         number = storedText(QStringLiteral("Record_Number"));
-        for (int i = 0; i < CardFieldCount; ++i)
-            texts[i] = storedText(QLatin1String(cardFields()[i].column));
+        for (const Contact::Field f : Contact::allFields())
+            stored[f] = storedText(Contact::column(f));
     } catch (const EngineError&) {
         // No current row (an empty set, past an end, or a row another user
         // deleted): the card becomes an empty new record.
@@ -69,17 +69,16 @@ void RecordOperations::ShowCurrentRecord() {
                                     reason);
         endClaim();
     }
-    rememberDisplayed(newNumber, texts);
+    rememberDisplayed(newNumber, stored.values());
     card_.setLabel22(number);
     // The table order of the card: Company_Telephone before Company_Name,
     // then Comments, then the extra fields.
-    for (int i = 0; i < CardFieldCount; ++i)
-        card_.setText(i, texts[i]);
+    card_.show(stored);
 
     int sortIndex = cardIndexOfColumn(state_.settings.SortSequence.trimmed());
     if (sortIndex < 0)
-        sortIndex = cardIndexOfColumn(QStringLiteral("Surname"));
-    card_.HighlightAlphabetTab(AlphabetTabIndex(texts[sortIndex]));
+        sortIndex = Contact::Surname;
+    card_.HighlightAlphabetTab(AlphabetTabIndex(stored.at(sortIndex)));
 }
 
 bool RecordOperations::FormHasData() const {

@@ -1,6 +1,7 @@
 #include "data/Schema.h"
 
 #include "core/ListedText.h"
+#include "data/Contact.h"
 #include "engine/WriteTransaction.h"
 
 #include "engine/Database.h"
@@ -67,27 +68,16 @@ void createAddressSchema(Database& db, const std::array<ExtraFieldDefinition, 10
 }
 
 QStringList recordsColumnNames() {
-    QStringList names = {QStringLiteral("Record_Number"),
-                         QStringLiteral("Title"),
-                         QStringLiteral("First_Name"),
-                         QStringLiteral("Surname"),
-                         QStringLiteral("Initials"),
-                         QStringLiteral("Address_Line_1"),
-                         QStringLiteral("Address_Line_2"),
-                         QStringLiteral("Address_Line_3"),
-                         QStringLiteral("Suburb"),
-                         QStringLiteral("State"),
-                         QStringLiteral("Postcode"),
-                         QStringLiteral("Country"),
-                         QStringLiteral("Telephone"),
-                         QStringLiteral("Fax"),
-                         QStringLiteral("Mobile_Telephone"),
-                         QStringLiteral("Company_Name"),
-                         QStringLiteral("Company_Telephone"),
-                         QStringLiteral("Comments"),
-                         QStringLiteral("Locked_Flag")};
-    for (int n = 1; n <= 10; ++n)
-        names << QStringLiteral("Extra_Field_%1").arg(n);
+    // The table's own order: Company_Name before Company_Telephone, and
+    // Locked_Flag before the extra fields.
+    QStringList names{QStringLiteral("Record_Number")};
+    for (const Contact::Field f : Contact::allFields())
+        if (f < Contact::CompanyTelephone)
+            names << Contact::column(f);
+    names << Contact::columns({Contact::CompanyName, Contact::CompanyTelephone, Contact::Comments})
+          << QStringLiteral("Locked_Flag");
+    for (int n = 1; n <= Contact::ExtraFieldCount; ++n)
+        names << Contact::column(Contact::extraField(n));
     return names;
 }
 

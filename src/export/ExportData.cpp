@@ -2,7 +2,8 @@
 
 #include "core/AnsiTextFile.h"
 #include "core/AppState.h"
-#include "data/Card.h"
+#include "data/Contact.h"
+#include "data/ContactReader.h"
 #include "data/FieldCaptions.h"
 #include "data/LayoutEntries.h"
 #include "data/OutputRun.h"
@@ -41,9 +42,10 @@ OutputField outputField(const QString& caption, const QString& country, const He
 
 QString fieldValue(const Recordset& rs, const OutputField& f) {
     if (f.target.isFullName())
-        return ExportFullname(
-            rs.text(QStringLiteral("Title")), rs.text(QStringLiteral("First_Name")),
-            rs.text(QStringLiteral("Surname")), rs.text(QStringLiteral("Company_Name")));
+        return ExportFullname(rs.text(Contact::column(Contact::Title)),
+                              rs.text(Contact::column(Contact::FirstName)),
+                              rs.text(Contact::column(Contact::Surname)),
+                              rs.text(Contact::column(Contact::CompanyName)));
     if (f.target.isColumn())
         return rs.text(f.target.column);
     return QString();
@@ -63,44 +65,33 @@ bool wholeRecords(ExportFormat format) {
     return format == ExportFormat::VCard || format == ExportFormat::Csv;
 }
 
-// The columns a whole-record format writes: every data column but the
-// extra fields not in use.
-QStringList wholeRecordColumns(const HeaderRow& header) {
-    QStringList columns;
-    for (const CardField& field : cardFields()) {
-        const QString column = QLatin1String(field.column);
-        const int extra =
-            column.startsWith(QLatin1String("Extra_Field_")) ? column.mid(12).toInt() : 0;
+// The fields a whole-record format writes: every field but the extra fields
+// not in use.
+QList<Contact::Field> wholeRecordFields(const HeaderRow& header) {
+    QList<Contact::Field> fields;
+    for (const Contact::Field field : Contact::allFields()) {
+        const int extra = Contact::extraFieldNumber(field);
         if (extra == 0 || ExtraFieldInUse(header.XF[extra - 1]))
-            columns << column;
+            fields << field;
     }
-    return columns;
+    return fields;
 }
 
 // One record in a whole-record format; false when every value is blank.
+// `captions` are those of `fields`.
 bool writeWholeRecord(AnsiTextFile& file, ExportFormat format, const Recordset& rs,
-                      const QStringList& columns, const QStringList& captions) {
-    QStringList values;
-    bool anyValue = false;
-    for (const QString& column : columns) {
-        values << rs.text(column);
-        anyValue = anyValue || !values.last().trimmed().isEmpty();
-    }
-    if (!anyValue)
+                      const QList<Contact::Field>& fields, const QStringList& captions) {
+    const Contact contact = ContactReader(rs, fields).read();
+    if (contact.isBlank())
         return false;
     if (format == ExportFormat::Csv) {
+        QStringList values;
+        for (const Contact::Field field : fields)
+            values << contact[field];
         file.writeValue(CsvLine(values));
         return true;
     }
-    QHash<QString, QString> fields;
-    QList<std::pair<QString, QString>> captioned;
-    for (qsizetype i = 0; i < columns.size(); ++i) {
-        if (columns[i].startsWith(QLatin1String("Extra_Field_")))
-            captioned.append({captions[i], values[i]});
-        else
-            fields.insert(columns[i], values[i]);
-    }
-    file.writeRaw(WriteVCard(fields, captioned).constData());
+    file.writeRaw(WriteVCard(contact, fields, captions).constData());
     return true;
 }
 
@@ -108,12 +99,12 @@ bool writeWholeRecord(AnsiTextFile& file, ExportFormat format, const Recordset& 
 
 QString ExportFullname(const QString& title, const QString& firstName, const QString& surname,
                        const QString& company) {
-    QStringList parts;
-    for (const QString& p : {title.trimmed(), firstName.trimmed(), surname.trimmed()}) {
-        if (!p.isEmpty())
-            parts << p;
-    }
-    return parts.isEmpty() ? company.trimmed() : parts.join(QLatin1Char(' '));
+    Contact c;
+    c[Contact::Title] = title;
+    c[Contact::FirstName] = firstName;
+    c[Contact::Surname] = surname;
+    c[Contact::CompanyName] = company;
+    return c.fullName();
 }
 
 int ExportFieldWidth(const QString& caption, const QString& country, const HeaderRow& header) {
@@ -130,10 +121,11 @@ OutputOutcome ExportData(RecordOperations& ops, const ExportRequest& request) {
     if (request.layout.isEmpty() && !wholeRecords(request.format))
         run.refusal = exporttext::NoFields;
     run.write = [&](AnsiTextFile& file, Recordset& rs, qint64 total) {
-        const QStringList columns = wholeRecordColumns(state.header);
+        const QList<Contact::Field> columns = wholeRecordFields(state.header);
         QStringList captions;
-        for (const QString& column : columns)
-            captions << CaptionForColumn(column, state.settings.Country, state.header);
+        for (const Contact::Field column : columns)
+            captions << CaptionForColumn(Contact::column(column), state.settings.Country,
+                                         state.header);
         if (request.format == ExportFormat::Csv) {
             file.writeRaw("\xEF\xBB\xBF");
             file.writeValue(CsvLine(captions));

@@ -1,28 +1,17 @@
 #pragma once
 
+#include "data/Contact.h"
+
 #include <QByteArray>
-#include <QHash>
 #include <QList>
-#include <QString>
-#include <utility>
+#include <QStringList>
 
 namespace qb {
 
-// One record as a vCard 4.0 (RFC 6350) in UTF-8, lines ended by CR LF and
-// folded at 75 octets (never inside a character). `fields` holds the values
-// of the record's columns ("Title", "First_Name" ... "Comments"); `captioned`
-// the extra fields in use as caption and value. Written: FN (the full name,
-// the company when there is none), N (surname; first name; the initials one
-// letter a middle name; title), ORG, one ADR (the three address lines as the
-// street's lines, suburb, state, postcode, country), TEL for telephone
-// (home), fax, mobile (cell) and company telephone (work), NOTE (comments)
-// and an X-QUILLBOX-FIELD ("caption;value") for each extra field holding a
-// value. Empty values are left out; ReadVCards reads every field back.
-QByteArray WriteVCard(const QHash<QString, QString>& fields,
-                      const QList<std::pair<QString, QString>>& captioned);
-
-// A text value escaped for a vCard: "\" "," ";" and line breaks (CR LF, CR
-// or LF become "\n").
-QString EscapeVCardText(const QString& text);
+// One exported record as a vCard 4.0 (VCardOfContact): its contact, with the
+// extra fields among `fields` (the fields exported, `captions` their
+// captions) written under their captions.
+QByteArray WriteVCard(const Contact& contact, const QList<Contact::Field>& fields,
+                      const QStringList& captions);
 
 } // namespace qb

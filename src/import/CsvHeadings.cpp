@@ -1,6 +1,7 @@
 #include "import/CsvHeadings.h"
 
 #include "core/AppState.h"
+#include "data/Contact.h"
 #include "data/FieldCaptions.h"
 
 #include <QRegularExpression>
@@ -11,30 +12,30 @@ namespace qb {
 namespace {
 
 struct Known {
-    const char* column;
+    Contact::Field field;
     std::initializer_list<const char*> headings;
 };
 
 // Headings by the column they fill, the likeliest first. Headings are
 // matched by CaptionKey: letter case, blanks and punctuation do not count.
 const Known knownHeadings[] = {
-    {"Title", {"Name Prefix", "Prefix", "Title", "Salutation"}},
-    {"First_Name", {"Given Name", "First Name", "Forename", "First"}},
-    {"Surname", {"Family Name", "Last Name", "Surname", "Last"}},
-    {"Initials", {"Initials"}},
-    {"Company_Name",
+    {Contact::Title, {"Name Prefix", "Prefix", "Title", "Salutation"}},
+    {Contact::FirstName, {"Given Name", "First Name", "Forename", "First"}},
+    {Contact::Surname, {"Family Name", "Last Name", "Surname", "Last"}},
+    {Contact::Initials, {"Initials"}},
+    {Contact::CompanyName,
      {"Organization 1 - Name", "Organization Name", "Company", "Company Name", "Organization",
       "Organisation", "Business Name"}},
-    {"Comments", {"Notes", "Note", "Comments", "Comment"}},
-    {"Telephone",
+    {Contact::Comments, {"Notes", "Note", "Comments", "Comment"}},
+    {Contact::Telephone,
      {"Home Phone", "Primary Phone", "Phone", "Telephone", "Phone Number", "Home Telephone",
       "Other Phone"}},
-    {"Company_Telephone",
+    {Contact::CompanyTelephone,
      {"Business Phone", "Work Phone", "Company Main Phone", "Office Phone", "Business Telephone",
       "Work Telephone"}},
-    {"Mobile_Telephone",
+    {Contact::MobileTelephone,
      {"Mobile Phone", "Mobile Number", "Home Mobile", "Mobile", "Cell Phone", "Cellphone", "Cell"}},
-    {"Fax", {"Business Fax", "Fax Number", "Home Fax", "Fax", "Work Fax", "Other Fax"}},
+    {Contact::Fax, {"Business Fax", "Fax Number", "Home Fax", "Fax", "Work Fax", "Other Fax"}},
 };
 
 // E-mail headings, for the e-mail field when the database has one.
@@ -47,8 +48,9 @@ const char* const wholeNameHeadings[] = {"Name", "Display Name", "Full Name", "F
                                          "Contact Name"};
 
 // The address slots in the column order of the record.
-constexpr std::array<const char*, 7> addressColumns{
-    "Address_Line_1", "Address_Line_2", "Address_Line_3", "Suburb", "State", "Postcode", "Country"};
+constexpr std::array<Contact::Field, 7> addressFields{
+    Contact::AddressLine1, Contact::AddressLine2, Contact::AddressLine3, Contact::Suburb,
+    Contact::State,        Contact::Postcode,     Contact::Country};
 using AddressGroup = std::array<std::initializer_list<const char*>, 7>;
 const AddressGroup addressGroups[] = {
     // Business or work (Outlook, Roundcube, Thunderbird, Apple).
@@ -153,14 +155,14 @@ private:
 QString columnOfPhoneType(const QString& type) {
     const QString t = type.trimmed().toLower();
     if (t.contains(QLatin1String("fax")))
-        return QStringLiteral("Fax");
+        return Contact::column(Contact::Fax);
     if (t.contains(QLatin1String("mobile")) || t.contains(QLatin1String("cell")))
-        return QStringLiteral("Mobile_Telephone");
+        return Contact::column(Contact::MobileTelephone);
     if (t.contains(QLatin1String("work")) || t.contains(QLatin1String("business")))
-        return QStringLiteral("Company_Telephone");
+        return Contact::column(Contact::CompanyTelephone);
     if (t.contains(QLatin1String("pager")))
         return QString();
-    return QStringLiteral("Telephone");
+    return Contact::column(Contact::Telephone);
 }
 
 } // namespace
@@ -172,7 +174,7 @@ QStringList ProposeCsvCaptions(const QStringList& headings, const QStringList& f
 
     for (const Known& k : knownHeadings)
         for (const char* h : k.headings)
-            if (p.assign(p.find(h), QLatin1String(k.column)))
+            if (p.assign(p.find(h), Contact::column(k.field)))
                 break;
 
     const QString emailColumn = EmailFieldColumn(header);
@@ -211,13 +213,14 @@ QStringList ProposeCsvCaptions(const QStringList& headings, const QStringList& f
             }
     }
     if (chosen) {
-        for (size_t s = 0; s < addressColumns.size(); ++s)
+        for (size_t s = 0; s < addressFields.size(); ++s)
             for (const char* h : (*chosen)[s])
-                if (p.assign(p.find(h), QLatin1String(addressColumns[s])))
+                if (p.assign(p.find(h), Contact::column(addressFields[s])))
                     break;
     }
 
-    if (!p.columnTaken(QStringLiteral("First_Name")) && !p.columnTaken(QStringLiteral("Surname")))
+    if (!p.columnTaken(Contact::column(Contact::FirstName)) &&
+        !p.columnTaken(Contact::column(Contact::Surname)))
         for (const char* h : wholeNameHeadings)
             if (p.assign(p.find(h), FullnameCaption))
                 break;

@@ -30,24 +30,24 @@ QStringList valueLines(const QString& value) {
 
 const std::array<ExternalTarget, ExternalTargetCount>& externalTargets() {
     static const std::array<ExternalTarget, ExternalTargetCount> targets{{
-        {"Combo2", "Title", "Title", 10},
-        {"Combo3", "First Name", "First_Name", 20},
-        {"Combo4", "Surname", "Surname", 30},
-        {"Combo5", "Initials", "Initials", 3},
-        {"Combo6", "Full Name", "Fullname", 0},
-        {"Combo7", "Address Line 1", "Address_Line_1", 30},
-        {"Combo8", "Address Line 2", "Address_Line_2", 30},
-        {"Combo9", "Address Line 3", "Address_Line_3", 30},
-        {"Combo10", "Suburb", "Suburb", 20},
-        {"Combo11", "State", "State", 20},
-        {"Combo12", "Postcode", "Postcode", 20},
-        {"Combo13", "Country", "Country", 20},
-        {"Combo14", "Telephone", "Telephone", 20},
-        {"Combo15", "Facsimile", "Fax", 20},
-        {"Combo16", "Mobile Telephone", "Mobile_Telephone", 20},
-        {"Combo17", "Company Name", "Company_Name", 50},
-        {"Combo18", "Company Telephone", "Company_Telephone", 20},
-        {"Combo19", "Comments", "Comments", 5000},
+        {"Combo2", "Title", Contact::Title, 10},
+        {"Combo3", "First Name", Contact::FirstName, 20},
+        {"Combo4", "Surname", Contact::Surname, 30},
+        {"Combo5", "Initials", Contact::Initials, 3},
+        {"Combo6", "Full Name", std::nullopt, 0},
+        {"Combo7", "Address Line 1", Contact::AddressLine1, 30},
+        {"Combo8", "Address Line 2", Contact::AddressLine2, 30},
+        {"Combo9", "Address Line 3", Contact::AddressLine3, 30},
+        {"Combo10", "Suburb", Contact::Suburb, 20},
+        {"Combo11", "State", Contact::State, 20},
+        {"Combo12", "Postcode", Contact::Postcode, 20},
+        {"Combo13", "Country", Contact::Country, 20},
+        {"Combo14", "Telephone", Contact::Telephone, 20},
+        {"Combo15", "Facsimile", Contact::Fax, 20},
+        {"Combo16", "Mobile Telephone", Contact::MobileTelephone, 20},
+        {"Combo17", "Company Name", Contact::CompanyName, 50},
+        {"Combo18", "Company Telephone", Contact::CompanyTelephone, 20},
+        {"Combo19", "Comments", Contact::Comments, 5000},
     }};
     return targets;
 }
@@ -106,16 +106,15 @@ qint64 ImportExternalRows(AppState& state, ExternalSource& source, const Externa
                 const QString raw = index[t] < row.size() ? row[index[t]] : QString();
                 const QString value = StripApostrophes(raw + QLatin1Char(' '));
                 const ExternalTarget& target = targets[t];
-                const QString column = QLatin1String(target.column);
-                if (column == QLatin1String("Fullname")) {
+                if (!target.field) {
                     const FullNameParts parts = SplitFullName(value);
                     if (!parts.title.isEmpty())
-                        record.set(QStringLiteral("Title"), cut(parts.title, 10));
+                        record[Contact::Title] = cut(parts.title, 10);
                     if (!parts.firstName.isEmpty())
-                        record.set(QStringLiteral("First_Name"), cut(parts.firstName, 20));
+                        record[Contact::FirstName] = cut(parts.firstName, 20);
                     if (!parts.surname.isEmpty())
-                        record.set(QStringLiteral("Surname"), cut(parts.surname, 30));
-                } else if (column == QLatin1String("Address_Line_1") &&
+                        record[Contact::Surname] = cut(parts.surname, 30);
+                } else if (*target.field == Contact::AddressLine1 &&
                            (value.contains(QLatin1Char('\n')) ||
                             value.contains(QLatin1Char('\r')))) {
                     const QStringList lines = valueLines(value);
@@ -123,10 +122,10 @@ qint64 ImportExternalRows(AppState& state, ExternalSource& source, const Externa
                         const QString line = cut(trimBlanks(lines[l]), 30);
                         if (l > 0 && line.isEmpty() && lines.size() == l + 1)
                             break; // empty trailing text adds nothing
-                        record.set(QStringLiteral("Address_Line_%1").arg(l + 1), line);
+                        record[Contact::Field(Contact::AddressLine1 + l)] = line;
                     }
                 } else {
-                    record.set(column, cut(value, target.width));
+                    record[*target.field] = cut(value, target.width);
                 }
             }
             store.StoreImportedRecord(record);

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "data/Contact.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace qb {
 
@@ -14,12 +17,13 @@ class ExternalSource;
 // Paradox) into Records, without a screen: the window (Import_External) only
 // collects the source column chosen for each of the eighteen targets.
 
-// One mapping target: its combo box, its caption label, the column it fills
-// ("Fullname" splits the name) and the width the value is cut to.
+// One mapping target: its combo box, its caption label, the field it fills
+// (none for "Full Name", which splits the name) and the width the value is
+// cut to.
 struct ExternalTarget {
     const char* combo;
     const char* caption;
-    const char* column;
+    std::optional<Contact::Field> field;
     int width;
 };
 constexpr int ExternalTargetCount = 18;

@@ -8,7 +8,6 @@
 #include "engine/Database.h"
 #include "engine/EngineError.h"
 #include "engine/TrimBlanks.h"
-#include "import/ImportedRecord.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -68,20 +67,15 @@ ImportedRecordStore::~ImportedRecordStore() {
     rollbackBatch();
 }
 
-int ImportedRecordStore::StoreImportedRecord(const ImportedRecord& record) {
-    static const int initials = cardIndexOfColumn(QStringLiteral("Initials"));
-    static const int firstName = cardIndexOfColumn(QStringLiteral("First_Name"));
-
-    static const int comments = cardIndexOfColumn(QStringLiteral("Comments"));
-
+int ImportedRecordStore::StoreImportedRecord(const Contact& record) {
     int controlValues = 0;
     QVariantList values;
     values.reserve(CardFieldCount);
     for (int i = 0; i < CardFieldCount; ++i) {
         QString value = record.at(i);
-        if (i == initials && initials_ == Initials::FromFirstName && value.isEmpty())
-            value = record.at(firstName).left(1);
-        if (removeControlCharacters(value, i == comments))
+        if (i == Contact::Initials && initials_ == Initials::FromFirstName && value.isEmpty())
+            value = record[Contact::FirstName].left(1);
+        if (removeControlCharacters(value, i == Contact::Comments))
             ++controlValues;
         values << trimBlanks(value.left(widths_[i]));
     }

@@ -11,7 +11,7 @@ namespace qb {
 
 class AppState;
 class Database;
-class ImportedRecord;
+class Contact;
 
 // Adds imported records to Records (StoreImportedRecord). Rows go in batches:
 // the first row of a batch begins a write transaction, and every
@@ -52,7 +52,7 @@ public:
     ImportedRecordStore& operator=(const ImportedRecordStore&) = delete;
 
     // Adds the record as a new row and returns its Record_Number.
-    int StoreImportedRecord(const ImportedRecord& record);
+    int StoreImportedRecord(const Contact& record);
     // Commits the open batch, if any.
     void finish();
 

@@ -156,8 +156,7 @@ qint64 importCards(ImportTextReader& text, const QString& fileName, const AppSta
     qint64 cards = 0;
     while (reader.next(card)) {
         ++cards;
-        for (int i = 0; i < CardFieldCount; ++i)
-            record.setAt(i, card.fields.at(i));
+        static_cast<Contact&>(record) = card.fields;
         for (const auto& [caption, value] : card.captionedFields) {
             const FieldTarget target = ColumnForCaption(caption, CaptionRules::Delimited,
                                                         state.settings.Country, state.header);
@@ -165,11 +164,10 @@ qint64 importCards(ImportTextReader& text, const QString& fileName, const AppSta
                 record.set(target.column, value);
                 continue;
             }
-            QString comments = record.value(QStringLiteral("Comments"));
+            QString& comments = record[Contact::Comments];
             if (!comments.isEmpty())
                 comments += QLatin1Char('\n');
-            record.set(QStringLiteral("Comments"),
-                       comments + caption + QStringLiteral(": ") + value);
+            comments += caption + QStringLiteral(": ") + value;
         }
         record.markData();
         store(out, record, progress);
@@ -209,7 +207,7 @@ qint64 importCsvRows(ImportTextReader& text, const QStringList& captions, const 
             record.markData();
             if (field.target.isFullName()) {
                 record.setName(SplitFullName(value));
-            } else if (field.target.column == QLatin1String("Address_Line_1")) {
+            } else if (field.target.column == Contact::column(Contact::AddressLine1)) {
                 address.fill(record, value);
             } else {
                 record.set(field.target.column, value);

@@ -1,7 +1,7 @@
 #include "import/WholeAddress.h"
 
+#include "data/Contact.h"
 #include "data/PostcodePatterns.h"
-#include "import/ImportedRecord.h"
 #include "import/TextFieldCutting.h"
 
 #include <QRegularExpression>
@@ -99,40 +99,41 @@ std::optional<WholeAddressParts> SplitWholeAddress(const QString& text) {
 }
 
 WholeAddressColumn::WholeAddressColumn(const QStringList& layoutColumns) {
-    auto free = [&layoutColumns](std::initializer_list<const char*> columns) {
-        for (const char* c : columns)
-            if (layoutColumns.contains(QLatin1String(c)))
+    auto free = [&layoutColumns](std::initializer_list<Contact::Field> fields) {
+        for (const Contact::Field f : fields)
+            if (layoutColumns.contains(Contact::column(f)))
                 return false;
         return true;
     };
-    linesFree_ = free({"Address_Line_2", "Address_Line_3"});
-    townFree_ = free({"Suburb", "State", "Postcode"});
-    countryFree_ = free({"Country"});
+    linesFree_ = free({Contact::AddressLine2, Contact::AddressLine3});
+    townFree_ = free({Contact::Suburb, Contact::State, Contact::Postcode});
+    countryFree_ = free({Contact::Country});
 }
 
-void WholeAddressColumn::fill(ImportedRecord& record, const QString& value) const {
+void WholeAddressColumn::fill(Contact& record, const QString& value) const {
+    auto line = [](qsizetype l) { return Contact::Field(Contact::AddressLine1 + l); };
     if (linesFree_ && townFree_) {
         if (const std::optional<WholeAddressParts> a = SplitWholeAddress(value)) {
             QStringList lines = a->street;
             while (lines.size() > 3)
                 lines[2] += QStringLiteral(", ") + lines.takeAt(3);
             for (qsizetype l = 0; l < lines.size(); ++l)
-                record.set(QStringLiteral("Address_Line_%1").arg(l + 1), lines[l]);
-            record.set(QStringLiteral("Suburb"), a->suburb);
-            record.set(QStringLiteral("State"), a->state);
-            record.set(QStringLiteral("Postcode"), a->postcode);
+                record[line(l)] = lines[l];
+            record[Contact::Suburb] = a->suburb;
+            record[Contact::State] = a->state;
+            record[Contact::Postcode] = a->postcode;
             if (countryFree_ && !a->country.isEmpty())
-                record.set(QStringLiteral("Country"), a->country);
+                record[Contact::Country] = a->country;
             return;
         }
     }
     if (linesFree_ && (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))) {
         const QStringList lines = SplitTextLines(value);
         for (qsizetype l = 0; l < lines.size() && l < 3; ++l)
-            record.set(QStringLiteral("Address_Line_%1").arg(l + 1), lines[l]);
+            record[line(l)] = lines[l];
         return;
     }
-    record.set(QStringLiteral("Address_Line_1"), value);
+    record[Contact::AddressLine1] = value;
 }
 
 } // namespace qb

@@ -6,7 +6,7 @@
 
 namespace qb {
 
-class ImportedRecord;
+class Contact;
 
 // An address written whole, its parts parted by commas or line breaks.
 struct WholeAddressParts {
@@ -44,7 +44,7 @@ class WholeAddressColumn {
 public:
     explicit WholeAddressColumn(const QStringList& layoutColumns);
 
-    void fill(ImportedRecord& record, const QString& value) const;
+    void fill(Contact& record, const QString& value) const;
 
 private:
     bool linesFree_ = false;   // Address Line 2 and 3 not in the layout

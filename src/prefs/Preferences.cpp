@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/NumericValue.h"
+#include "data/Contact.h"
 
 namespace qb {
 
@@ -112,8 +113,8 @@ QString printerCharacteristicsText(const PrinterCharacteristics& p) {
 }
 
 QStringList sortChoices(const std::array<QString, 10>& captions) {
-    QStringList list{QStringLiteral("Surname"), QStringLiteral("Company_Name"),
-                     QStringLiteral("Postcode")};
+    QStringList list =
+        Contact::columns({Contact::Surname, Contact::CompanyName, Contact::Postcode});
     appendCaptions(list, captions);
     return list;
 }
@@ -125,7 +126,7 @@ QString sortChoiceFor(const QString& sortSequence, const std::array<QString, 10>
 
 QString sortSequenceFor(const QString& choice, const std::array<QString, 10>& captions) {
     const int n = extraFieldNumber(choice, captions);
-    return n ? QStringLiteral("Extra_Field_%1").arg(n) : choice;
+    return n ? Contact::column(Contact::extraField(n)) : choice;
 }
 
 QStringList displayFieldChoices(const std::array<QString, 10>& captions) {

@@ -2,6 +2,7 @@
 
 #include "core/AnsiTextFile.h"
 #include "core/AppState.h"
+#include "data/ContactReader.h"
 #include "data/OutputRun.h"
 #include "data/RecordOperations.h"
 #include "engine/EngineError.h"
@@ -57,14 +58,16 @@ QString MailMergeHeaderLine(const AddressFormat& format) {
 }
 
 QStringList MailMergeValues(const NameFormat& name, const AddressFormat& address,
-                            const QString& home, const ContactText& c) {
+                            const QString& home, const Contact& c) {
     QStringList values;
     values << FormatName(name, c);
     if (address.company)
-        values << c.company;
+        values << c[Contact::CompanyName];
     values << AddressValues(address, c);
-    if (address.country)
-        values << (c.country.isEmpty() || IsHomeCountry(home, c.country) ? QString() : c.country);
+    if (address.country) {
+        const QString& country = c[Contact::Country];
+        values << (country.isEmpty() || IsHomeCountry(home, country) ? QString() : country);
+    }
     return values;
 }
 
@@ -85,16 +88,16 @@ OutputOutcome CreateMailMergeFile(RecordOperations& ops, const MailMergeRequest&
     run.path = request.path;
     run.routine = Routine;
     // Only the fields a line is made of are read.
-    run.fields = ContactText::columns();
+    run.fields = Contact::columns(NameAndAddressFields());
     run.write = [&](AnsiTextFile& file, Recordset& rs, qint64 total) {
-        const ContactReader reader(rs);
+        const ContactReader reader(rs, NameAndAddressFields());
         if (request.style == MailMergeStyle::WordForWindows) {
             file.writeValue(MailMergeHeaderLine(addressFormat));
             file.writeRaw("\r\n");
         }
         qint64 written = 0;
         for (rs.MoveFirst(); !rs.isEOF() && !file.failed(); rs.MoveNext()) {
-            ContactText c;
+            Contact c;
             try {
                 c = reader.read();
             } catch (const EngineError& e) {

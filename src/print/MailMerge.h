@@ -26,7 +26,7 @@ QString MailMergeHeaderLine(const AddressFormat& format);
 // an address in the user's own country `home`). Every line of a file has the
 // same number of values.
 QStringList MailMergeValues(const NameFormat& name, const AddressFormat& address,
-                            const QString& home, const ContactText& c);
+                            const QString& home, const Contact& c);
 
 // The values as one line without its line end: commas inside values removed
 // (there is no quoting), line breaks made blanks, joined by single commas.

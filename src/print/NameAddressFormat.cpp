@@ -1,7 +1,5 @@
 #include "print/NameAddressFormat.h"
 
-#include "engine/Recordset.h"
-
 namespace qb {
 
 namespace {
@@ -63,37 +61,12 @@ int AddressFormat::addressColumns() const {
     }
 }
 
-const QStringList& ContactText::columns() {
-    // In the order of ContactReader::read.
-    static const QStringList list{
-        QStringLiteral("Title"),          QStringLiteral("First_Name"),
-        QStringLiteral("Initials"),       QStringLiteral("Surname"),
-        QStringLiteral("Company_Name"),   QStringLiteral("Address_Line_1"),
-        QStringLiteral("Address_Line_2"), QStringLiteral("Address_Line_3"),
-        QStringLiteral("Suburb"),         QStringLiteral("State"),
-        QStringLiteral("Postcode"),       QStringLiteral("Country")};
-    return list;
-}
-
-ContactText ContactText::fromRecordset(const Recordset& rs) {
-    return ContactReader(rs).read();
-}
-
-ContactReader::ContactReader(const Recordset& rs) : rs_(rs) {
-    const QStringList& columns = ContactText::columns();
-    for (size_t i = 0; i < index_.size(); ++i)
-        index_[i] = rs.fieldIndex(columns[qsizetype(i)]);
-}
-
-ContactText ContactReader::read() const {
-    ContactText c;
-    QString* fields[] = {&c.title,   &c.firstName, &c.initials, &c.surname,
-                         &c.company, &c.address1,  &c.address2, &c.address3,
-                         &c.suburb,  &c.state,     &c.postcode, &c.country};
-    static_assert(std::size(fields) == std::tuple_size_v<decltype(index_)>);
-    for (size_t i = 0; i < index_.size(); ++i)
-        *fields[i] = rs_.text(index_[i]);
-    return c;
+const QList<Contact::Field>& NameAndAddressFields() {
+    static const QList<Contact::Field> fields{
+        Contact::Title,       Contact::FirstName,    Contact::Initials,     Contact::Surname,
+        Contact::CompanyName, Contact::AddressLine1, Contact::AddressLine2, Contact::AddressLine3,
+        Contact::Suburb,      Contact::State,        Contact::Postcode,     Contact::Country};
+    return fields;
 }
 
 bool IsHomeCountry(const QString& home, const QString& country) {
@@ -107,18 +80,20 @@ bool IsHomeCountry(const QString& home, const QString& country) {
     return false;
 }
 
-QString FormatName(const NameFormat& format, const ContactText& c) {
+QString FormatName(const NameFormat& format, const Contact& c) {
     const QString none;
-    return joinNotEmpty({format.title ? &c.title : &none, format.forename ? &c.firstName : &none,
-                         format.initials ? &c.initials : &none,
-                         format.surname ? &c.surname : &none});
+    return joinNotEmpty({format.title ? &c[Contact::Title] : &none,
+                         format.forename ? &c[Contact::FirstName] : &none,
+                         format.initials ? &c[Contact::Initials] : &none,
+                         format.surname ? &c[Contact::Surname] : &none});
 }
 
-QStringList AddressValues(const AddressFormat& format, const ContactText& c) {
+QStringList AddressValues(const AddressFormat& format, const Contact& c) {
     QStringList values;
-    for (const QString* line : {&c.address1, &c.address2, &c.address3}) {
-        if (!line->isEmpty())
-            values << *line;
+    for (const Contact::Field line :
+         {Contact::AddressLine1, Contact::AddressLine2, Contact::AddressLine3}) {
+        if (!c[line].isEmpty())
+            values << c[line];
     }
     auto addNotEmpty = [&values](const QString& v) {
         if (!v.isEmpty())
@@ -126,16 +101,16 @@ QStringList AddressValues(const AddressFormat& format, const ContactText& c) {
     };
     switch (format.layoutNumber()) {
     case 1:
-        addNotEmpty(joinNotEmpty({&c.suburb, &c.state, &c.postcode}));
+        addNotEmpty(joinNotEmpty({&c[Contact::Suburb], &c[Contact::State], &c[Contact::Postcode]}));
         break;
     case 2:
-        addNotEmpty(c.suburb);
-        addNotEmpty(joinNotEmpty({&c.state, &c.postcode}));
+        addNotEmpty(c[Contact::Suburb]);
+        addNotEmpty(joinNotEmpty({&c[Contact::State], &c[Contact::Postcode]}));
         break;
     case 3:
-        addNotEmpty(c.suburb);
-        addNotEmpty(c.state);
-        addNotEmpty(c.postcode);
+        addNotEmpty(c[Contact::Suburb]);
+        addNotEmpty(c[Contact::State]);
+        addNotEmpty(c[Contact::Postcode]);
         break;
     default:
         break;

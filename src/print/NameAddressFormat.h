@@ -1,12 +1,12 @@
 #pragma once
 
+#include "data/Contact.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
-#include <array>
 
 namespace qb {
-
-class Recordset;
 
 // The setting "Name Format": four characters, "1" to use a name part,
 // in the order surname, initials, forename, title. The parts always appear
@@ -38,30 +38,11 @@ struct AddressFormat {
     int addressColumns() const;
 };
 
-// The fields of one record that names and addresses are made of, each
-// trimmed of blanks (a null field reads as empty).
-struct ContactText {
-    QString title, firstName, initials, surname, company;
-    QString address1, address2, address3, suburb, state, postcode, country;
-
-    // The current row of rs.
-    static ContactText fromRecordset(const Recordset& rs);
-    // The Records columns these fields are read from.
-    static const QStringList& columns();
-};
-
-// Reads ContactText from the rows of one recordset with its fields looked up
-// once, for a walk over many rows.
-class ContactReader {
-public:
-    explicit ContactReader(const Recordset& rs);
-    // The current row.
-    ContactText read() const;
-
-private:
-    const Recordset& rs_;
-    std::array<int, 12> index_{};
-};
+// The fields of a contact that names and addresses are made of (title,
+// first name, initials, surname, company, the address lines, suburb, state,
+// postcode, country): a ContactReader of these gives what FormatName,
+// AddressValues and the texts made of them need, each value trimmed of blanks.
+const QList<Contact::Field>& NameAndAddressFields();
 
 // Whether an address in `country` is in the user's own country `home` (the
 // setting "Country"): "USA" for home "USA", "UNITED KINGDOM" for home "UK",
@@ -72,13 +53,13 @@ bool IsHomeCountry(const QString& home, const QString& country);
 // The name by "Name Format": the included parts that are not empty, in the
 // order title, forename, initials, surname, joined by single blanks; empty
 // when there are none ("Mr John L Smith"; "1001" gives "Mr Smith").
-QString FormatName(const NameFormat& format, const ContactText& c);
+QString FormatName(const NameFormat& format, const Contact& c);
 
 // The address values of a mail-merge line: the street lines that are not
 // empty, then the town values of the layout (layout 1: suburb, state and
 // postcode joined by blanks; layout 2: suburb, then state and postcode; layout
 // 3: each alone; empty ones left out), padded with empty values at the end to
 // format.addressColumns().
-QStringList AddressValues(const AddressFormat& format, const ContactText& c);
+QStringList AddressValues(const AddressFormat& format, const Contact& c);
 
 } // namespace qb

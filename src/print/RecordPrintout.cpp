@@ -30,9 +30,9 @@ bool blank(const QString& text) {
 } // namespace
 
 QStringList recordPrintoutLines(RecordOperations& ops) {
-    const Card& card = ops.card();
+    const Contact contact = ops.card().contact();
     const HeaderRow& header = ops.state().header;
-    auto field = [&card](const char* column) { return card.textOf(QLatin1String(column)); };
+    auto field = [&contact](Contact::Field f) { return contact[f]; };
 
     QStringList lines;
     auto addIf = [&lines](const QString& value, const QString& line) {
@@ -40,30 +40,32 @@ QStringList recordPrintoutLines(RecordOperations& ops) {
             lines << line;
     };
 
-    const QString name = field("Title") + QLatin1Char(' ') + field("First_Name") +
-                         QLatin1Char(' ') + field("Surname");
+    const QString name = field(Contact::Title) + QLatin1Char(' ') + field(Contact::FirstName) +
+                         QLatin1Char(' ') + field(Contact::Surname);
     addIf(name, label(QStringLiteral("Name")) + name);
-    addIf(field("Company_Name"),
-          label(QStringLiteral("Company Name")) + field("Company_Name") + QLatin1Char(' '));
-    addIf(field("Address_Line_1"), label(QStringLiteral("Address")) + field("Address_Line_1"));
-    for (const char* column :
-         {"Address_Line_2", "Address_Line_3", "Suburb", "State", "Postcode", "Country"})
-        addIf(field(column), label(QString()) + field(column));
-    addIf(field("Telephone"), label(QStringLiteral("Telephone")) + field("Telephone"));
-    addIf(field("Fax"), label(QStringLiteral("Fax")) + field("Fax"));
-    addIf(field("Mobile_Telephone"),
-          label(QStringLiteral("Mobile Telephone")) + field("Mobile_Telephone"));
-    addIf(field("Company_Telephone"),
-          label(QStringLiteral("Company Telephone")) + field("Company_Telephone"));
+    addIf(field(Contact::CompanyName),
+          label(QStringLiteral("Company Name")) + field(Contact::CompanyName) + QLatin1Char(' '));
+    addIf(field(Contact::AddressLine1),
+          label(QStringLiteral("Address")) + field(Contact::AddressLine1));
+    for (const Contact::Field f : {Contact::AddressLine2, Contact::AddressLine3, Contact::Suburb,
+                                   Contact::State, Contact::Postcode, Contact::Country})
+        addIf(field(f), label(QString()) + field(f));
+    addIf(field(Contact::Telephone),
+          label(QStringLiteral("Telephone")) + field(Contact::Telephone));
+    addIf(field(Contact::Fax), label(QStringLiteral("Fax")) + field(Contact::Fax));
+    addIf(field(Contact::MobileTelephone),
+          label(QStringLiteral("Mobile Telephone")) + field(Contact::MobileTelephone));
+    addIf(field(Contact::CompanyTelephone),
+          label(QStringLiteral("Company Telephone")) + field(Contact::CompanyTelephone));
 
-    addIf(card.textOf(QStringLiteral("Extra_Field_1")), rule());
-    for (int n = 0; n < 10; ++n) {
-        const QString value = card.textOf(QStringLiteral("Extra_Field_%1").arg(n + 1));
+    addIf(field(Contact::ExtraField1), rule());
+    for (int n = 0; n < Contact::ExtraFieldCount; ++n) {
+        const QString value = field(Contact::extraField(n + 1));
         addIf(value, label(header.XF[n]) + value);
     }
     lines << rule();
 
-    QString comments = field("Comments");
+    QString comments = field(Contact::Comments);
     comments.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     comments.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (!blank(comments))

@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/Hourglass.h"
 #include "data/Card.h"
+#include "data/Contact.h"
 #include "data/FieldCaptions.h"
 #include "data/OpenAddressDatabase.h"
 #include "data/RecordOperations.h"
@@ -44,9 +45,9 @@ QString joinedNonEmpty(const QStringList& parts) {
 QString sortColumn(const QString& sortField, const QStringList& fieldNames) {
     QString field = sortField.trimmed();
     if (field.compare(QLatin1String("Full_Name"), Qt::CaseInsensitive) == 0)
-        field = QStringLiteral("Surname");
+        field = Contact::column(Contact::Surname);
     else if (field.compare(QLatin1String("Full_Address"), Qt::CaseInsensitive) == 0)
-        field = QStringLiteral("Address_Line_1");
+        field = Contact::column(Contact::AddressLine1);
     for (const QString& name : fieldNames)
         if (name.compare(field, Qt::CaseInsensitive) == 0)
             return name;
@@ -64,33 +65,37 @@ void reopenMainRecordset(AppState& state, const QString& field, const QStringLis
 std::array<QString, 4> reportRecordLines(const Recordset& record, const QStringList& columns,
                                          const HeaderRow& header) {
     const QStringList names = record.fieldNames();
-    auto value = [&](const char* column) { return valueOf(record, names, QLatin1String(column)); };
+    auto value = [&](Contact::Field field) {
+        return valueOf(record, names, Contact::column(field));
+    };
     std::array<QString, 4> lines{QStringLiteral("*"), QStringLiteral("*"), QStringLiteral("*"),
                                  QStringLiteral("*")};
     for (const QString& column : columns) {
         std::array<QString, 4> cells;
         if (column == FullNameColumn) {
-            cells[0] = joinedNonEmpty({value("Title"), value("First_Name"), value("Surname")});
+            cells[0] = joinedNonEmpty(
+                {value(Contact::Title), value(Contact::FirstName), value(Contact::Surname)});
             if (cells[0].isEmpty())
-                cells[0] = value("Company_Name");
+                cells[0] = value(Contact::CompanyName);
         } else if (column == FullAddressColumn) {
-            const QString town = value("Suburb") + QLatin1Char(' ') + value("Postcode") +
-                                 QLatin1Char(' ') + value("State");
+            const QString town = value(Contact::Suburb) + QLatin1Char(' ') +
+                                 value(Contact::Postcode) + QLatin1Char(' ') +
+                                 value(Contact::State);
             const bool townBlank = town.trimmed().isEmpty();
-            cells[0] = value("Address_Line_1");
-            if (!value("Address_Line_2").isEmpty()) {
-                cells[1] = value("Address_Line_2");
+            cells[0] = value(Contact::AddressLine1);
+            if (!value(Contact::AddressLine2).isEmpty()) {
+                cells[1] = value(Contact::AddressLine2);
                 cells[2] = town;
                 if (!townBlank)
-                    cells[3] = value("Country");
+                    cells[3] = value(Contact::Country);
                 else
-                    cells[2] = value("Country");
+                    cells[2] = value(Contact::Country);
             } else {
                 cells[1] = town;
                 if (!townBlank)
-                    cells[2] = value("Country");
+                    cells[2] = value(Contact::Country);
                 else
-                    cells[1] = value("Country");
+                    cells[1] = value(Contact::Country);
             }
         } else {
             cells[0] = valueOf(record, names, reportFieldOfColumn(column, header));

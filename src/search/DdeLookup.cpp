@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/Hourglass.h"
+#include "data/ContactReader.h"
 #include "engine/EngineError.h"
 #include "engine/Recordset.h"
 #include "search/FindMatchingRecords.h"
@@ -19,49 +20,58 @@ constexpr int ReadAheadRows = 256;
 } // namespace
 
 QString DdeLookupRecordText(const NameFormat& name, const AddressFormat& address,
-                            const QString& home, const ContactText& c) {
+                            const QString& home, const Contact& c) {
     QString out;
     // The name.
-    if (name.title && !c.title.isEmpty())
-        out += c.title + QLatin1Char(' ');
-    if (name.forename && !c.firstName.isEmpty())
-        out += c.firstName + QLatin1Char(' ');
-    if (name.initials && !c.initials.isEmpty())
-        out += c.initials + QLatin1Char(' ');
-    if (name.surname && !c.surname.isEmpty())
-        out += c.surname;
+    const QString& title = c[Contact::Title];
+    const QString& firstName = c[Contact::FirstName];
+    const QString& initials = c[Contact::Initials];
+    const QString& surname = c[Contact::Surname];
+    const QString& company = c[Contact::CompanyName];
+    if (name.title && !title.isEmpty())
+        out += title + QLatin1Char(' ');
+    if (name.forename && !firstName.isEmpty())
+        out += firstName + QLatin1Char(' ');
+    if (name.initials && !initials.isEmpty())
+        out += initials + QLatin1Char(' ');
+    if (name.surname && !surname.isEmpty())
+        out += surname;
     out += Tab;
     // The company.
-    if (address.company && !c.company.isEmpty())
-        out += c.company + Tab;
+    if (address.company && !company.isEmpty())
+        out += company + Tab;
     // The street lines.
-    out += c.address1;
-    for (const QString* line : {&c.address2, &c.address3}) {
-        if (!line->isEmpty())
-            out += Tab + *line;
+    out += c[Contact::AddressLine1];
+    for (const Contact::Field line : {Contact::AddressLine2, Contact::AddressLine3}) {
+        if (!c[line].isEmpty())
+            out += Tab + c[line];
     }
     // The town part.
     const int layout = address.layoutNumber();
     if (layout != 0) {
+        const QString& suburb = c[Contact::Suburb];
+        const QString& state = c[Contact::State];
+        const QString& postcode = c[Contact::Postcode];
         QString town;
-        if (!c.suburb.isEmpty())
-            town += c.suburb + QLatin1Char(' ');
-        if (!c.state.isEmpty()) {
+        if (!suburb.isEmpty())
+            town += suburb + QLatin1Char(' ');
+        if (!state.isEmpty()) {
             if (!town.isEmpty())
                 town += layout == 1 ? QStringLiteral(", ") : QString(Tab);
-            town += c.state + QLatin1Char(' ');
+            town += state + QLatin1Char(' ');
         }
-        if (!c.postcode.isEmpty()) {
+        if (!postcode.isEmpty()) {
             if (!town.isEmpty())
                 town += layout == 3 ? QString(Tab) : QStringLiteral(", ");
-            town += c.postcode;
+            town += postcode;
         }
         if (!town.trimmed().isEmpty())
             out += Tab + town;
     }
     // The country.
-    if (address.country && !c.country.isEmpty() && !IsHomeCountry(home, c.country))
-        out += Tab + c.country;
+    const QString& country = c[Contact::Country];
+    if (address.country && !country.isEmpty() && !IsHomeCountry(home, country))
+        out += Tab + country;
     // No trailing blanks.
     qsizetype end = out.size();
     while (end > 0 && out.at(end - 1) == QLatin1Char(' '))
@@ -85,12 +95,13 @@ QString DdeLookup(AppState& state, const QString& text) {
             QStringLiteral("SELECT * FROM Records WHERE Surname LIKE ? OR Company_Name LIKE ?"),
             {pattern, pattern});
         rs->setReadAhead(ReadAheadRows);
+        const ContactReader reader(*rs, NameAndAddressFields());
         QString blocks;
         int count = 0;
         for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext()) {
-            ContactText c;
+            Contact c;
             try {
-                c = ContactText::fromRecordset(*rs);
+                c = reader.read();
             } catch (const EngineError& e) {
                 if (e.number() == err::RecordDeleted)
                     continue; // deleted by another user since the set was read

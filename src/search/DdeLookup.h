@@ -17,7 +17,7 @@ class AppState;
 // when it is not blank; a tab and the country when included, not empty and
 // not the user's own (`home`). Trailing blanks are removed.
 QString DdeLookupRecordText(const NameFormat& name, const AddressFormat& address,
-                            const QString& home, const ContactText& c);
+                            const QString& home, const Contact& c);
 
 // The lookup of the lookup service: every record whose surname or company
 // name begins with `text` (letter case ignored; the text is taken literally,

@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/Hourglass.h"
+#include "data/Contact.h"
 #include "data/RecordOperations.h"
 #include "engine/EngineError.h"
 #include "engine/Recordset.h"
@@ -51,7 +52,8 @@ FindCriteria findCriteria(const QString& text, FindMode mode) {
         }
         const QString in = QStringLiteral(" COLLATE NOCASE IN (") +
                            marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-        return {QStringLiteral("Surname") + in + QStringLiteral(" OR Company_Name") + in,
+        return {Contact::column(Contact::Surname) + in + QStringLiteral(" OR ") +
+                    Contact::column(Contact::CompanyName) + in,
                 values + values};
     }
     const QString pattern = QStringLiteral("*") + EscapeLikePattern(text) + QStringLiteral("*");
@@ -73,55 +75,35 @@ bool MoveToRecordNumber(Recordset& rs, const QString& number) {
 
 namespace {
 
-// The fields a result line shows, in the order ResultField names them.
-const QStringList ResultFields = {QStringLiteral("Record_Number"),
-                                  QStringLiteral("Title"),
-                                  QStringLiteral("First_Name"),
-                                  QStringLiteral("Surname"),
-                                  QStringLiteral("Company_Name"),
-                                  QStringLiteral("Address_Line_1"),
-                                  QStringLiteral("Address_Line_2"),
-                                  QStringLiteral("Address_Line_3"),
-                                  QStringLiteral("Suburb"),
-                                  QStringLiteral("State"),
-                                  QStringLiteral("Postcode"),
-                                  QStringLiteral("Telephone"),
-                                  QStringLiteral("Company_Telephone"),
-                                  QStringLiteral("Mobile_Telephone")};
-enum ResultField {
-    RecordNumber,
-    Title,
-    FirstName,
-    Surname,
-    CompanyName,
-    AddressLine1,
-    AddressLine2,
-    AddressLine3,
-    Suburb,
-    State,
-    Postcode,
-    Telephone,
-    CompanyTelephone,
-    MobileTelephone
-};
+// The fields of the contact a result line is made of.
+const QList<Contact::Field> ResultContactFields{
+    Contact::Title,          Contact::FirstName,    Contact::Surname,
+    Contact::CompanyName,    Contact::AddressLine1, Contact::AddressLine2,
+    Contact::AddressLine3,   Contact::Suburb,       Contact::State,
+    Contact::Postcode,       Contact::Telephone,    Contact::CompanyTelephone,
+    Contact::MobileTelephone};
+// The columns read for a result line: the record number, then those fields.
+const QStringList ResultFields =
+    QStringList{QStringLiteral("Record_Number")} + Contact::columns(ResultContactFields);
 
 // Rows read from the file at a time for the result lines.
 constexpr qsizetype RowsPerRead = 128;
 
 // The result line of one matching row (its ResultFields).
 QString resultLine(const QVariantList& row, const FindRequest& request, QString* recordNumber) {
-    auto field = [&](ResultField f) {
-        const QVariant& v = row.at(f);
-        return v.isNull() ? QString() : trimBlanks(v.toString());
-    };
+    Contact c;
+    for (qsizetype i = 0; i < ResultContactFields.size(); ++i) {
+        const QVariant& v = row.at(i + 1);
+        c[ResultContactFields[i]] = v.isNull() ? QString() : trimBlanks(v.toString());
+    }
 
-    const qlonglong number = row.at(RecordNumber).toLongLong();
+    const qlonglong number = row.at(0).toLongLong();
     *recordNumber = QString::number(number);
 
-    const QString surname = field(Surname);
-    const QString company = field(CompanyName);
-    QString name =
-        trimBlanks(field(Title) + QLatin1Char(' ') + field(FirstName) + QLatin1Char(' ') + surname);
+    const QString surname = c[Contact::Surname];
+    const QString company = c[Contact::CompanyName];
+    QString name = trimBlanks(c[Contact::Title] + QLatin1Char(' ') + c[Contact::FirstName] +
+                              QLatin1Char(' ') + surname);
     if (request.mode == FindMode::Matching) {
         if (name.isEmpty())
             name = company;
@@ -133,16 +115,18 @@ QString resultLine(const QVariantList& row, const FindRequest& request, QString*
 
     QString column;
     if (request.display == ResultDisplay::Address) {
-        column = field(AddressLine1);
-        for (const ResultField next : {AddressLine2, AddressLine3, Suburb, State, Postcode}) {
-            const QString value = field(next);
+        column = c[Contact::AddressLine1];
+        for (const Contact::Field next : {Contact::AddressLine2, Contact::AddressLine3,
+                                          Contact::Suburb, Contact::State, Contact::Postcode}) {
+            const QString& value = c[next];
             if (!value.isEmpty())
                 column += QStringLiteral(", ") + value;
         }
     } else {
         QStringList phones;
-        for (const ResultField next : {Telephone, CompanyTelephone, MobileTelephone}) {
-            const QString value = field(next);
+        for (const Contact::Field next :
+             {Contact::Telephone, Contact::CompanyTelephone, Contact::MobileTelephone}) {
+            const QString& value = c[next];
             if (!value.isEmpty())
                 phones << value;
         }

@@ -2,6 +2,7 @@
 
 #include "data/OutputFileCheck.h"
 #include "support/OutputTestFixture.h"
+#include "support/SampleContact.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,23 +12,8 @@
 namespace qb::test {
 namespace {
 
-ContactText smith() {
-    ContactText c;
-    c.title = QStringLiteral("Mr");
-    c.firstName = QStringLiteral("John");
-    c.initials = QStringLiteral("L");
-    c.surname = QStringLiteral("Smith");
-    c.company = QStringLiteral("Acme Ltd");
-    c.address1 = QStringLiteral("10 Highett Street");
-    c.suburb = QStringLiteral("Marlow");
-    c.state = QStringLiteral("Bucks");
-    c.postcode = QStringLiteral("SL7 6JS");
-    c.country = QStringLiteral("United Kingdom");
-    return c;
-}
-
 QString line(const QString& nameFormat, const QString& addressFormat, const QString& home,
-             const ContactText& c) {
+             const Contact& c) {
     return MailMergeLine(MailMergeValues(NameFormat::parse(nameFormat),
                                          AddressFormat::parse(addressFormat), home, c));
 }
@@ -51,26 +37,27 @@ TEST(MailMergeText, NameFormatPicksThePartsInTheirFixedOrder) {
 }
 
 TEST(MailMergeText, CommasInValuesAreRemovedAndNothingIsQuoted) {
-    ContactText c = smith();
-    c.company = QStringLiteral("Smith, Jones and Co");
-    c.address1 = QStringLiteral("Unit 4, \"The Mews\"");
+    Contact c = smith();
+    c[Contact::CompanyName] = QStringLiteral("Smith, Jones and Co");
+    c[Contact::AddressLine1] = QStringLiteral("Unit 4, \"The Mews\"");
     EXPECT_EQ(
         line(QStringLiteral("1001"), QStringLiteral("1110"), QStringLiteral("UK"), c),
         QStringLiteral("Mr Smith,Smith Jones and Co,Unit 4 \"The Mews\",Marlow Bucks SL7 6JS,,,"));
 }
 
 TEST(MailMergeText, RecordWithoutNameStartsWithAComma) {
-    ContactText c = smith();
-    c.title = c.firstName = c.initials = c.surname = QString();
+    Contact c = smith();
+    c[Contact::Title] = c[Contact::FirstName] = c[Contact::Initials] = c[Contact::Surname] =
+        QString();
     EXPECT_TRUE(line(QStringLiteral("1111"), QStringLiteral("1110"), QStringLiteral("UK"), c)
                     .startsWith(QStringLiteral(",Acme Ltd,")));
 }
 
 TEST(MailMergeText, AddressValuesArePackedToTheFrontAndPadded) {
-    ContactText c = smith();
-    c.address2 = QString();
-    c.address3 = QStringLiteral("Little Marlow");
-    c.state = QString();
+    Contact c = smith();
+    c[Contact::AddressLine2] = QString();
+    c[Contact::AddressLine3] = QStringLiteral("Little Marlow");
+    c[Contact::State] = QString();
     const struct {
         const char* format;
         QStringList values;
@@ -83,7 +70,7 @@ TEST(MailMergeText, AddressValuesArePackedToTheFrontAndPadded) {
     for (const auto& t : cases)
         EXPECT_EQ(AddressValues(AddressFormat::parse(QLatin1String(t.format)), c), t.values)
             << t.format;
-    ContactText empty;
+    Contact empty;
     EXPECT_EQ(AddressValues(AddressFormat::parse(QStringLiteral("2110")), empty),
               QStringList(5, QString()));
 }
@@ -105,8 +92,8 @@ TEST(MailMergeText, HomeCountryRule) {
         {"Other", "Other", "Other"},
     };
     for (const auto& t : cases) {
-        ContactText c = smith();
-        c.country = QLatin1String(t.country);
+        Contact c = smith();
+        c[Contact::Country] = QLatin1String(t.country);
         const QStringList values =
             MailMergeValues(NameFormat::parse(QStringLiteral("1111")),
                             AddressFormat::parse(QStringLiteral("1110")), QLatin1String(t.home), c);
@@ -135,17 +122,17 @@ TEST(MailMergeText, HeaderLineByLayoutCompanyAndCountry) {
 }
 
 TEST(MailMergeText, EveryLineHasAsManyValuesAsTheHeaderNames) {
-    ContactText full = smith();
-    full.address2 = QStringLiteral("Second");
-    full.address3 = QStringLiteral("Third");
-    full.country = QStringLiteral("France");
-    const ContactText empty;
-    ContactText some;
-    some.suburb = QStringLiteral("Marlow");
+    Contact full = smith();
+    full[Contact::AddressLine2] = QStringLiteral("Second");
+    full[Contact::AddressLine3] = QStringLiteral("Third");
+    full[Contact::Country] = QStringLiteral("France");
+    const Contact empty;
+    Contact some;
+    some[Contact::Suburb] = QStringLiteral("Marlow");
     for (const char* format : {"1000", "1100", "1010", "1110", "2110", "3110", "3000", "0110"}) {
         const AddressFormat f = AddressFormat::parse(QLatin1String(format));
         const qsizetype expected = MailMergeHeaderLine(f).count(QLatin1Char(',')) + 1;
-        for (const ContactText& c : {full, empty, some}) {
+        for (const Contact& c : {full, empty, some}) {
             const QString l = MailMergeLine(MailMergeValues(
                 NameFormat::parse(QStringLiteral("1111")), f, QStringLiteral("UK"), c));
             EXPECT_EQ(l.count(QLatin1Char(',')) + 1, expected) << format << ": " << qPrintable(l);

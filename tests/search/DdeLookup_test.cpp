@@ -1,6 +1,7 @@
 #include "search/DdeLookup.h"
 
 #include "support/OutputTestFixture.h"
+#include "support/SampleContact.h"
 
 namespace qb::test {
 namespace {
@@ -8,23 +9,8 @@ namespace {
 const QString E = QString(QChar(27));
 const QString T = QStringLiteral("\t");
 
-ContactText smith() {
-    ContactText c;
-    c.title = QStringLiteral("Mr");
-    c.firstName = QStringLiteral("John");
-    c.initials = QStringLiteral("L");
-    c.surname = QStringLiteral("Smith");
-    c.company = QStringLiteral("Acme Ltd");
-    c.address1 = QStringLiteral("10 Highett Street");
-    c.suburb = QStringLiteral("Marlow");
-    c.state = QStringLiteral("Bucks");
-    c.postcode = QStringLiteral("SL7 6JS");
-    c.country = QStringLiteral("United Kingdom");
-    return c;
-}
-
 QString text(const char* nameFormat, const char* addressFormat, const char* home,
-             const ContactText& c) {
+             const Contact& c) {
     return DdeLookupRecordText(NameFormat::parse(QLatin1String(nameFormat)),
                                AddressFormat::parse(QLatin1String(addressFormat)),
                                QLatin1String(home), c);
@@ -37,18 +23,18 @@ TEST(DdeLookupText, DefaultSettingsInTheHomeCountry) {
 }
 
 TEST(DdeLookupText, AbroadTheCountryEndsTheText) {
-    ContactText c = smith();
-    c.country = QStringLiteral("FRANCE");
+    Contact c = smith();
+    c[Contact::Country] = QStringLiteral("FRANCE");
     EXPECT_TRUE(text("1111", "1110", "UK", c).endsWith("SL7 6JS" + T + "FRANCE"));
     // Country switched off, or empty: nothing.
     EXPECT_TRUE(text("1111", "1010", "UK", c).endsWith(QStringLiteral("SL7 6JS")));
-    c.country.clear();
+    c[Contact::Country].clear();
     EXPECT_TRUE(text("1111", "1110", "UK", c).endsWith(QStringLiteral("SL7 6JS")));
 }
 
 TEST(DdeLookupText, TownPartByLayout) {
-    ContactText c = smith();
-    c.country = QStringLiteral("France");
+    Contact c = smith();
+    c[Contact::Country] = QStringLiteral("France");
     const struct {
         const char* format;
         const char* suburb;
@@ -70,9 +56,9 @@ TEST(DdeLookupText, TownPartByLayout) {
         {"0000", "Marlow", "Bucks", "SL7 6JS", ""},
     };
     for (const auto& t : cases) {
-        c.suburb = QLatin1String(t.suburb);
-        c.state = QLatin1String(t.state);
-        c.postcode = QLatin1String(t.postcode);
+        c[Contact::Suburb] = QLatin1String(t.suburb);
+        c[Contact::State] = QLatin1String(t.state);
+        c[Contact::Postcode] = QLatin1String(t.postcode);
         EXPECT_EQ(text("1111", t.format, "UK", c),
                   "Mr John L Smith" + T + "10 Highett Street" + t.town)
             << t.format << " " << t.suburb << "/" << t.state << "/" << t.postcode;
@@ -80,21 +66,21 @@ TEST(DdeLookupText, TownPartByLayout) {
 }
 
 TEST(DdeLookupText, NamePartsAndStreetLines) {
-    ContactText c = smith();
-    c.address1.clear();
-    c.address2 = QStringLiteral("Flat 2");
-    c.address3 = QStringLiteral("The Mews");
+    Contact c = smith();
+    c[Contact::AddressLine1].clear();
+    c[Contact::AddressLine2] = QStringLiteral("Flat 2");
+    c[Contact::AddressLine3] = QStringLiteral("The Mews");
     // Without the surname the blank after the last part stays before the tab.
     EXPECT_EQ(text("0111", "1000", "UK", c),
               "Mr John L " + T + T + "Flat 2" + T + "The Mews" + T + "Marlow , Bucks , SL7 6JS");
-    const ContactText nobody;
+    const Contact nobody;
     EXPECT_EQ(text("1111", "1110", "UK", nobody), T);
 }
 
 TEST(DdeLookupText, CompanyOnlyWhenIncludedAndNotEmpty) {
-    ContactText c = smith();
+    Contact c = smith();
     EXPECT_FALSE(text("1111", "1100", "UK", c).contains(QStringLiteral("Acme")));
-    c.company.clear();
+    c[Contact::CompanyName].clear();
     EXPECT_EQ(text("1111", "1110", "UK", c).count(T), 2);
 }
 

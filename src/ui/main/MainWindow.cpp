@@ -42,10 +42,10 @@ namespace qb {
 
 namespace {
 
-constexpr int CommentsIndex = 16;    // Text18
-constexpr int FirstExtraIndex = 17;  // Text23
-constexpr int CompanyNameIndex = 15; // Text17
-constexpr int LastExtraIndex = 26;   // Text32
+constexpr int CommentsIndex = Contact::Comments;       // Text18
+constexpr int FirstExtraIndex = Contact::ExtraField1;  // Text23
+constexpr int CompanyNameIndex = Contact::CompanyName; // Text17
+constexpr int LastExtraIndex = Contact::ExtraField10;  // Text32
 
 // Design captions of the caption array Label5, by element.
 const std::array<const char*, 16> Label5Captions{

@@ -219,7 +219,7 @@ bool QuillboxApp::start() {
     // another user holds on it and proves the file can be written.
     RecordOperations& ops = main_->recordOperations();
     ops.ShowCurrentRecord();
-    ops.ClaimRecordLock(1, QStringLiteral("Title"));
+    ops.ClaimRecordLock(1, Contact::column(Contact::Title));
     if (state_.RecordClaimed)
         ops.ReleaseRecordLock();
 
