@@ -36,7 +36,7 @@ struct HeaderRow {
 // every part that needs it.
 class AppState {
 public:
-    explicit AppState(Prompter& prompter) : prompter(&prompter) {}
+    explicit AppState(Prompter& userPrompter) : prompter(&userPrompter) {}
 
     // Result and request text of modal dialogs and routines.
     QString ReplyFlag;
