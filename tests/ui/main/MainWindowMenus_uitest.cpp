@@ -207,10 +207,10 @@ TEST_F(MainWindowTest, MoveCommandsOnAnEmptyDatabaseAndPastTheEnd) {
 
 TEST_F(MainWindowTest, ClearLocksGathersTheLocksAndComesBack) {
     QStringList lines;
-    int dialogs = 0;
+    int locksDialogs = 0;
     window->commands.showLocksClear = [&](const QStringList& l) {
         lines = l;
-        ++dialogs;
+        ++locksDialogs;
     };
     const int a = addRecord(QStringLiteral("Adams"));
     const int b = addRecord(QStringLiteral("Brown"));
@@ -221,7 +221,7 @@ TEST_F(MainWindowTest, ClearLocksGathersTheLocksAndComesBack) {
     trigger("Specialmenu_1");
     EXPECT_EQ(prompter.texts(),
               QStringList{QStringLiteral("There Are No Record Locks Set At Present")});
-    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(locksDialogs, 0);
     EXPECT_EQ(window->card().Label22().toInt(), b);
 
     // Two records claimed by other users (and left behind).
@@ -233,7 +233,7 @@ TEST_F(MainWindowTest, ClearLocksGathersTheLocksAndComesBack) {
     prompter.messages.clear();
     trigger("Specialmenu_1");
     EXPECT_TRUE(prompter.messages.isEmpty());
-    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(locksDialogs, 1);
     EXPECT_EQ(lines,
               QStringList({QStringLiteral("bob\t%1").arg(a), QStringLiteral("carol\t%1").arg(c)}));
     EXPECT_EQ(window->card().Label22().toInt(), b);
@@ -242,7 +242,7 @@ TEST_F(MainWindowTest, ClearLocksGathersTheLocksAndComesBack) {
     // From a blank new record it comes back to a blank new record.
     trigger("addressmenu_2");
     trigger("Specialmenu_1");
-    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(locksDialogs, 2);
     EXPECT_TRUE(window->card().Label22().isEmpty());
     EXPECT_TRUE(shown(QStringLiteral("Surname")).isEmpty());
 }
