@@ -2,8 +2,8 @@
 # Includes run one way: a folder includes only from its own layer or below.
 #   engine (with engine/sqlite) < core < data < features (app, search,
 #   import, export, print, maintenance, enhance, prefs, setup) < widgets
-#   (shared widgets) < <feature>/widgets < ui (the main window and the
-#   program's assembly)
+#   (shared widgets)
+#   < <feature>/widgets < ui (the main window and the program's assembly)
 # Prints every include that runs upwards and fails when there is one.
 set -euo pipefail
 cd "$(dirname "$0")/../src"
