@@ -32,9 +32,8 @@ protected:
         state.settings.NameFormat = QStringLiteral("1111");
         state.settings.AddressFormat = QStringLiteral("1110");
         state.settings.Country = QStringLiteral("UK");
-        window->commands.showMailMerge = [this] {
-            MMergeDialog::run(ops(), dialogs, window.get());
-        };
+        QObject::connect(window.get(), &MainWindow::mailMergeRequested,
+                         [this] { MMergeDialog::run(ops(), dialogs, window.get()); });
         window->updateMenuStates();
     }
     QString path() const { return root() + QStringLiteral("/Letters.txt"); }
