@@ -101,9 +101,9 @@ TEST_F(MMergeDialogTest, MissingNameKeepsTheDialogOpenWithThePathSelected) {
 TEST_F(MMergeDialogTest, BrowseAsksTheFileChooserAndFillsThePath) {
     addRecord(QStringLiteral("Smith"));
     QString request;
-    dialogs.fileChooser = [&](AppState& s) {
-        request = s.ReplyFlag;
-        s.ReplyFlag = QStringLiteral("/tmp/chosen.txt");
+    dialogs.fileChooser = [&](const FileChoiceRequest& r) {
+        request = requestLine(r);
+        return QStringLiteral("/tmp/chosen.txt");
     };
     QString filled;
     whenModal(QStringLiteral("MMerge"), [&](QWidget* d) {
