@@ -1,7 +1,5 @@
 #pragma once
 
-#include "data/ToolId.h"
-
 #include <QString>
 #include <array>
 
@@ -44,8 +42,6 @@ public:
     QString textOf(const QString& column) const { return text(cardIndexOfColumn(column)); }
     void clear();
 
-    // Hides the held-down picture of a toolbar button.
-    virtual void hidePressedPicture(ToolId /*button*/) {}
     // Focuses the first box of the visible panel.
     virtual void focusFirstBox() {}
     // Colours the alphabet tabs for tab index 0..26 (26 is "Other").

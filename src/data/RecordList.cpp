@@ -23,10 +23,6 @@ namespace qb {
 
 namespace {
 
-constexpr ToolId RefreshPicture = ToolId::Refresh;
-constexpr ToolId ListPicture = ToolId::List;
-constexpr ToolId DetailsPicture = ToolId::Details;
-
 // The progress is drawn whenever it moves by a thousandth: finer than any
 // strip can show, so the strip looks exactly as if every record drew it.
 int progressStep(qint64 done, qint64 total) {
@@ -61,19 +57,15 @@ void RecordList::RebuildList() {
     if (state_.listBuilding)
         return;
     window_.setDefaultPointer();
-    window_.setPreferencesEnabled(false);
     state_.listBuilding = true;
+    window_.listBuildChanged(true);
 
     if (state_.header.Record_Count == 0) {
         // An empty database: both lists keep what they hold.
         state_.listBuilding = false;
-        if (!window_.isListView())
-            window_.setPreferencesEnabled(true);
+        window_.listBuildChanged(false);
         return;
     }
-
-    if (window_.isListView())
-        window_.setPressedPicture(RefreshPicture, true);
 
     const std::array<QString, 3> displayFields{state_.settings.DisplayField1,
                                                state_.settings.DisplayField2,
@@ -157,11 +149,7 @@ void RecordList::RebuildList() {
 
     window_.drawProgress(ProgressCaption, total, total);
     window_.clearProgress();
-    // The refresh picture goes in either view: the user may have left the
-    // list view while the build ran.
-    window_.setPressedPicture(RefreshPicture, false);
-    if (!window_.isListView())
-        window_.setPreferencesEnabled(true);
+    window_.listBuildChanged(false);
     window_.processEvents();
     state_.listBuildState = 0;
     lines_.freezeDrawing(false);
@@ -186,9 +174,7 @@ bool RecordList::Timer2Tick() {
 void RecordList::refreshButton() {
     if (!window_.isListView() || state_.listBuilding)
         return;
-    window_.setPressedPicture(RefreshPicture, true);
     RebuildList();
-    window_.setPressedPicture(RefreshPicture, false);
 }
 
 // --- Views -------------------------------------------------------------------
@@ -200,7 +186,6 @@ void RecordList::EnterListView() {
         state_.prompter->beep();
         return;
     }
-    window_.setPressedPicture(ListPicture, true);
     {
         Hourglass hourglass;
         window_.showListView(true);
@@ -211,7 +196,6 @@ void RecordList::EnterListView() {
             if (row >= 0)
                 lines_.selectRow(row);
         }
-        window_.setPressedPicture(ListPicture, false);
     }
 }
 
@@ -229,8 +213,6 @@ bool RecordList::findRecordNumber(int number) {
 void RecordList::LeaveListView(std::optional<int> row, bool toolbar) {
     if (!window_.isListView())
         return;
-    if (toolbar)
-        window_.setPressedPicture(DetailsPicture, true);
     std::optional<Hourglass> hourglass;
     if (toolbar)
         hourglass.emplace();
@@ -258,8 +240,6 @@ void RecordList::LeaveListView(std::optional<int> row, bool toolbar) {
     }
 
     window_.showListView(false);
-    if (toolbar)
-        window_.setPressedPicture(DetailsPicture, false);
 }
 
 void RecordList::listLineDoubleClicked(int row) {

@@ -53,8 +53,7 @@ public:
     void EnterListView();
     // Back to the record view (the toolbar's record-details button, the Find
     // dialog's list pick): shows the record of line `row` when it has one.
-    // `toolbar`: the record-details button's held-down picture is shown
-    // meanwhile.
+    // `toolbar`: the wait pointer shows meanwhile.
     void LeaveListView(std::optional<int> row, bool toolbar = true);
     // A double click on line `row` of List1: as LeaveListView, but a line
     // without a record number does nothing.

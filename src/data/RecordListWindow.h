@@ -1,7 +1,5 @@
 #pragma once
 
-#include "data/ToolId.h"
-
 #include <QString>
 
 namespace qb {
@@ -31,11 +29,10 @@ public:
     // make the three side tabs visible, give Text2 the focus and enable those
     // items again ("&Preferences" only while no build runs).
     virtual void showListView(bool /*listView*/) {}
-    // Enables or disables the menu item "&Preferences".
-    virtual void setPreferencesEnabled(bool /*enabled*/) {}
-    // Shows or hides the held-down picture of a toolbar button: refresh
-    // while a build runs, list and record details while their command runs.
-    virtual void setPressedPicture(ToolId /*button*/, bool /*shown*/) {}
+    // A list build started (true) or ended (false). The window shows it:
+    // the held-down refresh picture while it runs in the list view, and
+    // "&Preferences" disabled while it runs.
+    virtual void listBuildChanged(bool /*running*/) {}
 
     // The enhancement run ("&Enhance Data") that was asked for while the
     // start-up build ran.

@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/Hourglass.h"
 #include "data/Card.h"
+#include "data/RecordsTable.h"
 #include "data/ReportError.h"
 #include "engine/EngineError.h"
 #include "engine/Recordset.h"
@@ -44,12 +45,10 @@ bool RecordOperations::FormDiffersFromRecord(const QString& skipName) const {
 }
 
 RecordOperations::RowState RecordOperations::rowState(int number, QString* holder) {
-    const QVariant flag = state_.db->scalar(
-        QStringLiteral("SELECT COALESCE(Locked_Flag, '') FROM Records WHERE Record_Number = ?"),
-        {number});
-    if (flag.isNull())
+    const std::optional<QString> held = RecordsTable(*state_.db).holder(number);
+    if (!held)
         return RowState::Gone;
-    *holder = trimBlanks(flag.toString());
+    *holder = *held;
     return isOtherHolder(*holder) ? RowState::LockedByOther : RowState::Free;
 }
 
@@ -60,12 +59,7 @@ RecordOperations::RowState RecordOperations::rowState(int number, QString* holde
 RecordOperations::RowState RecordOperations::claimRow(int number, QString* holder) {
     Database& db = *state_.db;
     WriteTransaction transaction(db);
-    const int changed =
-        db.Execute(QStringLiteral("UPDATE Records SET Locked_Flag = ? WHERE Record_Number = ? AND "
-                                  "(Locked_Flag IS NULL OR TRIM(Locked_Flag) = '' OR "
-                                  "TRIM(Locked_Flag) = ?)"),
-                   {state_.UserLockName, number, state_.UserLockName});
-    if (changed > 0) {
+    if (RecordsTable(db).claim(number, state_.UserLockName)) {
         transaction.commit();
         return RowState::Free;
     }
@@ -115,8 +109,7 @@ bool RecordOperations::ClaimRecordLock(int keyCode, const QString& skipName) {
         QString nowHeldBy;
         switch (claimRow(number, &nowHeldBy)) {
         case RowState::Free:
-            state_.RecordClaimed = true;
-            claimedNumber_ = number;
+            holdClaim(number);
             if (changed)
                 ShowCurrentRecord();
             return changed;
@@ -139,8 +132,7 @@ bool RecordOperations::ClaimRecordLock(int keyCode, const QString& skipName) {
             return true;
         }
         reportError(e, QStringLiteral("Lock_Record"), false);
-        state_.RecordClaimed = false;
-        claimedNumber_ = 0;
+        endClaim();
     }
     return true;
 }
@@ -157,26 +149,21 @@ bool RecordOperations::ReleaseRecordLock() {
 bool RecordOperations::releaseClaim(QString* reason) {
     const int number = claimedNumber_ ? claimedNumber_ : shownNumber();
     if (number == 0 || !state_.db) {
-        state_.RecordClaimed = false;
-        claimedNumber_ = 0;
+        endClaim();
         return true;
     }
     try {
         WriteTransaction transaction(*state_.db);
-        state_.db->Execute(QStringLiteral("UPDATE Records SET Locked_Flag = '' WHERE "
-                                          "Record_Number = ? AND TRIM(Locked_Flag) = ?"),
-                           {number, state_.UserLockName});
+        RecordsTable(*state_.db).release(number, state_.UserLockName);
         transaction.commit();
-        state_.RecordClaimed = false;
-        claimedNumber_ = 0;
+        endClaim();
         return true;
     } catch (const EngineError& e) {
         *reason =
             e.number() == err::RecordLocked
                 ? QStringLiteral("Another user is writing to the database.")
                 : errorMessageText(e.number(), e.description(), QStringLiteral("Release_Record"));
-        state_.RecordClaimed = true;
-        claimedNumber_ = number;
+        holdClaim(number);
         return false;
     }
 }

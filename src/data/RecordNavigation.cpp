@@ -84,70 +84,64 @@ bool RecordOperations::showFirstLiveRow(bool fromStart) {
     return false;
 }
 
-void RecordOperations::MoveToFirstRecord() {
+RecordOutcome RecordOperations::MoveToFirstRecord() {
     try {
-        if (!SettleCurrentRecord()) {
-            card_.hidePressedPicture(ToolId::First);
-            return;
-        }
+        if (!SettleCurrentRecord())
+            return RecordOutcome::Failed;
         if (hasRows() && showFirstLiveRow(true)) {
             Hourglass hourglass;
             ShowCurrentRecord();
             card_.focusFirstBox();
-        } else {
-            state_.prompter->notify(NoRecordsWithin);
-            card_.hidePressedPicture(ToolId::First);
+            return RecordOutcome::Done;
         }
+        state_.prompter->notify(NoRecordsWithin);
+        return RecordOutcome::Refused;
     } catch (const EngineError& e) {
         reportError(e, QStringLiteral("Find_First_Record"), true);
+        return RecordOutcome::Failed;
     }
 }
 
-void RecordOperations::MoveToLastRecord() {
+RecordOutcome RecordOperations::MoveToLastRecord() {
     try {
-        if (!SettleCurrentRecord()) {
-            card_.hidePressedPicture(ToolId::Last);
-            return;
-        }
+        if (!SettleCurrentRecord())
+            return RecordOutcome::Failed;
         if (!hasRows() || !showFirstLiveRow(false)) {
             state_.prompter->notify(NoRecordsWithin);
-            card_.hidePressedPicture(ToolId::Last);
-            return;
+            return RecordOutcome::Refused;
         }
         Hourglass hourglass;
         ShowCurrentRecord();
         card_.focusFirstBox();
+        return RecordOutcome::Done;
     } catch (const EngineError& e) {
         reportError(e, QStringLiteral("Find_Last_Record"), false);
+        return RecordOutcome::Failed;
     }
 }
 
-void RecordOperations::MoveToNextRecord() {
-    moveOne(true);
+RecordOutcome RecordOperations::MoveToNextRecord() {
+    return moveOne(true);
 }
 
-void RecordOperations::MoveToPreviousRecord() {
-    moveOne(false);
+RecordOutcome RecordOperations::MoveToPreviousRecord() {
+    return moveOne(false);
 }
 
 // Next and previous are mirrors: past the end (start) of the set the card
 // stays on the last (first) row, and a new-record card stays empty. Rows that
 // other users deleted since the set was read are stepped over, so the card
 // never shows an empty record that looks like a new one.
-void RecordOperations::moveOne(bool forward) {
+RecordOutcome RecordOperations::moveOne(bool forward) {
     const QString message = forward ? QStringLiteral("There Are No More Records")
                                     : QStringLiteral("There Are No Previous Records");
-    const ToolId button = forward ? ToolId::Next : ToolId::Previous;
     try {
-        if (!SettleCurrentRecord()) {
-            card_.hidePressedPicture(button);
-            return;
-        }
+        if (!SettleCurrentRecord())
+            return RecordOutcome::Failed;
         const bool wasEmpty = !state_.mainRs || state_.mainRs->RecordCount() == 0;
         if (!hasRows()) {
             state_.prompter->notify(message);
-            card_.hidePressedPicture(button);
-            return;
+            return RecordOutcome::Refused;
         }
         Recordset& rs = *state_.mainRs;
         const QString remembered = card_.Label22().trimmed();
@@ -162,9 +156,10 @@ void RecordOperations::moveOne(bool forward) {
         }
         if (!pastEnd())
             skipGoneRows(forward);
+        RecordOutcome outcome = RecordOutcome::Done;
         if (pastEnd()) {
             state_.prompter->notify(message);
-            card_.hidePressedPicture(button);
+            outcome = RecordOutcome::Refused;
             if (remembered.isEmpty()) {
                 StartNewRecord();
             } else if (showFirstLiveRow(!forward)) {
@@ -177,11 +172,13 @@ void RecordOperations::moveOne(bool forward) {
             ShowCurrentRecord();
         }
         card_.focusFirstBox();
+        return outcome;
     } catch (const EngineError& e) {
         reportError(e,
                     forward ? QStringLiteral("Find_Next_Record")
                             : QStringLiteral("Find_Previous_Record"),
                     false);
+        return RecordOutcome::Failed;
     }
 }
 
@@ -220,7 +217,7 @@ void RecordOperations::FindRecordCommand() {
 
 bool RecordOperations::ReopenAndFind(const QString& number) {
     // The database is closed and opened anew: a claim on the old one ends.
-    state_.RecordClaimed = false;
+    endClaim();
     if (!dialogs_)
         return false;
     if (!OpenAddressDatabase(state_, *dialogs_) || !state_.mainRs) {

@@ -67,8 +67,7 @@ void RecordOperations::ShowCurrentRecord() {
         if (!releaseClaim(&reason))
             state_.prompter->notify(QStringLiteral("Unable to release the record shown before.\n") +
                                     reason);
-        state_.RecordClaimed = false;
-        claimedNumber_ = 0;
+        endClaim();
     }
     rememberDisplayed(newNumber, texts);
     card_.setLabel22(number);
@@ -133,6 +132,16 @@ bool RecordOperations::isOtherHolder(const QString& holder) const {
     return !holder.isEmpty() && holder.compare(state_.UserLockName, Qt::CaseInsensitive) != 0;
 }
 
+void RecordOperations::holdClaim(int number) {
+    state_.RecordClaimed = true;
+    claimedNumber_ = number;
+}
+
+void RecordOperations::endClaim() {
+    state_.RecordClaimed = false;
+    claimedNumber_ = 0;
+}
+
 void RecordOperations::showLockedBy(const QString& holder) {
     state_.prompter->notify(QStringLiteral("This record is currently locked by ") + holder +
                             QStringLiteral(".\nNo modifications are allowed."));
@@ -140,8 +149,7 @@ void RecordOperations::showLockedBy(const QString& holder) {
 
 void RecordOperations::recordGone() {
     // The claim went with the deleted row.
-    state_.RecordClaimed = false;
-    claimedNumber_ = 0;
+    endClaim();
     state_.prompter->notify(RecordDeletedByOther);
     ShowCurrentRecord();
 }
@@ -172,8 +180,7 @@ void RecordOperations::clearCard() {
             state_.prompter->notify(QStringLiteral("Unable to release the record shown before.\n") +
                                     reason);
     }
-    state_.RecordClaimed = false;
-    claimedNumber_ = 0;
+    endClaim();
     displayedNumber_ = 0;
     card_.clear();
 }

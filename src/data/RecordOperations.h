@@ -3,6 +3,7 @@
 #include "core/ShownRecord.h"
 
 #include "data/Card.h"
+#include "data/RecordOutcome.h"
 #include "engine/TrimBlanks.h"
 
 #include <QString>
@@ -67,6 +68,8 @@ public:
     // user's), a record another user holds, or a conflict with another user's
     // change that the user chose not to refresh.
     bool SaveRecord();
+    // The same, saying how it ended.
+    RecordOutcome save();
     // Whether the last save or settle left typed text unsaved on the card.
     bool unsavedCardKept() const { return unsavedCardKept_; }
     // Takes the next record number from the Header row in the file (and, for
@@ -74,7 +77,7 @@ public:
     // the caller's open transaction. Throws EngineError.
     int AllocateRecordNumber(int number);
     void StartNewRecord();
-    void DeleteRecord();
+    RecordOutcome DeleteRecord();
     // Requeries the main recordset (refreshing the Header counters) and finds
     // the shown record again. Returns false when the card shows a stored
     // record that is no longer in the file; the recordset then stands on the
@@ -82,10 +85,10 @@ public:
     bool RequeryAndRefind();
 
     // Moving.
-    void MoveToFirstRecord();
-    void MoveToLastRecord();
-    void MoveToNextRecord();
-    void MoveToPreviousRecord();
+    RecordOutcome MoveToFirstRecord();
+    RecordOutcome MoveToLastRecord();
+    RecordOutcome MoveToNextRecord();
+    RecordOutcome MoveToPreviousRecord();
     void FindRecordCommand();
 
     // Opens the database again and shows record `number` (a new card when 0).
@@ -111,15 +114,18 @@ public:
 
 private:
     enum class RowState { Free, LockedByOther, Gone };
-    enum class SaveOutcome { Saved, Declined, Kept, Gone };
-
     int shownNumber() const;
     QString storedText(const QString& column) const;
     bool isOtherHolder(const QString& holder) const;
     RowState claimRow(int number, QString* holder);
     RowState rowState(int number, QString* holder);
-    SaveOutcome saveStoredRecord(int number);
-    SaveOutcome saveCard();
+    // None when the record is gone.
+    std::optional<RecordOutcome> saveStoredRecord(int number);
+    RecordOutcome saveCard();
+    // The claim is taken on record `number`, or it ended (in the file or
+    // with the database it was held on).
+    void holdClaim(int number);
+    void endClaim();
     int insertNewRecord();
     void rememberDisplayed(int number, const std::array<QString, CardFieldCount>& texts);
     bool releaseClaim(QString* reason);
@@ -139,7 +145,7 @@ private:
     void clearCard();
     void reportError(const EngineError& e, const QString& routine, bool endProgram);
     bool askToRefresh();
-    void moveOne(bool forward);
+    RecordOutcome moveOne(bool forward);
     bool hasRows();
 
     AppState& state_;

@@ -4,8 +4,7 @@
 #include "core/Hourglass.h"
 #include "data/Card.h"
 #include "data/HeaderCounters.h"
-#include "data/RecordNumberAllocator.h"
-#include "data/RecordStoredAs.h"
+#include "data/RecordsTable.h"
 #include "engine/EngineError.h"
 #include "engine/Recordset.h"
 #include "engine/WriteTransaction.h"
@@ -18,13 +17,6 @@
 // records, starting a new record and deleting the shown one.
 
 namespace qb {
-
-namespace {
-
-constexpr ToolId SaveButton = ToolId::Save;
-constexpr ToolId DeleteButton = ToolId::Delete;
-
-} // namespace
 
 QVariantList RecordOperations::cardValues() const {
     QVariantList values;
@@ -96,46 +88,21 @@ bool RecordOperations::SettleCurrentRecord() {
 int RecordOperations::AllocateRecordNumber(int number) {
     Database& db = *state_.db;
     WriteTransaction transaction(db);
-    const int allocated = RecordNumberAllocator(db).allocate(number <= 0);
+    const int allocated = RecordsTable(db).allocateNumber(number <= 0);
     transaction.commit();
     refreshHeaderCounters();
     return allocated;
 }
 
 // Adds the card as a new row with a new number, all in one transaction: the
-// Header counters and the row are written together or not at all. A number
-// already in use (another program's row) moves on to the next one, a bounded
-// number of times.
+// Header counters and the row are written together or not at all.
 int RecordOperations::insertNewRecord() {
     Database& db = *state_.db;
-    QStringList marks;
-    for (int i = 0; i < CardFieldCount; ++i)
-        marks << QStringLiteral("?");
-    const QString sql = QStringLiteral("INSERT INTO Records (Record_Number, ") + cardColumns() +
-                        QStringLiteral(", Locked_Flag) VALUES (?, ") +
-                        marks.join(QStringLiteral(", ")) + QStringLiteral(", '')");
     const QVariantList values = cardValues();
     WriteTransaction transaction(db);
-    int number = AllocateRecordNumber(0);
-    for (int attempt = 1;; ++attempt) {
-        try {
-            db.Execute(sql, QVariantList{number} + values);
-            break;
-        } catch (const EngineError& e) {
-            if (e.number() != err::DuplicateKey || attempt >= 100)
-                throw;
-            number = AllocateRecordNumber(1);
-        }
-    }
-    try {
-        transaction.commit();
-    } catch (const EngineError&) {
-        // A commit can fail after the record reached the file, when only its
-        // last step failed (emptying the journal). The card would then be
-        // saved a second time as another record, so the file is asked.
-        if (!recordStoredAs(db, number, values))
-            throw;
-    }
+    RecordsTable table(db);
+    const int number = table.insertNew(values);
+    table.commitNew([&] { transaction.commit(); });
     std::array<QString, CardFieldCount> written;
     for (int i = 0; i < CardFieldCount; ++i)
         written[i] = values[i].toString();
@@ -150,25 +117,24 @@ int RecordOperations::insertNewRecord() {
 // showed the record is never overwritten: when this user left it alone it
 // keeps the other user's value (and the card shows it); when this user
 // changed it too, nothing is written and the refresh question is asked.
-RecordOperations::SaveOutcome RecordOperations::saveStoredRecord(int number) {
+std::optional<RecordOutcome> RecordOperations::saveStoredRecord(int number) {
     Database& db = *state_.db;
     WriteTransaction transaction(db);
     auto row =
         db.OpenRecordset(QStringLiteral("SELECT * FROM Records WHERE Record_Number = ?"), {number});
     if (!row->hasCurrent())
-        return SaveOutcome::Gone; // the caller offers to keep the card as new
+        return std::nullopt; // the caller offers to keep the card as new
     const QVariant flag = row->field(QStringLiteral("Locked_Flag"));
     const QString holder = flag.isNull() ? QString() : trimBlanks(flag.toString());
     if (isOtherHolder(holder)) {
         row.reset();
         transaction.rollback();
         showLockedBy(holder);
-        card_.hidePressedPicture(SaveButton);
-        return SaveOutcome::Kept;
+        return RecordOutcome::Refused;
     }
 
     const bool knowShown = displayedNumber_ == number;
-    QStringList assignments;
+    QStringList columns;
     QVariantList values;
     std::array<QString, CardFieldCount> nowStored;
     QList<int> keptFromOther;
@@ -187,7 +153,7 @@ RecordOperations::SaveOutcome RecordOperations::saveStoredRecord(int number) {
         else if (changedThere)
             keptFromOther << i;
         else {
-            assignments << column + QStringLiteral(" = ?");
+            columns << column;
             values << StripApostrophes(card_.text(i));
         }
     }
@@ -196,45 +162,40 @@ RecordOperations::SaveOutcome RecordOperations::saveStoredRecord(int number) {
         transaction.rollback();
         if (askToRefresh()) {
             ShowCurrentRecord();
-            card_.hidePressedPicture(SaveButton);
-            return SaveOutcome::Declined;
+            return RecordOutcome::Declined;
         }
-        card_.hidePressedPicture(SaveButton);
-        return SaveOutcome::Kept;
+        return RecordOutcome::Refused;
     }
-    assignments << QStringLiteral("Locked_Flag = ''");
-    values << number << state_.UserLockName;
-    const int changed =
-        db.Execute(QStringLiteral("UPDATE Records SET ") + assignments.join(QStringLiteral(", ")) +
-                       QStringLiteral(" WHERE Record_Number = ? AND (Locked_Flag IS NULL OR "
-                                      "TRIM(Locked_Flag) = '' OR TRIM(Locked_Flag) = ?)"),
-                   values);
-    if (changed != 1)
+    if (!RecordsTable(db).updateAndRelease(number, columns, values, state_.UserLockName))
         throw EngineError(err::ChangedByOther,
                           QStringLiteral("The record changed while it was being saved"));
     transaction.commit();
 
-    state_.RecordClaimed = false;
-    claimedNumber_ = 0;
+    endClaim();
     for (int i = 0; i < CardFieldCount; ++i)
         if (!keptFromOther.contains(i))
             nowStored[i] = StripApostrophes(card_.text(i));
     rememberDisplayed(number, nowStored);
     for (int i : keptFromOther)
         card_.setText(i, nowStored[i]);
-    return SaveOutcome::Saved;
+    return RecordOutcome::Done;
 }
 
 bool RecordOperations::SaveRecord() {
-    const SaveOutcome outcome = saveCard();
-    unsavedCardKept_ = outcome == SaveOutcome::Kept;
-    return outcome != SaveOutcome::Kept;
+    save();
+    return !unsavedCardKept_;
 }
 
-RecordOperations::SaveOutcome RecordOperations::saveCard() {
+RecordOutcome RecordOperations::save() {
+    const RecordOutcome outcome = saveCard();
+    unsavedCardKept_ = outcome == RecordOutcome::Refused || outcome == RecordOutcome::Failed;
+    return outcome;
+}
+
+RecordOutcome RecordOperations::saveCard() {
     std::optional<Hourglass> hourglass(std::in_place);
     if (!FormHasData() || !state_.db || !state_.mainRs)
-        return SaveOutcome::Declined;
+        return RecordOutcome::Done; // nothing to save
 
     try {
         int number = shownNumber();
@@ -249,13 +210,11 @@ RecordOperations::SaveOutcome RecordOperations::saveCard() {
                 if (isOtherHolder(*holder)) {
                     hourglass.reset();
                     showLockedBy(*holder);
-                    card_.hidePressedPicture(SaveButton);
-                    return SaveOutcome::Kept;
+                    return RecordOutcome::Refused;
                 }
                 hourglass.reset();
-                const SaveOutcome outcome = saveStoredRecord(number);
-                if (outcome != SaveOutcome::Gone)
-                    return outcome;
+                if (const std::optional<RecordOutcome> outcome = saveStoredRecord(number))
+                    return *outcome;
                 gone = true;
             }
         }
@@ -263,23 +222,19 @@ RecordOperations::SaveOutcome RecordOperations::saveCard() {
             // Another user deleted the record: the edit never falls on
             // another row; the user may keep the card as a new record.
             hourglass.reset();
-            state_.RecordClaimed = false;
-            claimedNumber_ = 0;
+            endClaim();
             const Answer keep = state_.prompter->ask(
                 RecordDeletedByOther + QStringLiteral("\nDo you wish to save it as a new record?"),
                 Buttons::YesNo, Icon::Question);
-            if (keep != Answer::Yes) {
-                card_.hidePressedPicture(SaveButton);
-                return SaveOutcome::Declined;
-            }
+            if (keep != Answer::Yes)
+                return RecordOutcome::Declined;
             hourglass.emplace();
             card_.setLabel22(QString());
         }
 
         number = insertNewRecord();
         card_.setLabel22(QString::number(number));
-        state_.RecordClaimed = false;
-        claimedNumber_ = 0;
+        endClaim();
         try {
             // The record is saved; reading the set again may meet another
             // program's commit, which only delays what the next read shows.
@@ -289,7 +244,7 @@ RecordOperations::SaveOutcome RecordOperations::saveCard() {
             refreshHeaderCounters();
         } catch (const EngineError&) {
         }
-        return SaveOutcome::Saved;
+        return RecordOutcome::Done;
     } catch (const EngineError& e) {
         // Every transaction of the save has been rolled back on the way here.
         // The program goes on with the card as typed and the claim (if any)
@@ -300,36 +255,32 @@ RecordOperations::SaveOutcome RecordOperations::saveCard() {
             refreshHeaderCounters();
         } catch (const EngineError&) {
         }
-        card_.hidePressedPicture(SaveButton);
         reportError(e, QStringLiteral("Save_Record"), false);
-        return SaveOutcome::Kept;
+        return RecordOutcome::Failed;
     }
 }
 
 void RecordOperations::StartNewRecord() {
     if (!SettleCurrentRecord())
         return; // the card keeps what could not be saved or released
-    state_.RecordClaimed = false;
-    claimedNumber_ = 0;
+    endClaim();
     displayedNumber_ = 0;
     card_.clear();
 }
 
-void RecordOperations::DeleteRecord() {
+RecordOutcome RecordOperations::DeleteRecord() {
     const int number = shownNumber();
     if (number == 0) {
         state_.prompter->notify(QStringLiteral("This Record Has Not Been Saved"));
-        card_.hidePressedPicture(DeleteButton);
-        return;
+        return RecordOutcome::Refused;
     }
     if (!state_.db || !state_.mainRs)
-        return;
+        return RecordOutcome::Done;
     Recordset& rs = *state_.mainRs;
     try {
         if (!RequeryAndRefind()) {
-            card_.hidePressedPicture(DeleteButton);
             recordGone();
-            return;
+            return RecordOutcome::Refused;
         }
         const int position = rs.AbsolutePosition();
         {
@@ -341,24 +292,19 @@ void RecordOperations::DeleteRecord() {
             if (row == RowState::LockedByOther) {
                 transaction.rollback();
                 showLockedBy(holder);
-                card_.hidePressedPicture(DeleteButton);
-                return;
+                return RecordOutcome::Refused;
             }
             if (row == RowState::Gone) {
                 transaction.rollback();
-                card_.hidePressedPicture(DeleteButton);
                 RequeryAndRefind();
                 recordGone();
-                return;
+                return RecordOutcome::Refused;
             }
-            state_.db->Execute(QStringLiteral("DELETE FROM Records WHERE Record_Number = ?"),
-                               {number});
-            state_.db->Execute(recordDeletedSql());
+            RecordsTable(*state_.db).remove(number);
             transaction.commit();
         }
         card_.recordDeleted();
-        state_.RecordClaimed = false;
-        claimedNumber_ = 0;
+        endClaim();
         displayedNumber_ = 0;
         try {
             rs.Requery();
@@ -370,7 +316,7 @@ void RecordOperations::DeleteRecord() {
                 rs.setAbsolutePosition(std::clamp(position - 1, 0, rs.RecordCount() - 1));
                 if (skipGoneRows(false) || showFirstLiveRow(true)) {
                     ShowCurrentRecord();
-                    return;
+                    return RecordOutcome::Done;
                 }
             }
         } catch (const EngineError&) {
@@ -378,9 +324,10 @@ void RecordOperations::DeleteRecord() {
             // the next move.
         }
         StartNewRecord();
+        return RecordOutcome::Done;
     } catch (const EngineError& e) {
-        card_.hidePressedPicture(DeleteButton);
         reportError(e, QStringLiteral("Delete_Record"), false);
+        return RecordOutcome::Failed;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/Hourglass.h"
 #include "data/Card.h"
 #include "data/RecordOperations.h"
+#include "data/RecordsTable.h"
 #include "data/ReportError.h"
 #include "data/WriteLockHandOver.h"
 #include "engine/ColumnList.h"
@@ -213,11 +214,8 @@ void cleanRows(RecordOperations& ops, const EnhanceWindow& window, qint64 total)
     Statement read(*db, QStringLiteral("SELECT Record_Number, Locked_Flag, ") + enhancedColumns() +
                             QStringLiteral(" FROM Records WHERE rowid = ?"));
     // The empty Locked_Flag is asked for again as the row is written.
-    Statement write(
-        *db,
-        QStringLiteral("UPDATE Records SET ") + enhancedColumns(QLatin1StringView(" = ?")) +
-            QStringLiteral(" WHERE rowid = ? AND Record_Number = ? AND (Locked_Flag IS NULL OR "
-                           "TRIM(Locked_Flag) = '')"));
+    Statement write =
+        RecordsTable(*db).unclaimedRowUpdate(enhancedColumns(QLatin1StringView(" = ?")));
 
     qint64 passed = 0;
     int sinceCommit = 0;

@@ -4,7 +4,6 @@
 #include "data/Card.h"
 #include "data/FieldCaptions.h"
 #include "data/RecordOperations.h"
-#include "data/RecordStoredAs.h"
 #include "data/WriteLockHandOver.h"
 #include "engine/Database.h"
 #include "engine/EngineError.h"
@@ -22,15 +21,6 @@ Database& openDatabase(AppState& state) {
     if (!state.db)
         throw EngineError(err::ObjectClosed, QStringLiteral("No database is open."));
     return *state.db;
-}
-
-QString insertSql() {
-    QStringList marks;
-    for (int i = 0; i < CardFieldCount; ++i)
-        marks << QStringLiteral("?");
-    return QStringLiteral("INSERT INTO Records (Record_Number, ") + cardColumns() +
-           QStringLiteral(", Locked_Flag) VALUES (?, ") + marks.join(QStringLiteral(", ")) +
-           QStringLiteral(", '')");
 }
 
 bool isControl(char16_t c, bool keepLineBreaks) {
@@ -69,8 +59,7 @@ QString ControlCharactersSentence(qint64 records) {
 }
 
 ImportedRecordStore::ImportedRecordStore(AppState& state, Initials initials)
-    : state_(state), db_(openDatabase(state)), initials_(initials), numbers_(db_),
-      insert_(db_, insertSql()) {
+    : state_(state), db_(openDatabase(state)), initials_(initials), table_(db_) {
     for (const CardField& field : cardFields())
         widths_ << ImportedColumnWidth(QLatin1String(field.column), state_.header);
 }
@@ -87,8 +76,7 @@ int ImportedRecordStore::StoreImportedRecord(const ImportedRecord& record) {
 
     int controlValues = 0;
     QVariantList values;
-    values.reserve(CardFieldCount + 1);
-    values << 0;
+    values.reserve(CardFieldCount);
     for (int i = 0; i < CardFieldCount; ++i) {
         QString value = record.at(i);
         if (i == initials && initials_ == Initials::FromFirstName && value.isEmpty())
@@ -105,22 +93,8 @@ int ImportedRecordStore::StoreImportedRecord(const ImportedRecord& record) {
             db_.BeginTrans();
             batchOpen_ = true;
         }
-        int number = numbers_.allocateInBatch(true);
-        for (;;) {
-            values[0] = number;
-            try {
-                insert_.bind(values);
-                insert_.run();
-                break;
-            } catch (const EngineError& e) {
-                if (e.number() != err::DuplicateKey)
-                    throw;
-                number = numbers_.allocateInBatch(false);
-            }
-        }
+        const int number = table_.insertNew(values);
         ++stored_;
-        lastNumber_ = number;
-        lastValues_ = values.mid(1);
         if (++inBatch_ >= RowsPerBatch)
             commitBatch();
         return number;
@@ -142,15 +116,9 @@ void ImportedRecordStore::finish() {
 void ImportedRecordStore::commitBatch() {
     if (!batchOpen_)
         return;
-    numbers_.writeBatch();
-    try {
-        db_.CommitTrans();
-    } catch (const EngineError&) {
-        // The batch is one transaction: when its last row is in the file,
-        // all of it is, although the commit failed at its last step.
-        if (!recordStoredAs(db_, lastNumber_, lastValues_))
-            throw;
-    }
+    // The batch is one transaction: when its last row is in the file, all
+    // of it is, although the commit failed at its last step.
+    table_.commitNew([this] { db_.CommitTrans(); });
     batchOpen_ = false;
     committed_ = stored_;
     inBatch_ = 0;
@@ -160,7 +128,7 @@ void ImportedRecordStore::commitBatch() {
 void ImportedRecordStore::rollbackBatch() {
     if (!batchOpen_)
         return;
-    numbers_.dropBatch();
+    table_.dropNew();
     db_.Rollback();
     batchOpen_ = false;
     stored_ = committed_;

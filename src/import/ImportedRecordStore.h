@@ -1,7 +1,6 @@
 #pragma once
 
-#include "data/RecordNumberAllocator.h"
-#include "engine/sqlite/Statement.h"
+#include "data/RecordsTable.h"
 
 #include <QList>
 #include <QString>
@@ -21,7 +20,7 @@ class ImportedRecord;
 // file (Next_Record_Number, Record_Count) inside the batch's transaction,
 // and the Header is written once per batch, just before the commit; a
 // number another program's row already holds moves on to the next number
-// without counting the record twice. No record lock is taken; Locked_Flag
+// without counting the record twice (RecordsTable). No record lock is taken; Locked_Flag
 // stays empty.
 //
 // Every value loses its control characters (NUL, the other C0 and C1
@@ -70,16 +69,11 @@ private:
     AppState& state_;
     Database& db_;
     Initials initials_;
-    RecordNumberAllocator numbers_;
-    Statement insert_;
+    RecordsTable table_;
     QList<int> widths_;
     qint64 stored_ = 0;
     qint64 committed_ = 0;
     qint64 recordsWithControlCharacters_ = 0;
-    // The row added last, to tell whether a batch whose commit failed is in
-    // the file all the same.
-    int lastNumber_ = 0;
-    QVariantList lastValues_;
     int inBatch_ = 0;
     bool batchOpen_ = false;
 };

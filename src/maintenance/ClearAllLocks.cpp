@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/Hourglass.h"
 #include "data/RecordOperations.h"
+#include "data/RecordsTable.h"
 #include "data/ReportError.h"
 #include "engine/Database.h"
 #include "engine/Recordset.h"
@@ -27,19 +28,18 @@ int ClearAllLocks(RecordOperations& ops) {
             rs->FindFirst(Claimed);
             if (!rs->NoMatch()) {
                 int inBatch = 0;
+                RecordsTable table(*db);
                 db->BeginTrans();
                 try {
                     while (!rs->NoMatch()) {
                         try {
-                            rs->Edit();
-                            rs->setField(QStringLiteral("Locked_Flag"), QString());
-                            rs->Update();
-                            ++cleared;
-                            ++inBatch;
+                            if (table.clearClaim(
+                                    rs->field(QStringLiteral("Record_Number")).toInt())) {
+                                ++cleared;
+                                ++inBatch;
+                            }
                         } catch (const EngineError&) {
-                            // This record keeps its lock.
-                            if (rs->editing())
-                                rs->CancelUpdate();
+                            // This record keeps its lock (or went meanwhile).
                         }
                         if (inBatch == BatchSize) {
                             db->CommitTrans();

@@ -153,7 +153,7 @@ TEST_F(RecordConflictTest, AFailedReleaseKeepsTheUserOnTheClaimedRecord) {
     ASSERT_EQ(bob.line(), QStringLiteral("holding"));
 
     prompter.messages.clear();
-    ops->MoveToNextRecord();
+    const RecordOutcome outcome = ops->MoveToNextRecord();
     EXPECT_EQ(prompter.texts(),
               QStringList{QStringLiteral("Unable to release the current record.\n"
                                          "Another user is writing to the database.\n"
@@ -162,7 +162,7 @@ TEST_F(RecordConflictTest, AFailedReleaseKeepsTheUserOnTheClaimedRecord) {
     EXPECT_EQ(card.Label22(), QString::number(adams));
     EXPECT_EQ(shown(QStringLiteral("Surname")), QStringLiteral("Adams"));
     EXPECT_TRUE(state.RecordClaimed);
-    EXPECT_EQ(card.hiddenPictures.last(), ToolId::Next);
+    EXPECT_EQ(outcome, RecordOutcome::Failed);
 
     bob.send();
     ASSERT_EQ(bob.finish(), 0);

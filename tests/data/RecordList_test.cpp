@@ -55,10 +55,7 @@ public:
         listView = on;
         views << on;
     }
-    void setPreferencesEnabled(bool enabled) override { preferences = enabled; }
-    void setPressedPicture(ToolId button, bool shown) override {
-        pictures << std::pair(button, shown);
-    }
+    void listBuildChanged(bool running) override { builds << running; }
     void EnhanceAllRecords() override {
         ++enhancements;
         if (onEnhance)
@@ -73,10 +70,9 @@ public:
     // The records the build has made lines of so far, as its progress says:
     // the lines themselves reach the list when the build is through.
     qint64 recordsDone = -1;
-    QList<std::pair<ToolId, bool>> pictures; // button, shown
+    QList<bool> builds; // started (true) and ended (false), as told
     QList<bool> views;
     bool listView = false;
-    bool preferences = true;
 };
 
 class RecordListTest : public RecordTest {
@@ -285,7 +281,7 @@ TEST_F(RecordListTest, BuildsOneLinePerRecordInSortOrderOnAClone) {
 
     bool sawBuilding = false;
     window.onEvents = [&] {
-        sawBuilding = sawBuilding || (state.listBuilding && !window.preferences);
+        sawBuilding = sawBuilding || (state.listBuilding && window.builds == QList<bool>{true});
     };
     list->RebuildList();
 
@@ -300,7 +296,7 @@ TEST_F(RecordListTest, BuildsOneLinePerRecordInSortOrderOnAClone) {
     EXPECT_TRUE(sawBuilding);
     EXPECT_FALSE(state.listBuilding);
     EXPECT_EQ(state.listBuildState, 0);
-    EXPECT_TRUE(window.preferences);
+    EXPECT_EQ(window.builds, (QList<bool>{true, false}));
     EXPECT_EQ(window.progress.last(2),
               (QStringList{QStringLiteral("Rebuilding List (3/3"), QStringLiteral("clear")}));
     // The main recordset still stands on the shown record.
@@ -312,12 +308,11 @@ TEST_F(RecordListTest, BuildsOneLinePerRecordInSortOrderOnAClone) {
 TEST_F(RecordListTest, AnEmptyDatabaseLeavesTheListsAsTheyWere) {
     lines.setHeaderLine(QStringLiteral("old header"));
     lines.appendLine(QStringLiteral("old\t\t7"));
-    window.preferences = false;
     list->RebuildList();
     EXPECT_EQ(lines.headerLine(), QStringLiteral("old header"));
     EXPECT_EQ(lines.lines(), QStringList{QStringLiteral("old\t\t7")});
     EXPECT_FALSE(state.listBuilding);
-    EXPECT_TRUE(window.preferences);
+    EXPECT_EQ(window.builds, (QList<bool>{true, false}));
     EXPECT_TRUE(window.progress.isEmpty());
 }
 
@@ -462,8 +457,6 @@ TEST_F(RecordListTest, EnteringTheListViewSelectsTheShownRecordsLine) {
     list->EnterListView();
     EXPECT_TRUE(window.listView);
     EXPECT_EQ(lines.selectedRow(), 1);
-    EXPECT_EQ(window.pictures,
-              (QList<std::pair<ToolId, bool>>{{ToolId::List, true}, {ToolId::List, false}}));
 
     // A number without a line leaves the selection as it was.
     window.listView = false;
@@ -583,8 +576,7 @@ TEST_F(RecordListTest, RefreshButtonWorksOnlyInTheListViewWithNoBuildRunning) {
     state.listBuilding = false;
     list->refreshButton();
     EXPECT_EQ(lines.lineCount(), 1);
-    EXPECT_EQ(window.pictures.first(), std::pair(ToolId::Refresh, true));
-    EXPECT_EQ(window.pictures.last(), std::pair(ToolId::Refresh, false));
+    EXPECT_EQ(window.builds, (QList<bool>{true, false}));
 }
 
 // --- Letter jump -------------------------------------------------------------------

@@ -174,7 +174,7 @@ TEST_F(RecordMultiUserTest, SavingARecordAnotherUserDeletedOffersToKeepItAsNew) 
 
         prompter.messages.clear();
         prompter.setNextAnswer(answer);
-        ops->SaveRecord();
+        const RecordOutcome outcome = ops->save();
         EXPECT_EQ(prompter.texts(), QStringList{offer});
         EXPECT_EQ(prompter.messages[0].buttons, Buttons::YesNo);
         EXPECT_EQ(prompter.messages[0].icon, Icon::Question);
@@ -191,7 +191,7 @@ TEST_F(RecordMultiUserTest, SavingARecordAnotherUserDeletedOffersToKeepItAsNew) 
             EXPECT_EQ(header(QStringLiteral("Record_Count")), 2);
         } else {
             EXPECT_EQ(shown(QStringLiteral("Telephone")), QStringLiteral("555 1234"));
-            EXPECT_EQ(card.hiddenPictures.last(), ToolId::Save);
+            EXPECT_EQ(outcome, RecordOutcome::Declined);
             EXPECT_EQ(header(QStringLiteral("Record_Count")), 1);
         }
         state.db->Execute(QStringLiteral("DELETE FROM Records"));

@@ -145,10 +145,9 @@ TEST_F(RecordTest, DeletingShowsThePreviousRecordOrTheOneThatFollowed) {
 
 TEST_F(RecordTest, DeletingAnUnsavedRecordIsRefused) {
     type(QStringLiteral("Surname"), QStringLiteral("Adams"));
-    ops->DeleteRecord();
+    EXPECT_EQ(ops->DeleteRecord(), RecordOutcome::Refused);
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("This Record Has Not Been Saved")});
     EXPECT_EQ(prompter.messages.last().icon, Icon::Exclamation);
-    EXPECT_EQ(card.hiddenPictures, QList<ToolId>{ToolId::Delete});
 }
 
 TEST_F(RecordTest, LeavingATypedNewRecordAsksToSaveIt) {
@@ -239,12 +238,11 @@ TEST_F(RecordTest, ARecordLockedByAnotherUserIsNeitherEditedSavedNorDeleted) {
     EXPECT_FALSE(state.RecordClaimed);
 
     type(QStringLiteral("Telephone"), QStringLiteral("555"));
-    ops->SaveRecord();
-    ops->DeleteRecord();
+    EXPECT_EQ(ops->save(), RecordOutcome::Refused);
+    EXPECT_EQ(ops->DeleteRecord(), RecordOutcome::Refused);
     EXPECT_EQ(prompter.texts(), (QStringList{LockedByBob, LockedByBob, LockedByBob}));
     for (const auto& m : prompter.messages)
         EXPECT_EQ(m.icon, Icon::Exclamation);
-    EXPECT_EQ(card.hiddenPictures, (QList<ToolId>{ToolId::Save, ToolId::Delete}));
     EXPECT_EQ(stored(adams, QStringLiteral("Telephone")).toString(), QString());
     EXPECT_EQ(rowCount(), 1);
     EXPECT_EQ(stored(adams, QStringLiteral("Locked_Flag")).toString(), QStringLiteral("bob"));
@@ -258,23 +256,21 @@ TEST_F(RecordTest, MovingPastEitherEndKeepsTheRecordShown) {
     addRecord(QStringLiteral("Adams"));
     addRecord(QStringLiteral("Brown"));
     const struct {
-        std::function<void()> toEnd, move;
+        std::function<void()> toEnd;
+        std::function<RecordOutcome()> move;
         const char* message;
-        ToolId picture;
         const char* kept;
     } cases[] = {
-        {[&] { ops->MoveToLastRecord(); }, [&] { ops->MoveToNextRecord(); },
-         "There Are No More Records", ToolId::Next, "Brown"},
-        {[&] { ops->MoveToFirstRecord(); }, [&] { ops->MoveToPreviousRecord(); },
-         "There Are No Previous Records", ToolId::Previous, "Adams"},
+        {[&] { ops->MoveToLastRecord(); }, [&] { return ops->MoveToNextRecord(); },
+         "There Are No More Records", "Brown"},
+        {[&] { ops->MoveToFirstRecord(); }, [&] { return ops->MoveToPreviousRecord(); },
+         "There Are No Previous Records", "Adams"},
     };
     for (const auto& c : cases) {
         c.toEnd();
         prompter.messages.clear();
-        card.hiddenPictures.clear();
-        c.move();
+        EXPECT_EQ(c.move(), RecordOutcome::Refused);
         EXPECT_EQ(prompter.texts(), QStringList{QString::fromUtf8(c.message)});
-        EXPECT_EQ(card.hiddenPictures, QList<ToolId>{c.picture});
         EXPECT_EQ(shown(QStringLiteral("Surname")), QString::fromUtf8(c.kept));
         EXPECT_FALSE(card.Label22().isEmpty());
     }
@@ -292,29 +288,28 @@ TEST_F(RecordTest, MovingNextFromAnEmptyNewCardAfterTheLastRecordLeavesItEmpty) 
 }
 
 TEST_F(RecordTest, CommandsOnAnEmptyDatabaseRefuse) {
+    // Each move refuses, so the window lets go of its button; Find has none
+    // held down.
     const struct {
-        std::function<void()> command;
+        std::function<RecordOutcome()> command;
         const char* message;
-        QList<ToolId> picture; // the held-down picture hidden, if any
     } cases[] = {
-        {[&] { ops->MoveToFirstRecord(); },
-         "There Are No Records Within This Database",
-         {ToolId::First}},
-        {[&] { ops->MoveToLastRecord(); },
-         "There Are No Records Within This Database",
-         {ToolId::Last}},
-        {[&] { ops->MoveToNextRecord(); }, "There Are No More Records", {ToolId::Next}},
-        {[&] { ops->MoveToPreviousRecord(); }, "There Are No Previous Records", {ToolId::Previous}},
-        {[&] { ops->FindRecordCommand(); }, "There Are No Records In The Database", {}},
+        {[&] { return ops->MoveToFirstRecord(); }, "There Are No Records Within This Database"},
+        {[&] { return ops->MoveToLastRecord(); }, "There Are No Records Within This Database"},
+        {[&] { return ops->MoveToNextRecord(); }, "There Are No More Records"},
+        {[&] { return ops->MoveToPreviousRecord(); }, "There Are No Previous Records"},
     };
     for (const auto& c : cases) {
         prompter.messages.clear();
-        card.hiddenPictures.clear();
-        c.command();
+        EXPECT_EQ(c.command(), RecordOutcome::Refused);
         EXPECT_EQ(prompter.texts(), QStringList{QString::fromUtf8(c.message)});
-        EXPECT_EQ(card.hiddenPictures, c.picture);
         EXPECT_TRUE(card.Label22().isEmpty());
     }
+    prompter.messages.clear();
+    ops->FindRecordCommand();
+    EXPECT_EQ(prompter.texts(),
+              QStringList{QStringLiteral("There Are No Records In The Database")});
+    EXPECT_TRUE(card.Label22().isEmpty());
     EXPECT_EQ(endedWith, -1);
 }
 
@@ -384,7 +379,7 @@ TEST_F(RecordTest, AFailedSaveIsRolledBackReportedAndTheProgramGoesOn) {
         "'disk failed'); END"));
     ops->StartNewRecord();
     type(QStringLiteral("Surname"), QStringLiteral("Brown"));
-    EXPECT_FALSE(ops->SaveRecord());
+    EXPECT_EQ(ops->save(), RecordOutcome::Failed);
 
     ASSERT_EQ(prompter.messages.size(), 1);
     EXPECT_TRUE(prompter.lastText().contains(QStringLiteral("\nRoutine : Save_Record\n")))
@@ -393,7 +388,6 @@ TEST_F(RecordTest, AFailedSaveIsRolledBackReportedAndTheProgramGoesOn) {
     EXPECT_TRUE(ops->unsavedCardKept());
     EXPECT_EQ(shown(QStringLiteral("Surname")), QStringLiteral("Brown"));
     EXPECT_TRUE(card.Label22().isEmpty());
-    EXPECT_EQ(card.hiddenPictures, QList<ToolId>{ToolId::Save});
     // Nothing of the save stayed: not the row, not the counters.
     EXPECT_EQ(rowCount(), 1);
     EXPECT_EQ(header(QStringLiteral("Next_Record_Number")), 2);

@@ -18,15 +18,13 @@
 namespace qb::test {
 
 // A card in memory that also records what the record operations ask of the
-// window: pressed pictures hidden, focus moves, tabs coloured, deletions.
+// window: focus moves, tabs coloured, deletions.
 class RecordingCard : public MemoryCard {
 public:
-    void hidePressedPicture(ToolId button) override { hiddenPictures << button; }
     void focusFirstBox() override { ++focusMoves; }
     void HighlightAlphabetTab(int tab) override { tabs << tab; }
     void recordDeleted() override { ++deletions; }
 
-    QList<ToolId> hiddenPictures;
     int focusMoves = 0;
     QList<int> tabs;
     int deletions = 0;

@@ -537,7 +537,7 @@ void MainWindow::wireToolbar() {
         if (listView_)
             recordList_->deleteSelectedLine();
         else
-            ops_->DeleteRecord();
+            letGoUnlessDone(ToolId::Delete, ops_->DeleteRecord());
         refreshHeaderLabels();
     });
     t.setCommand(ToolId::Refresh, [this] { recordList_->refreshButton(); });
@@ -592,14 +592,13 @@ void MainWindow::showListView(bool listView) {
     }
 }
 
-void MainWindow::setPreferencesEnabled(bool enabled) {
-    // The list build calls this before it clears the list-building flag.
+void MainWindow::listBuildChanged(bool running) {
+    // Image18 shows while a build runs in the list view; it goes at the end
+    // in either view, as the user may have left the list view meanwhile.
+    if (!running || listView_)
+        toolbar_->setPressedPicture(ToolId::Refresh, running);
     if (QAction* preferences = menuAction(QStringLiteral("filemenu_1")))
-        preferences->setEnabled(enabled && !listView_);
-}
-
-void MainWindow::setPressedPicture(ToolId button, bool shown) {
-    toolbar_->setPressedPicture(button, shown);
+        preferences->setEnabled(!running && !listView_);
 }
 
 void MainWindow::EnhanceAllRecords() {

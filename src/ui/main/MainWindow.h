@@ -5,8 +5,10 @@
 #include "data/Card.h"
 #include "data/FieldCaptions.h"
 #include "data/RecordListWindow.h"
+#include "data/RecordOutcome.h"
 #include "prefs/PreferencesWindow.h"
 #include "ui/main/CardKeys.h"
+#include "ui/main/ToolId.h"
 
 #include <QMainWindow>
 #include <QMetaMethod>
@@ -200,8 +202,7 @@ private:
     void clearProgress() override;
     void setDefaultPointer() override;
     void showListView(bool listView) override;
-    void setPreferencesEnabled(bool enabled) override;
-    void setPressedPicture(ToolId button, bool shown) override;
+    void listBuildChanged(bool running) override;
     void EnhanceAllRecords() override;
 
     CardBox* cardBox(int index) const;
@@ -253,6 +254,7 @@ private slots:
     void findCommand();
     void addRecordCommand();
     void saveRecordCommand();
+    void letGoUnlessDone(ToolId button, RecordOutcome outcome);
     void deleteRecordCommand();
     void printCommand();
     void moveFirstCommand();

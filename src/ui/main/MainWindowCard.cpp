@@ -37,10 +37,6 @@ void MainWindowCard::setLabel22(const QString& number) {
     label22_->setText(number);
 }
 
-void MainWindowCard::hidePressedPicture(ToolId button) {
-    window_.toolbar()->hidePressedPicture(button);
-}
-
 void MainWindowCard::focusFirstBox() {
     window_.focusFirstBox();
 }

@@ -24,7 +24,6 @@ public:
     QString Label22() const override;
     void setLabel22(const QString& number) override;
 
-    void hidePressedPicture(ToolId button) override;
     void focusFirstBox() override;
     void HighlightAlphabetTab(int tab) override;
     void recordDeleted() override;

@@ -7,6 +7,7 @@
 #include "engine/EngineError.h"
 #include "engine/Recordset.h"
 #include "help/widgets/HelpWindow.h"
+#include "ui/main/MainToolbar.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MainWindowCard.h"
 
@@ -244,12 +245,12 @@ void MainWindow::addRecordCommand() {
 }
 
 void MainWindow::saveRecordCommand() {
-    ops_->SaveRecord();
+    letGoUnlessDone(ToolId::Save, ops_->save());
     refreshHeaderLabels();
 }
 
 void MainWindow::deleteRecordCommand() {
-    ops_->DeleteRecord();
+    letGoUnlessDone(ToolId::Delete, ops_->DeleteRecord());
     refreshHeaderLabels();
 }
 
@@ -262,23 +263,30 @@ void MainWindow::printCommand() {
 }
 
 void MainWindow::moveFirstCommand() {
-    ops_->MoveToFirstRecord();
+    letGoUnlessDone(ToolId::First, ops_->MoveToFirstRecord());
     refreshHeaderLabels();
 }
 
 void MainWindow::moveLastCommand() {
-    ops_->MoveToLastRecord();
+    letGoUnlessDone(ToolId::Last, ops_->MoveToLastRecord());
     refreshHeaderLabels();
 }
 
 void MainWindow::moveNextCommand() {
-    ops_->MoveToNextRecord();
+    letGoUnlessDone(ToolId::Next, ops_->MoveToNextRecord());
     refreshHeaderLabels();
 }
 
 void MainWindow::movePreviousCommand() {
-    ops_->MoveToPreviousRecord();
+    letGoUnlessDone(ToolId::Previous, ops_->MoveToPreviousRecord());
     refreshHeaderLabels();
+}
+
+void MainWindow::letGoUnlessDone(ToolId button, RecordOutcome outcome) {
+    // A button held down keeps its picture until the mouse lets go, unless
+    // its command stopped short: then the picture goes at once.
+    if (stoppedShort(outcome))
+        toolbar_->hidePressedPicture(button);
 }
 
 // --- "&Special" ---------------------------------------------------------------

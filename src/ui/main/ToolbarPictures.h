@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/ToolId.h"
+#include "ui/main/ToolId.h"
 
 #include <QRect>
 

@@ -10,8 +10,10 @@
 #include "ui/main/ToolTipWindow.h"
 #include "ui/main/ToolbarButton.h"
 
+#include <QAction>
 #include <QCursor>
 #include <QListView>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace qb::test {
@@ -95,6 +97,68 @@ TEST_F(MainWindowToolbarTest, ButtonsRunTheWindowsCommandsInTheirViews) {
     press(ToolId::Minimise);
     EXPECT_EQ(minimised, 1);
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.texts().join('|').toStdString();
+}
+
+// A button held down keeps its picture while the mouse stays down, unless
+// its command stopped short (refused, declined or failed): then the window
+// lets go of it at once. A list build shows Image18 in the list view and
+// keeps "&Preferences" off while it runs.
+TEST_F(MainWindowToolbarTest, TheWindowShowsWhatTheCommandsAndTheListBuildDid) {
+    const int adams = addRecord(QStringLiteral("Adams"));
+    addRecord(QStringLiteral("Baker"));
+    const auto heldAfterPress = [&](ToolId id) {
+        ToolbarButton* b = window->toolbar()->button(id);
+        QTest::mousePress(b, Qt::LeftButton);
+        const bool held = b->pressedPicture()->isVisible();
+        QTest::mouseRelease(b, Qt::LeftButton);
+        return held;
+    };
+    show(adams);
+    EXPECT_TRUE(heldAfterPress(ToolId::Next));
+    EXPECT_FALSE(heldAfterPress(ToolId::Next)); // "There Are No More Records"
+    EXPECT_TRUE(heldAfterPress(ToolId::First));
+    otherConnection()->Execute(QStringLiteral("UPDATE Records SET Locked_Flag = 'bob'"));
+    EXPECT_FALSE(heldAfterPress(ToolId::Save)); // locked by bob
+    EXPECT_EQ(prompter.texts(),
+              (QStringList{QStringLiteral("There Are No More Records"),
+                           QStringLiteral("This record is currently locked by bob.\n"
+                                          "No modifications are allowed.")}));
+
+    // Enough rows for the build to let window events through while it runs.
+    otherConnection()->Execute(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 160) "
+        "INSERT INTO Records (Record_Number, Surname, Locked_Flag) SELECT i, 'Row' || i, '' "
+        "FROM n"));
+    otherConnection()->Execute(
+        QStringLiteral("UPDATE Header SET Record_Count = (SELECT COUNT(*) FROM Records), "
+                       "Next_Record_Number = (SELECT MAX(Record_Number) + 1 FROM Records)"));
+    ops().refreshHeaderCounters();
+
+    QAction* preferences = menuAction(QStringLiteral("filemenu_1"));
+    ToolbarButton* refresh = window->toolbar()->button(ToolId::Refresh);
+    QList<std::pair<bool, bool>> during; // Image18 shown, "&Preferences" enabled
+    auto* watch = new QTimer(window.get());
+    watch->setInterval(0);
+    QObject::connect(watch, &QTimer::timeout, watch, [&] {
+        if (state.listBuilding)
+            during << std::pair(refresh->pressedPicture()->isVisible(), preferences->isEnabled());
+    });
+    watch->start();
+    // (The build's last events run after it showed that it ended.)
+    window->recordList().RebuildList(); // in the record view
+    ASSERT_FALSE(during.isEmpty());
+    EXPECT_EQ(during.first(), std::pair(false, false));
+    EXPECT_FALSE(refresh->pressedPicture()->isVisible());
+    EXPECT_TRUE(preferences->isEnabled());
+
+    press(ToolId::List);
+    during.clear();
+    window->recordList().RebuildList(); // in the list view
+    ASSERT_FALSE(during.isEmpty());
+    EXPECT_EQ(during.first(), std::pair(true, false));
+    EXPECT_FALSE(refresh->pressedPicture()->isVisible());
+    EXPECT_FALSE(preferences->isEnabled());
+    delete watch;
 }
 
 TEST_F(MainWindowToolbarTest, TooltipShowsOverAButtonAndGoesOverAGap) {

@@ -77,9 +77,10 @@ public:
         else
             text2->setFocus();
     }
-    void setPreferencesEnabled(bool enabled) override { preferences->setEnabled(enabled); }
-    void setPressedPicture(ToolId button, bool shown) override {
-        toolbar->setPressedPicture(button, shown);
+    void listBuildChanged(bool running) override {
+        if (!running || listView)
+            toolbar->setPressedPicture(ToolId::Refresh, running);
+        preferences->setEnabled(!running && !listView);
     }
 
     std::unique_ptr<QWidget> widget;

@@ -2,9 +2,7 @@
 
 namespace qb {
 
-// The thirteen toolbar buttons, left to right. The record commands and the
-// list logic name a button by it when they show or hide its held-down
-// picture.
+// The thirteen toolbar buttons, left to right.
 enum class ToolId {
     Save,
     Delete,
