@@ -12,6 +12,6 @@ jobs=$(nproc 2>/dev/null || echo 2)
 launcher=""
 if command -v ccache >/dev/null 2>&1; then launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"; fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-16 \
-  -DCMAKE_CXX_FLAGS=-Werror -DQUILLBOX_FUZZ=ON -DQUILLBOX_BUILD_TESTS=OFF \
+  -DQUILLBOX_WERROR=ON -DQUILLBOX_FUZZ=ON -DQUILLBOX_BUILD_TESTS=OFF \
   -DQUILLBOX_BUILD_BENCH=OFF $launcher >/dev/null
 cmake --build "$build" -j "$jobs" --target fuzz_targets

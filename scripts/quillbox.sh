@@ -12,7 +12,12 @@ jobs=$(nproc 2>/dev/null || echo 2)
 bash scripts/install-deps.sh
 launcher=""
 if command -v ccache >/dev/null 2>&1; then launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"; fi
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} $launcher ${CMAKE_EXTRA:-} >/dev/null
+# The test build turns every compiler warning into an error; the program
+# alone builds with warnings shown only.
+werror=OFF
+if [ "$mode" = test ]; then werror=ON; fi
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} $launcher \
+  -DQUILLBOX_WERROR=$werror ${CMAKE_EXTRA:-} >/dev/null
 
 case "$mode" in
   run)

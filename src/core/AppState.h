@@ -37,7 +37,7 @@ struct HeaderRow {
 // every part that needs it.
 class AppState {
 public:
-    explicit AppState(Prompter& prompter) : prompter(&prompter) {}
+    explicit AppState(Prompter& userPrompter) : prompter(&userPrompter) {}
 
     Prompter* prompter;
     // The settings: read them as `settings`; change them through the store.

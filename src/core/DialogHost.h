@@ -1,5 +1,9 @@
 #pragma once
 
+#include "core/FileChoice.h"
+
+#include <QString>
+
 namespace qb {
 
 class AppState;
@@ -18,8 +22,10 @@ public:
     // The "Network Drive Location" dialog: true when it opened a database
     // in the folder typed, false when the user quit it.
     virtual bool showNetLocn(AppState& state) = 0;
-    // The program's file chooser: request and answer through ReplyFlag.
-    virtual void showFileChooser(AppState& state) = 0;
+    // The program's file chooser: the chosen path (the folder, "/" and the
+    // file name typed, which may be empty), "" when the user cancelled. The
+    // file need not exist.
+    virtual QString chooseFile(AppState& state, const FileChoiceRequest& request) = 0;
     // The find dialog, with its record selection window.
     virtual void showFindDialog(AppState& /*state*/) {}
     // Lets pending window events run.

@@ -18,9 +18,9 @@
 namespace qb {
 
 QString chooseBackupFile(AppState& state, DialogHost& dialogs) {
-    return chooseFile(state, dialogs, QStringLiteral("Quillbox Backup Database(QBBACKUP.MDB)"),
-                      state.DatabaseFolder,
-                      QStringLiteral("Set Quillbox Backup Database Location"));
+    return dialogs.chooseFile(state, {QStringLiteral("Quillbox Backup Database(QBBACKUP.MDB)"),
+                                      state.DatabaseFolder,
+                                      QStringLiteral("Set Quillbox Backup Database Location")});
 }
 
 QString backupPathFromChoice(const QString& chosen) {

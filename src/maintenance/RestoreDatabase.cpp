@@ -2,7 +2,6 @@
 
 #include "core/AppState.h"
 #include "core/DialogHost.h"
-#include "core/FileChoice.h"
 #include "core/Hourglass.h"
 #include "data/DatabaseFiles.h"
 #include "data/RecordOperations.h"

@@ -18,8 +18,8 @@ bool WidgetDialogHost::showNetLocn(AppState& state) {
     return NetLocnDialog::run(state, *this, parent_);
 }
 
-void WidgetDialogHost::showFileChooser(AppState& state) {
-    Filedlg::run(state, parent_);
+QString WidgetDialogHost::chooseFile(AppState& state, const FileChoiceRequest& request) {
+    return Filedlg::run(state, request, parent_);
 }
 
 void WidgetDialogHost::showFindDialog(AppState& state) {

@@ -20,7 +20,7 @@ public:
 
     void showCreateDialog(AppState& state, ExtraFieldsMode mode) override;
     bool showNetLocn(AppState& state) override;
-    void showFileChooser(AppState& state) override;
+    QString chooseFile(AppState& state, const FileChoiceRequest& request) override;
     // The Find dialog; the record it chooses is shown through
     // state.shownRecord.
     void showFindDialog(AppState& state) override;

@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                            "smith ab & co pty ltd of the very long company name street"}),
                    fields({"", "", "", "", "", "", "", "", "", "", "",
                            "Smith AB & Co Pty Ltd Of The Very Long Company Nam"})}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // ---------------------------------------------------------------------------
 // The pass over a database

@@ -548,7 +548,9 @@ TEST_F(WriteFaultTest, BackingUp) {
                   ASSERT_TRUE(older.open(QIODevice::WriteOnly));
                   older.write(olderBytes);
                   older.close();
-                  t.program->dialogs.fileChooser = [folder](AppState& s) { s.ReplyFlag = folder; };
+                  t.program->dialogs.fileChooser = [folder](const FileChoiceRequest&) {
+                      return folder;
+                  };
                   t.program->show(4);
                   ASSERT_FALSE(t.program->ops->claimForKeyPress('x'));
                   t.program->type(QStringLiteral("Comments"), QStringLiteral("settled first"));
@@ -595,7 +597,9 @@ TEST_F(WriteFaultTest, Restoring) {
     }
     walk({.prepare =
               [backup](WriteFaultTest& t) {
-                  t.program->dialogs.fileChooser = [backup](AppState& s) { s.ReplyFlag = backup; };
+                  t.program->dialogs.fileChooser = [backup](const FileChoiceRequest&) {
+                      return backup;
+                  };
                   t.program->show(2);
               },
           .run =

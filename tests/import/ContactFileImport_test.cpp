@@ -93,10 +93,10 @@ TEST_F(ContactFileImportTest, AWholeAddressInOneColumnFillsTheAddressFields) {
 // A card's first e-mail address goes to the e-mail field; the others, and
 // every one when the database has no e-mail field, to the comments.
 TEST_F(ContactFileImportTest, VCardEmailGoesToTheEmailField) {
-    const QByteArray card = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann;;;\r\nNOTE:Call after 10\r\n"
-                            "EMAIL;TYPE=WORK:ann@work.example\r\n"
-                            "EMAIL;TYPE=HOME:ann@home.example\r\nEND:VCARD\r\n";
-    const QString path = writeFile(QStringLiteral("ann.vcf"), card);
+    const QByteArray vcard = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann;;;\r\nNOTE:Call after 10\r\n"
+                             "EMAIL;TYPE=WORK:ann@work.example\r\n"
+                             "EMAIL;TYPE=HOME:ann@home.example\r\nEND:VCARD\r\n";
+    const QString path = writeFile(QStringLiteral("ann.vcf"), vcard);
     for (const char* caption : {"E-mail", "Email Address", "Birthday"}) {
         state.db->Execute("DELETE FROM Records");
         prompter.messages.clear();

@@ -24,19 +24,21 @@ TEST_F(RecordTest, ImportBesideAnotherProgramAddingRecords) {
     } cases[] = {
         {"Delimited", "bob", "",
          [](int i) { return "Delimited-" + QByteArray::number(i) + ",Ann\r\n"; },
-         [](RecordOperations& ops, const QString& path) {
-             return RunDelimitedImport(ops, path, {{"Surname", "First Name"}, ",", "\""}, {});
+         [](RecordOperations& importOps, const QString& path) {
+             return RunDelimitedImport(importOps, path, {{"Surname", "First Name"}, ",", "\""}, {});
          }},
         {"VCard", "carol", "",
          [](int i) {
              return "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ann VCard-" + QByteArray::number(i) +
                     "\r\nN:VCard-" + QByteArray::number(i) + ";Ann;;;\r\nEND:VCARD\r\n";
          },
-         [](RecordOperations& ops, const QString& path) { return RunVCardImport(ops, path, {}); }},
+         [](RecordOperations& importOps, const QString& path) {
+             return RunVCardImport(importOps, path, {});
+         }},
         {"Csv", "dave", "Last Name,First Name\r\n",
          [](int i) { return "\"Csv-" + QByteArray::number(i) + "\",Ann\r\n"; },
-         [](RecordOperations& ops, const QString& path) {
-             return RunCsvImport(ops, path, {"Surname", "First Name"}, {});
+         [](RecordOperations& importOps, const QString& path) {
+             return RunCsvImport(importOps, path, {"Surname", "First Name"}, {});
          }},
     };
     int total = 0;

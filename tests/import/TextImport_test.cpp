@@ -260,10 +260,10 @@ TEST_F(TextImportTest, HeaderIsWrittenOncePerBatch) {
     const auto r = RunCsvImport(*ops, writeFile(file), {"Surname"}, progress());
     EXPECT_EQ(r.imported, 250);
     auto writes = state.db->OpenRecordset("SELECT Counters FROM HeaderWrites ORDER BY rowid");
-    QStringList counts;
+    QStringList written;
     for (; !writes->isEOF(); writes->MoveNext())
-        counts << writes->text("Counters");
-    EXPECT_EQ(counts, (QStringList{"100", "200", "250"}));
+        written << writes->text("Counters");
+    EXPECT_EQ(written, (QStringList{"100", "200", "250"}));
     EXPECT_EQ(header("Next_Record_Number"), 251);
 }
 

@@ -61,9 +61,9 @@ protected:
     }
     // The file chooser answers `path` and records the request it got.
     void chooserAnswers(const QString& path) {
-        dialogs.fileChooser = [this, path](AppState& s) {
-            chooserRequests << s.ReplyFlag;
-            s.ReplyFlag = path;
+        dialogs.fileChooser = [this, path](const FileChoiceRequest& request) {
+            chooserRequests << requestLine(request);
+            return path;
         };
     }
     QString inUseText(const QString& purpose) const {

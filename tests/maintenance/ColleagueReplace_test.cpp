@@ -257,9 +257,9 @@ TEST_P(StickyFolderColleagueTest, ABackupInUseByAnotherProgramSaysSo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, ColleagueReplaceTest, ::testing::Values(02775, 01777),
-                         [](const ::testing::TestParamInfo<mode_t>& info) {
-                             return std::string(info.param & S_ISGID ? "GroupFolder"
-                                                                     : "StickyFolder");
+                         [](const ::testing::TestParamInfo<mode_t>& folder) {
+                             return std::string(folder.param & S_ISGID ? "GroupFolder"
+                                                                       : "StickyFolder");
                          });
 
 INSTANTIATE_TEST_SUITE_P(Folders, StickyFolderColleagueTest, ::testing::Values(01777),

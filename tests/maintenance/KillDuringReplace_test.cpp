@@ -205,9 +205,10 @@ TEST_P(KillDuringReplaceTest, RestoreKilledTenTimes) {
 
 INSTANTIATE_TEST_SUITE_P(Runners, KillDuringReplaceTest,
                          ::testing::Values(Runner::Owner, Runner::Colleague),
-                         [](const ::testing::TestParamInfo<Runner>& info) {
-                             return std::string(
-                                 info.param == Runner::Owner ? "Owner" : "ColleagueInStickyFolder");
+                         [](const ::testing::TestParamInfo<Runner>& runner) {
+                             return std::string(runner.param == Runner::Owner
+                                                    ? "Owner"
+                                                    : "ColleagueInStickyFolder");
                          });
 
 } // namespace

@@ -113,7 +113,7 @@ QB_PEER_COMMAND("backup") {
         return 1;
     }
     const QString target = args.value(1);
-    dialogs.fileChooser = [target](qb::AppState& s) { s.ReplyFlag = target; };
+    dialogs.fileChooser = [target](const qb::FileChoiceRequest&) { return target; };
     qb::BackupDatabase(ops, dialogs, QStringLiteral("0"));
     say(QStringLiteral("done"));
     return 0;

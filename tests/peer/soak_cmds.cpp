@@ -178,7 +178,7 @@ public:
         if (!leave())
             return;
         const QString target = backup_;
-        s_.dialogs.fileChooser = [target](qb::AppState& state) { state.ReplyFlag = target; };
+        s_.dialogs.fileChooser = [target](const qb::FileChoiceRequest&) { return target; };
         lastMessage_.clear();
         qb::BackupDatabase(s_.ops, s_.dialogs, QStringLiteral("0"));
         log_.write(

@@ -45,7 +45,7 @@ protected:
         if (!QDBusConnection::sessionBus().isConnected())
             GTEST_SKIP() << "no session bus (run the tests under dbus-run-session)";
         application = QStringLiteral("lookup_test_%1").arg(QCoreApplication::applicationPid());
-        service = std::make_unique<LookupService>(state, window->Text19());
+        service = std::make_unique<LookupService>(state, child<QLineEdit>("Text19"));
         ASSERT_TRUE(service->registerOnSessionBus(application)) << qPrintable(service->lastError());
     }
     void TearDown() override {
@@ -117,7 +117,7 @@ TEST_F(LookupServiceTest, ClientPrintsTheCountAndOneBlockPerRecord) {
                              "10 Highett Street" + T + "Marlow , Bucks , SL7 6JS" + E + "Jones" +
                              T + "SMITHERS" + T + "1 Rue" + T + "Paris " + T + "FRANCE" + E + T;
     EXPECT_EQ(visible(run.out), visible(expected));
-    EXPECT_EQ(visible(window->Text19()->text()), visible(expected));
+    EXPECT_EQ(visible(child<QLineEdit>("Text19")->text()), visible(expected));
     // The shown record is the same.
     EXPECT_EQ(window->card().Label22().toInt(), shown);
     EXPECT_EQ(state.mainRs->field(QStringLiteral("Record_Number")).toInt(), shown);

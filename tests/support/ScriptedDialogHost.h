@@ -9,15 +9,15 @@ namespace qb::test {
 
 // A DialogHost for tests without a screen: each dialog is replaced by a
 // script that does what the user would have achieved in it, leaving its
-// answer where the real dialog does (its result, state.extraFields, or
-// state.ReplyFlag for the file chooser). Unscripted: the Create dialog leaves
+// answer where the real dialog does (its result or state.extraFields).
+// Unscripted: the Create dialog leaves
 // ten unused fields, the "Network Drive Location" dialog is quit and the file
 // chooser is cancelled ("").
 class ScriptedDialogHost : public DialogHost {
 public:
     std::function<void(AppState&, ExtraFieldsMode)> createDialog;
     std::function<bool(AppState&)> netLocn;
-    std::function<void(AppState&)> fileChooser;
+    std::function<QString(const FileChoiceRequest&)> fileChooser;
 
     int createDialogCalls = 0;
     int netLocnCalls = 0;
@@ -34,13 +34,17 @@ public:
         ++netLocnCalls;
         return netLocn && netLocn(state);
     }
-    void showFileChooser(AppState& state) override {
+    QString chooseFile(AppState& /*state*/, const FileChoiceRequest& request) override {
         ++fileChooserCalls;
-        if (fileChooser)
-            fileChooser(state);
-        else
-            state.ReplyFlag.clear();
+        return fileChooser ? fileChooser(request) : QString();
     }
 };
+
+// A file chooser request as one line: the type list, a tab, the folder, a
+// tab and the caption.
+inline QString requestLine(const FileChoiceRequest& request) {
+    return request.typeList + QLatin1Char('\t') + request.folder + QLatin1Char('\t') +
+           request.caption;
+}
 
 } // namespace qb::test

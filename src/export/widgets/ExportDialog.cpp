@@ -120,8 +120,8 @@ void ExportDialog::browse() {
     QString chosen;
     {
         Hourglass wait;
-        chosen = chooseFile(ops_.state(), dialogs_, QString(), QDir::currentPath(),
-                            QStringLiteral("Export Data"));
+        chosen = dialogs_.chooseFile(
+            ops_.state(), {QString(), QDir::currentPath(), QStringLiteral("Export Data")});
     }
     if (!chosen.isEmpty())
         text1_->setText(chosen);

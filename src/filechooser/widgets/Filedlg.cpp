@@ -106,27 +106,28 @@ bool isReturn(QEvent* event) {
 
 } // namespace
 
-Filedlg::Filedlg(AppState& state, QWidget* parent) : QDialog(parent), state_(state) {
+Filedlg::Filedlg(AppState& state, const FileChoiceRequest& request, QWidget* parent)
+    : QDialog(parent), state_(state) {
     Hourglass hourglass;
     buildControls();
 
-    QString typeList, start, caption;
-    parseRequest(state_.ReplyFlag, typeList, start, caption);
-    // The request is consumed: every way of closing leaves an answer, the
-    // empty one unless "&Ok" gives a path.
-    state_.ReplyFlag.clear();
-    setWindowTitle(caption);
+    // Blanks before the folder and around the caption do not count.
+    QString start = request.folder;
+    while (start.startsWith(QLatin1Char(' ')))
+        start.remove(0, 1);
+    setWindowTitle(trimBlanks(request.caption));
 
     fillDrives();
     openStartingFolder(start);
-    fillTypeCombo(typeList);
+    fillTypeCombo(request.typeList);
     centreOnScreen();
     text1_->setFocus();
 }
 
-void Filedlg::run(AppState& state, QWidget* parent) {
-    Filedlg dialog(state, parent);
+QString Filedlg::run(AppState& state, const FileChoiceRequest& request, QWidget* parent) {
+    Filedlg dialog(state, request, parent);
     dialog.exec();
+    return dialog.answer();
 }
 
 void Filedlg::buildControls() {
@@ -252,24 +253,6 @@ void Filedlg::centreOnScreen() {
         return;
     const QRect area = screen->availableGeometry();
     move(area.x() + area.width() / 2 - width() / 2, area.y() + area.height() / 2 - height() / 2);
-}
-
-void Filedlg::parseRequest(const QString& request, QString& typeList, QString& start,
-                           QString& caption) const {
-    const qsizetype tab = request.indexOf(QLatin1Char('\t'));
-    if (tab < 0) {
-        typeList = request;
-        return;
-    }
-    typeList = request.left(tab);
-    const QString rest = trimBlanks(request.mid(tab + 1));
-    const qsizetype tab2 = rest.indexOf(QLatin1Char('\t'));
-    if (tab2 < 0) {
-        start = rest;
-        return;
-    }
-    start = rest.left(tab2);
-    caption = trimBlanks(rest.mid(tab2 + 1));
 }
 
 void Filedlg::openStartingFolder(const QString& start) {
@@ -498,12 +481,12 @@ void Filedlg::fileDoubleClicked(QListWidgetItem* item) {
 void Filedlg::choose() {
     const QString folder =
         folder_.endsWith(QLatin1Char('/')) ? folder_ : folder_ + QLatin1Char('/');
-    state_.ReplyFlag = folder + text1_->text();
+    answer_ = folder + text1_->text();
     accept();
 }
 
 void Filedlg::reject() {
-    state_.ReplyFlag.clear();
+    answer_.clear();
     QDialog::reject();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FileChoice.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -14,22 +16,26 @@ namespace qb {
 
 class AppState;
 
-// The program's own file chooser. The caller puts the request into
-// state.ReplyFlag: the list of file types ("Description(pattern)" entries
-// joined by "|", may be empty), a tab, the folder to open first, a tab and the
-// dialog's caption. When the dialog closes, state.ReplyFlag holds the chosen
-// path (the folder, "/" and the file-name box's text, which may be empty), or
-// the empty text when the user cancelled or closed the window. The dialog
-// never checks that the chosen file exists.
+// The program's own file chooser, asked for a FileChoiceRequest: the list of
+// file types ("Description(pattern)" entries joined by "|", may be empty), the
+// folder to open first (blanks before it are dropped) and the dialog's caption
+// (without blanks around it). Its answer is the chosen path (the folder, "/"
+// and the file-name box's text, which may be empty), or the empty text when
+// the user cancelled or closed the window. The dialog never checks that the
+// chosen file exists.
 class Filedlg : public QDialog {
     Q_OBJECT
 
 public:
-    explicit Filedlg(AppState& state, QWidget* parent = nullptr);
+    Filedlg(AppState& state, const FileChoiceRequest& request, QWidget* parent = nullptr);
 
-    // Reads the request from state.ReplyFlag, shows the dialog modally and
-    // leaves the answer in state.ReplyFlag.
-    static void run(AppState& state, QWidget* parent = nullptr);
+    // Shows the dialog modally and returns its answer.
+    static QString run(AppState& state, const FileChoiceRequest& request,
+                       QWidget* parent = nullptr);
+
+    // The chosen path; "" until "&Ok" (or a double click on a file) chose
+    // one, and again once the dialog was cancelled.
+    QString answer() const { return answer_; }
 
     // The folder whose files the file list shows (no trailing "/" except for
     // the root) and the pattern it shows them by.
@@ -44,8 +50,6 @@ protected:
 private:
     void buildControls();
     void centreOnScreen();
-    void parseRequest(const QString& request, QString& typeList, QString& start,
-                      QString& caption) const;
     void openStartingFolder(const QString& start);
     void fillTypeCombo(const QString& typeList);
     void fillDrives();
@@ -65,6 +69,7 @@ private:
     void choose();
 
     AppState& state_;
+    QString answer_;
     QString folder_;
     QString pattern_ = QStringLiteral("*.*");
     int driveIndex_ = -1;

@@ -143,8 +143,8 @@ void ImportDialog::browse() {
     AppState& state = ops_.state();
     try {
         std::optional<Hourglass> hourglass(std::in_place);
-        const QString chosen = chooseFile(state, dialogs_, QString(), QDir::currentPath(),
-                                          QStringLiteral("Import Data To Quillbox"));
+        const QString chosen = dialogs_.chooseFile(
+            state, {QString(), QDir::currentPath(), QStringLiteral("Import Data To Quillbox")});
         hourglass.reset();
         if (!chosen.isEmpty()) {
             text1_->setText(chosen);

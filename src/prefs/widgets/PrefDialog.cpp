@@ -609,9 +609,9 @@ void PrefDialog::sizeChosen(const QString& text) {
 
 void PrefDialog::browse() {
     Hourglass hourglass;
-    QString path =
-        chooseFile(state_, dialogs_, QStringLiteral("Quillbox Database(QUILLBOX.MDB)"),
-                   state_.DatabaseFolder, QStringLiteral("Set Quillbox Database Location"));
+    QString path = dialogs_.chooseFile(state_, {QStringLiteral("Quillbox Database(QUILLBOX.MDB)"),
+                                                state_.DatabaseFolder,
+                                                QStringLiteral("Set Quillbox Database Location")});
     if (path.isEmpty()) {
         databaseFolder_->setFocus();
         return;

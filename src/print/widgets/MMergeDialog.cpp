@@ -106,8 +106,8 @@ void MMergeDialog::browse() {
     QString chosen;
     {
         Hourglass wait;
-        chosen = chooseFile(ops_.state(), dialogs_, QString(), QDir::currentPath(),
-                            QStringLiteral("Select Mailmerge File"));
+        chosen = dialogs_.chooseFile(ops_.state(), {QString(), QDir::currentPath(),
+                                                    QStringLiteral("Select Mailmerge File")});
     }
     if (!chosen.isEmpty())
         text1_->setText(chosen);

@@ -107,9 +107,9 @@ void NetLocnDialog::reject() {
 
 void NetLocnDialog::browse() {
     try {
-        QString path =
-            chooseFile(state_, dialogs_, QStringLiteral("Quillbox Database(QUILLBOX.MDB)"),
-                       state_.DatabaseFolder, QStringLiteral("Set Quillbox Database Location"));
+        QString path = dialogs_.chooseFile(
+            state_, {QStringLiteral("Quillbox Database(QUILLBOX.MDB)"), state_.DatabaseFolder,
+                     QStringLiteral("Set Quillbox Database Location")});
         if (!path.isEmpty()) {
             if (path.right(12).toUpper() == QLatin1String("QUILLBOX.MDB"))
                 path.chop(12);

@@ -33,7 +33,6 @@
 #include <QLabel>
 #include <QLayout>
 #include <QListWidget>
-#include <QMetaMethod>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -366,7 +365,6 @@ QWidget* MainWindow::buildListPanes() {
     layout->setSpacing(0);
     listPanes_ = new RecordListPanes(page);
     list1_ = listPanes_->List1();
-    list2_ = listPanes_->List2();
     layout->addWidget(listPanes_, 1);
     return page;
 }
@@ -382,14 +380,6 @@ void MainWindow::setTabOrder() {
 
 CardBox* MainWindow::cardBox(int index) const {
     return qobject_cast<CardBox*>(boxes_.at(index));
-}
-
-CommentsBox* MainWindow::commentsBox() const {
-    return static_cast<CommentsBox*>(boxes_.at(CommentsIndex));
-}
-
-QLabel* MainWindow::Label5(int index) const {
-    return label5_.at(index);
 }
 
 void MainWindow::setCountryCaptions(const CountryCaptions& captions) {
@@ -488,10 +478,6 @@ void MainWindow::setSidePanel(SidePanel panel) {
         sideTabs_[i]->setSelected(i == static_cast<int>(panel));
 }
 
-SideTab* MainWindow::sideTab(SidePanel panel) const {
-    return sideTabs_.at(static_cast<int>(panel));
-}
-
 void MainWindow::HighlightAlphabetTab(int tab) {
     alphabetTabs_->HighlightAlphabetTab(tab);
 }
@@ -543,7 +529,7 @@ void MainWindow::wireListAndTabs() {
 
     // "&Enhance Data" from the menu; the list build calls EnhanceAllRecords()
     // itself when the command came during the start-up build.
-    commands.EnhanceAllRecords = [this] { EnhanceAllRecords(); };
+    connect(this, &MainWindow::enhanceRequested, this, [this] { EnhanceAllRecords(); });
 }
 
 void MainWindow::wireToolbar() {
@@ -641,11 +627,6 @@ void MainWindow::startListBuildTimer() {
     timer2_->start();
 }
 
-void MainWindow::backupAtShutdown() {
-    if (commands.backupAtShutdown)
-        commands.backupAtShutdown();
-}
-
 HelpWindow* MainWindow::helpWindow() {
     if (!help_)
         help_ = new HelpWindow(this);
@@ -654,7 +635,7 @@ HelpWindow* MainWindow::helpWindow() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (!exiting_) {
-        if (isSignalConnected(QMetaMethod::fromSignal(&MainWindow::closeRequested)))
+        if (hasReceiver(&MainWindow::closeRequested))
             emit closeRequested();
         else
             ops_->SettleCurrentRecord();

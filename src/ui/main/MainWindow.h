@@ -11,8 +11,8 @@
 #include "ui/main/ToolId.h"
 
 #include <QMainWindow>
+#include <QMetaMethod>
 #include <array>
-#include <functional>
 #include <memory>
 
 class QAction;
@@ -53,10 +53,12 @@ class ToolTipController;
 // `Label32` (extra-field captions); side tabs `Label2`, `Label3`, `Label4`;
 // panels `Frame1` (extra fields) and `Frame2` (comments); `List1`, `List2`;
 // `Text19`; `Picture1` (status strip); `Image100` (toolbar area, holding the
-// MainToolbar); `Image1` (the card); timer `Timer2`. Menu items are QActions named after
-// their menu array and index: `filemenu_2`, `fileprefmenu_0`, `addressmenu_7`,
-// `Specialmenu_1`, `helpmenu_3` ...; the top-level menus are `menu_0` ...
-// `menu_3`.
+// MainToolbar `toolbar`); `Image1` (the card); `listPanes` (the RecordListPanes
+// holding `List2` and `List1`); `alphabetTabs`; `tooltips` (the
+// ToolTipController); timer `Timer2`; `HelpWindow` once it is opened. Menu
+// items are QActions named after their menu array and index: `filemenu_2`,
+// `fileprefmenu_0`, `addressmenu_7`, `Specialmenu_1`, `helpmenu_3` ...; the
+// top-level menus are `menu_0` ... `menu_3`.
 //
 // It is the record list's window (RecordListWindow): the list build draws on
 // the status strip, switches the views and hands "&Enhance Data" back to it.
@@ -74,36 +76,15 @@ public:
     Card& card();
 
     // --- Commands that other windows provide ----------------------------
-    // Each menu item of these stays disabled until its command is installed
-    // (call updateMenuStates() after installing). The menu command applies
-    // its guards, settling and ReplyFlag handling before calling them.
-    struct Commands {
-        std::function<void()> showImport; // the Import dialog
-        std::function<void()> showExport; // the Export dialog
-        std::function<void()> EnhanceAllRecords;
-        std::function<void()> showPreferences; // the Pref dialog
-        // Reopens the database for this user alone for `purpose` ("" is
-        // "Modify"); true when it is now held exclusively.
-        std::function<bool(const QString& purpose)> ReserveDatabase;
-        std::function<void()> PrintCurrentRecord; // the record view's print
-        std::function<void()> printRecordListing; // the list view's print (RunReport)
-        std::function<void()> showMailMerge;      // the MMerge dialog
-        // The Locks_Clear dialog with its list lines (lock name, tab, number).
-        std::function<void(const QStringList& lockLines)> showLocksClear;
-        std::function<void()> showReport; // the Report dialog
-        // Backup and restore; the argument is the record to come back to
-        // (the text of Label22).
-        std::function<void(const QString& number)> BackupDatabase;
-        std::function<void(const QString& number)> RestoreDatabase;
-        // The backup as the shutdown sequence runs it.
-        std::function<void()> backupAtShutdown;
-    } commands;
-    // Enables each menu item by its view and whether its command exists.
+    // Each is a signal of this window (see "Commands" under signals): its
+    // menu item stays disabled while nothing is connected to it. The menu
+    // command applies its guards and settling before emitting it.
+    //
+    // Enables each menu item by its view and whether its command has a
+    // receiver; call it after connecting commands.
     void updateMenuStates();
 
     // --- Captions ---------------------------------------------------------
-    // Element `index` (0..15) of the caption array Label5.
-    QLabel* Label5(int index) const;
     // Sets Label5 elements 7, 8 and 9 (suburb, state, postcode).
     void setCountryCaptions(const CountryCaptions& captions);
     void setCountryCaptions(const QString& country);
@@ -115,10 +96,6 @@ public:
     void refreshHeaderLabels();
 
     // --- Card -------------------------------------------------------------
-    // Box `index` of cardFields() (a CardBox, or the CommentsBox Text18).
-    QWidget* box(int index) const { return boxes_.at(index); }
-    CardBox* cardBox(int index) const;
-    CommentsBox* commentsBox() const;
     // Focuses the first box of the visible panel: Text18 on the comments
     // panel, the first shown extra box on the extra-field panel (Text2 when
     // none is shown), otherwise Text2.
@@ -130,11 +107,8 @@ public:
     // Label4 Comments (Frame2).
     void setSidePanel(SidePanel panel);
     SidePanel sidePanel() const { return sidePanel_; }
-    SideTab* sideTab(SidePanel panel) const;
 
     // --- Alphabet tabs ----------------------------------------------------
-    // The tab row; connect to its tabClicked() for the letter jump.
-    AlphabetTabStrip* alphabetTabs() const { return alphabetTabs_; }
     void HighlightAlphabetTab(int tab);
 
     // --- Views and the list area -----------------------------------------
@@ -143,42 +117,55 @@ public:
     // The side panel choice survives a change of view.
     void setListView(bool listView);
     bool isListView() const override { return listView_; }
-    QListView* List1() const { return list1_; }
-    QListWidget* List2() const { return list2_; }
     // After a delete: in the list view, selects the first line of List1
     // (none when it is empty).
     void selectFirstListLine();
 
-    // --- Toolbar area, status strip, hidden controls ---------------------
-    // The strip across the top (`Image100`) that holds the toolbar.
-    QWidget* toolbarArea() const { return toolbarArea_; }
+    // --- Toolbar, list panes, hidden controls -----------------------------
     MainToolbar* toolbar() const { return toolbar_; }
     // The list panes (List2 over List1) and the record list logic over them;
     // the preferences dialog calls recordList().RebuildList().
     RecordListPanes* listPanes() const { return listPanes_; }
     RecordList& recordList() override { return *recordList_; }
-    ToolTipController* tooltips() const { return tooltips_; }
-    // The status strip `Picture1`: DrawProgressStrip(*statusStrip(), ...).
-    ProgressStrip* statusStrip() const { return picture1_; }
+    // The hidden box the lookup service answers through.
     QLineEdit* Text19() const { return text19_; }
-    QLabel* Label22() const { return label22_; }
     QString shownRecordNumber() const override;
     // The fixed-pitch fonts of the hidden list `List3`, once it is filled.
     QStringList fixedPitchFonts() const override;
-    // Timer2 (first list build, 1000 ms, stopped until start-up starts it).
-    QTimer* Timer2() const { return timer2_; }
+    // Starts Timer2 (the first list build, 1000 ms, stopped until start-up
+    // starts it).
     void startListBuildTimer();
-    // The backup question's Yes at shutdown.
-    void backupAtShutdown();
-
-    // --- Menus --------------------------------------------------------------
-    // A menu item by its name ("addressmenu_9"), null if none.
-    QAction* menuAction(const QString& name) const;
-
-    // The help window (created on first use).
-    HelpWindow* helpWindow();
 
 signals:
+    // --- Commands ---------------------------------------------------------
+    // "&Import Data": the Import dialog.
+    void importRequested();
+    // "&Export Data": the Export dialog.
+    void exportRequested();
+    // "&Enhance Data": connected to the window's own Enhance Data run.
+    void enhanceRequested();
+    // "&Quillbox Preferences": the Pref dialog.
+    void preferencesRequested();
+    // "&Modify Extra Fields" first reopens the database for this user alone
+    // for `purpose` ("" is "Modify"); the receiver sets *reserved to true
+    // when it is now held exclusively.
+    void reserveRequested(const QString& purpose, bool* reserved);
+    // "&Print Current Record" in the record view: the record's printout.
+    void printRecordRequested();
+    // "&Print Current Record" in the list view: the record listing (RunReport).
+    void printListingRequested();
+    // "Create A &Mailmerge File": the MMerge dialog.
+    void mailMergeRequested();
+    // "&Clear Lock(s)": the Locks_Clear dialog with its list lines (lock
+    // name, tab, number).
+    void locksClearRequested(const QStringList& lockLines);
+    // "&Report Generator": the Report dialog.
+    void reportRequested();
+    // "&Backup Database" and "R&estore Database"; the argument is the record
+    // to come back to (the text of Label22).
+    void backupRequested(const QString& number);
+    void restoreRequested(const QString& number);
+
     // What the program shell does for the window; each is emitted only to a
     // connected receiver.
     // "E&xit": the whole command (settle the record, store the window
@@ -214,6 +201,12 @@ private:
     void listBuildChanged(bool running) override;
     void EnhanceAllRecords() override;
 
+    CardBox* cardBox(int index) const;
+    // A menu item by its name ("addressmenu_9"), null if none.
+    QAction* menuAction(const QString& name) const;
+    // The help window `HelpWindow` (created on first use).
+    HelpWindow* helpWindow();
+
     void wireToolbar();
     void wireListAndTabs();
 
@@ -235,6 +228,10 @@ private:
     // The no-record guard: false (and `message` shown) when Label22 reads
     // as 0.
     bool guardRecord(const QString& message);
+    // Whether anything is connected to one of this window's signals.
+    template <typename Signal> bool hasReceiver(Signal signal) const {
+        return isSignalConnected(QMetaMethod::fromSignal(signal));
+    }
     void modifyExtraFields();
     void clearLocks();
 
@@ -294,7 +291,6 @@ private:
     QWidget* frame1_ = nullptr;
     QWidget* frame2_ = nullptr;
     QListView* list1_ = nullptr;
-    QListWidget* list2_ = nullptr;
     ProgressStrip* picture1_ = nullptr;
     QTimer* timer2_ = nullptr;
     HelpWindow* help_ = nullptr;

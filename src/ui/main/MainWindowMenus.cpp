@@ -16,7 +16,6 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMetaMethod>
 
 namespace qb {
 
@@ -125,31 +124,31 @@ void MainWindow::updateMenuStates() {
     };
     const bool record = !listView_;
     enable("filemenu_1", record && !state_.listBuilding);
-    enable("fileprefmenu_0", bool(commands.showPreferences));
-    enable("fileprefmenu_1", bool(commands.ReserveDatabase));
-    enable("filemenu_2", bool(commands.showImport));
-    enable("filemenu_3", bool(commands.showExport));
-    enable("filemenu_5", bool(commands.EnhanceAllRecords));
+    enable("fileprefmenu_0", hasReceiver(&MainWindow::preferencesRequested));
+    enable("fileprefmenu_1", hasReceiver(&MainWindow::reserveRequested));
+    enable("filemenu_2", hasReceiver(&MainWindow::importRequested));
+    enable("filemenu_3", hasReceiver(&MainWindow::exportRequested));
+    enable("filemenu_5", hasReceiver(&MainWindow::enhanceRequested));
     enable("filemenu_7", true);
 
     enable("addressmenu_0", true);
     enable("addressmenu_2", record);
     enable("addressmenu_3", record);
     enable("addressmenu_4", true);
-    enable("addressmenu_5",
-           listView_ ? bool(commands.printRecordListing) : bool(commands.PrintCurrentRecord));
+    enable("addressmenu_5", listView_ ? hasReceiver(&MainWindow::printListingRequested)
+                                      : hasReceiver(&MainWindow::printRecordRequested));
     for (const char* move : {"addressmenu_7", "addressmenu_8", "addressmenu_9", "addressmenu_10"})
         enable(move, record);
 
-    enable("Specialmenu_0", bool(commands.showMailMerge));
-    enable("Specialmenu_1", bool(commands.showLocksClear));
-    enable("Specialmenu_2", bool(commands.showReport));
-    enable("Specialmenu_4", record && bool(commands.BackupDatabase));
-    enable("Specialmenu_5", record && bool(commands.RestoreDatabase));
+    enable("Specialmenu_0", hasReceiver(&MainWindow::mailMergeRequested));
+    enable("Specialmenu_1", hasReceiver(&MainWindow::locksClearRequested));
+    enable("Specialmenu_2", hasReceiver(&MainWindow::reportRequested));
+    enable("Specialmenu_4", record && hasReceiver(&MainWindow::backupRequested));
+    enable("Specialmenu_5", record && hasReceiver(&MainWindow::restoreRequested));
 
     enable("helpmenu_0", true);
     enable("helpmenu_1", true);
-    enable("helpmenu_3", isSignalConnected(QMetaMethod::fromSignal(&MainWindow::aboutRequested)));
+    enable("helpmenu_3", hasReceiver(&MainWindow::aboutRequested));
 }
 
 bool MainWindow::guardRecord(const QString& message) {
@@ -162,9 +161,9 @@ bool MainWindow::guardRecord(const QString& message) {
 // --- "&File" ------------------------------------------------------------------
 
 void MainWindow::importCommand() {
-    if (!commands.showImport || !ops_->SettleCurrentRecord())
+    if (!hasReceiver(&MainWindow::importRequested) || !ops_->SettleCurrentRecord())
         return;
-    commands.showImport();
+    emit importRequested();
     ops_->MoveToFirstRecord();
     refreshHeaderLabels();
 }
@@ -174,8 +173,7 @@ void MainWindow::exportCommand() {
         return;
     if (!ops_->SettleCurrentRecord())
         return;
-    if (commands.showExport)
-        commands.showExport();
+    emit exportRequested();
     refreshHeaderLabels();
 }
 
@@ -187,14 +185,13 @@ void MainWindow::enhanceCommand() {
         state_.listBuildState = 99;
         return;
     }
-    if (commands.EnhanceAllRecords)
-        commands.EnhanceAllRecords();
+    emit enhanceRequested();
     refreshHeaderLabels();
 }
 
 void MainWindow::exitCommand() {
     exiting_ = true;
-    if (isSignalConnected(QMetaMethod::fromSignal(&MainWindow::exitRequested))) {
+    if (hasReceiver(&MainWindow::exitRequested)) {
         emit exitRequested();
     } else if (ops_->SettleCurrentRecord() || !ops_->unsavedCardKept()) {
         QCoreApplication::quit();
@@ -204,9 +201,9 @@ void MainWindow::exitCommand() {
 }
 
 void MainWindow::showPreferencesCommand() {
-    if (!commands.showPreferences)
+    if (!hasReceiver(&MainWindow::preferencesRequested))
         return;
-    commands.showPreferences();
+    emit preferencesRequested();
     refreshHeaderLabels();
 }
 
@@ -216,14 +213,16 @@ void MainWindow::modifyExtraFieldsCommand() {
 }
 
 void MainWindow::modifyExtraFields() {
-    if (!commands.ReserveDatabase)
+    if (!hasReceiver(&MainWindow::reserveRequested))
         return;
     // The database is closed and reopened below, which refills the card:
     // the shown record is settled first so that typed changes are not lost.
     if (!ops_->SettleCurrentRecord())
         return;
     const QString number = card_->Label22();
-    if (commands.ReserveDatabase(QString()))
+    bool reserved = false;
+    emit reserveRequested(QString(), &reserved);
+    if (reserved)
         dialogs_.showCreateDialog(state_, ExtraFieldsMode::Modify);
     ops_->ReopenAndFind(number);
     while (QApplication::overrideCursor())
@@ -256,12 +255,10 @@ void MainWindow::deleteRecordCommand() {
 }
 
 void MainWindow::printCommand() {
-    if (listView_) {
-        if (commands.printRecordListing)
-            commands.printRecordListing();
-    } else if (commands.PrintCurrentRecord) {
-        commands.PrintCurrentRecord();
-    }
+    if (listView_)
+        emit printListingRequested();
+    else
+        emit printRecordRequested();
     refreshHeaderLabels();
 }
 
@@ -297,28 +294,24 @@ void MainWindow::letGoUnlessDone(ToolId button, RecordOutcome outcome) {
 void MainWindow::mailMergeCommand() {
     if (!guardRecord(QStringLiteral("There Are No Records With Which To Create A Mailmerge File")))
         return;
-    if (commands.showMailMerge)
-        commands.showMailMerge();
+    emit mailMergeRequested();
     refreshHeaderLabels();
 }
 
 void MainWindow::reportCommand() {
     if (!guardRecord(QStringLiteral("There Are No Records To Report On")))
         return;
-    if (commands.showReport)
-        commands.showReport();
+    emit reportRequested();
     refreshHeaderLabels();
 }
 
 void MainWindow::backupCommand() {
-    if (commands.BackupDatabase)
-        commands.BackupDatabase(card_->Label22());
+    emit backupRequested(card_->Label22());
     refreshHeaderLabels();
 }
 
 void MainWindow::restoreCommand() {
-    if (commands.RestoreDatabase)
-        commands.RestoreDatabase(card_->Label22());
+    emit restoreRequested(card_->Label22());
     refreshHeaderLabels();
 }
 
@@ -328,7 +321,7 @@ void MainWindow::clearLocksCommand() {
 }
 
 void MainWindow::clearLocks() {
-    if (!commands.showLocksClear)
+    if (!hasReceiver(&MainWindow::locksClearRequested))
         return;
     if (!ops_->SettleCurrentRecord())
         return;
@@ -369,7 +362,7 @@ void MainWindow::clearLocks() {
             refreshHeaderLabels();
             return;
         }
-        commands.showLocksClear(lines);
+        emit locksClearRequested(lines);
         rs = state_.mainRs.get();
     }
 

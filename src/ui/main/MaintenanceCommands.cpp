@@ -12,22 +12,21 @@ namespace qb {
 
 void installMaintenanceCommands(MainWindow& window, DialogHost& dialogs) {
     RecordOperations& ops = window.recordOperations();
-    MainWindow::Commands& c = window.commands;
-    c.ReserveDatabase = [&ops](const QString& purpose) {
-        QString code = purpose;
-        ReserveDatabase(ops.state(), code);
-        return code.isEmpty();
-    };
-    c.BackupDatabase = [&ops, &dialogs](const QString& number) {
-        BackupDatabase(ops, dialogs, number);
-    };
-    c.RestoreDatabase = [&ops, &dialogs](const QString& number) {
-        RestoreDatabase(ops, dialogs, number);
-    };
-    c.backupAtShutdown = [&ops, &dialogs] { BackupDatabase(ops, dialogs, QStringLiteral("0")); };
-    c.showLocksClear = [&ops, &window](const QStringList& lines) {
-        LocksClearDialog::run(ops, lines, &window);
-    };
+    QObject::connect(&window, &MainWindow::reserveRequested, &window,
+                     [&ops](const QString& purpose, bool* reserved) {
+                         QString code = purpose;
+                         ReserveDatabase(ops.state(), code);
+                         *reserved = code.isEmpty();
+                     });
+    QObject::connect(
+        &window, &MainWindow::backupRequested, &window,
+        [&ops, &dialogs](const QString& number) { BackupDatabase(ops, dialogs, number); });
+    QObject::connect(
+        &window, &MainWindow::restoreRequested, &window,
+        [&ops, &dialogs](const QString& number) { RestoreDatabase(ops, dialogs, number); });
+    QObject::connect(
+        &window, &MainWindow::locksClearRequested, &window,
+        [&ops, &window](const QStringList& lines) { LocksClearDialog::run(ops, lines, &window); });
     window.updateMenuStates();
 }
 

@@ -114,16 +114,15 @@ bool MiniWindow::eventFilter(QObject* watched, QEvent* event) {
             image4_->repaint();
         } else if (type == QEvent::MouseButtonRelease) {
             image4_->hide();
-            if (onRestore)
-                onRestore();
+            emit restoreRequested();
             hide();
         }
         return true;
     }
     if (watched == image1_) {
         if (type == QEvent::MouseButtonRelease && me->button() == Qt::LeftButton &&
-            image1_->rect().contains(me->position().toPoint()) && onClose)
-            onClose();
+            image1_->rect().contains(me->position().toPoint()))
+            emit closeRequested();
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QWidget>
-#include <functional>
 
 namespace qb {
 
@@ -16,17 +15,18 @@ class MiniWindow : public QWidget {
 public:
     explicit MiniWindow(AppState& state, QWidget* parent = nullptr);
 
-    // Called when the restore area is released: show the main window.
-    std::function<void()> onRestore;
-    // Called when the close button is clicked: close the main window.
-    std::function<void()> onClose;
-
     // Applies "Always On Top" (1 keeps the window above other windows).
     void applyAlwaysOnTop();
 
     // Position in twips, as the settings store it.
     double topTwips() const;
     double leftTwips() const;
+
+signals:
+    // The restore area is released: show the main window.
+    void restoreRequested();
+    // The close button is clicked: close the main window.
+    void closeRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

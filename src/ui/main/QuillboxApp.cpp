@@ -10,6 +10,7 @@
 #include "data/RecordOperations.h"
 #include "export/widgets/ExportDialog.h"
 #include "import/widgets/ImportDialog.h"
+#include "maintenance/BackupDatabase.h"
 #include "prefs/widgets/PrefDialog.h"
 #include "print/RecordPrintout.h"
 #include "print/ReportRun.h"
@@ -150,26 +151,20 @@ bool QuillboxApp::start() {
     main_ = std::make_unique<MainWindow>(state_, *dialogs_);
     // The Find dialog picks lines of the list view.
     dialogs_->setRecordListView(main_->listPanes());
-    main_->commands.showImport = [this] {
-        ImportDialog::run(main_->recordOperations(), *dialogs_, main_.get());
-    };
     qtPrompter_.setParent(main_.get());
     MainWindow* window = main_.get();
     connect(window, &MainWindow::exitRequested, this, [this] { exitCommand(); });
     connect(window, &MainWindow::closeRequested, this, [this] { shutdown(); });
     connect(window, &MainWindow::aboutRequested, this,
             [this] { IdentWindow::showAbout(state_, main_.get()); });
-    main_->commands.showPreferences = [this] {
-        PrefDialog::run(state_, *dialogs_, *main_, main_.get());
-    };
     installMaintenanceCommands(*main_, *dialogs_);
     mini_ = std::make_unique<MiniWindow>(state_);
-    mini_->onRestore = [this] {
+    connect(mini_.get(), &MiniWindow::restoreRequested, this, [this] {
         main_->show();
         main_->raise();
         main_->activateWindow();
-    };
-    mini_->onClose = [this] { main_->close(); };
+    });
+    connect(mini_.get(), &MiniWindow::closeRequested, this, [this] { main_->close(); });
     installCommands();
     connect(window, &MainWindow::minimiseRequested, this, [this] {
         mini_->show();
@@ -255,36 +250,40 @@ bool QuillboxApp::start() {
 }
 
 void QuillboxApp::installCommands() {
-    MainWindow::Commands& c = main_->commands;
-    c.showExport = [this] { ExportDialog::run(main_->recordOperations(), *dialogs_, main_.get()); };
-    c.showMailMerge = [this] {
-        MMergeDialog::run(main_->recordOperations(), *dialogs_, main_.get());
-    };
+    MainWindow* window = main_.get();
+    connect(window, &MainWindow::importRequested, this,
+            [this] { ImportDialog::run(main_->recordOperations(), *dialogs_, main_.get()); });
+    connect(window, &MainWindow::preferencesRequested, this,
+            [this] { PrefDialog::run(state_, *dialogs_, *main_, main_.get()); });
+    connect(window, &MainWindow::exportRequested, this,
+            [this] { ExportDialog::run(main_->recordOperations(), *dialogs_, main_.get()); });
+    connect(window, &MainWindow::mailMergeRequested, this,
+            [this] { MMergeDialog::run(main_->recordOperations(), *dialogs_, main_.get()); });
     // Printouts go through the print preview to the default printer, or to a
     // PDF in the documents folder when there is none.
     state_.openPrintSurface = [this](const QString& documentName) -> std::unique_ptr<PrintSurface> {
         return std::make_unique<QtPrintSurface>(documentName, QtPrintSurface::Mode::Preview,
                                                 main_.get());
     };
-    c.PrintCurrentRecord = [this] {
+    connect(window, &MainWindow::printRecordRequested, this, [this] {
         std::unique_ptr<PrintSurface> surface = state_.openPrintSurface(QStringLiteral("Record"));
         PrintCurrentRecord(main_->recordOperations(), *surface);
-    };
+    });
     // The report shows the record again from the file afterwards, so an edit
     // on the card is settled first.
-    c.printRecordListing = [this] {
+    connect(window, &MainWindow::printListingRequested, this, [this] {
         RecordOperations& ops = main_->recordOperations();
         if (!ops.SettleCurrentRecord())
             return;
         std::unique_ptr<PrintSurface> surface =
             state_.openPrintSurface(QStringLiteral("Record Listing"));
         RunReport(ops, *surface, recordListingRequest(ops));
-    };
-    c.showReport = [this] {
+    });
+    connect(window, &MainWindow::reportRequested, this, [this] {
         if (!main_->recordOperations().SettleCurrentRecord())
             return;
         ReportDialog::run(main_->recordOperations(), main_.get());
-    };
+    });
     main_->updateMenuStates();
 }
 
@@ -330,7 +329,7 @@ void QuillboxApp::shutdown() {
             state_.prompter->ask(QStringLiteral("Do you wish to back up the Quillbox database?"),
                                  Buttons::YesNo, Icon::Question);
         if (a == Answer::Yes)
-            main_->backupAtShutdown();
+            BackupDatabase(main_->recordOperations(), *dialogs_, QStringLiteral("0"));
     }
     state_.mainRs.reset();
     state_.db.reset();

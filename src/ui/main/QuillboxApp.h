@@ -45,14 +45,10 @@ public:
     // "E&xit": settle, store both positions and end at once.
     void exitCommand();
 
+    // The windows are top-level widgets named `Quillbox` (the MainWindow)
+    // and `Abook` (the MiniWindow); the main window holds the hidden
+    // fixed-pitch font list `List3`.
     AppState& state() { return state_; }
-    MainWindow* mainWindow() const { return main_.get(); }
-    MiniWindow* miniWindow() const { return mini_.get(); }
-    IdentWindow* identWindow() const { return ident_; }
-    // The lookup service of the main window (registered when a session bus
-    // is there).
-    LookupService* lookupService() const { return lookup_.get(); }
-    QListWidget* fontList() const { return list3_; }
     bool ended() const { return ended_; }
 
     // Exit code the program ends with (set when it ends).

@@ -43,8 +43,8 @@ public:
     // window that tells the view.
     void setRecordList(RecordList* list, RecordListWindow* window);
 
+    // The lines (`List1`; `List2` above it holds the column captions).
     QListView* List1() const { return list1_; }
-    QListWidget* List2() const { return list2_; }
 
     // The font cells are measured in (the main window's design font,
     // sans-serif 12 pt), and a measuring function in twips for a font drawn

@@ -24,6 +24,7 @@ bool isButton(int number) {
 ToolTipController::ToolTipController(const AppState& state, std::function<QString(int)> texts,
                                      QObject* parent)
     : QObject(parent), state_(state), texts_(std::move(texts)), delay_(new QTimer(this)) {
+    setObjectName(QStringLiteral("tooltips"));
     delay_->setObjectName(QStringLiteral("tooltipDelay"));
     delay_->setSingleShot(true);
     delay_->setInterval(DelayMs);

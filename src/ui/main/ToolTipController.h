@@ -28,6 +28,8 @@ class ToolTipWindow;
 //
 // Tooltips work only while the tooltip switch is on: the fourth and last
 // character of the setting "Address Format" is "1".
+//
+// Its objectName is `tooltips`.
 class ToolTipController : public QObject {
     Q_OBJECT
 public:

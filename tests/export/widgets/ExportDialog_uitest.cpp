@@ -43,7 +43,8 @@ protected:
         MainWindowTest::SetUp();
         if (HasFatalFailure())
             return;
-        window->commands.showExport = [this] { ExportDialog::run(ops(), dialogs, window.get()); };
+        QObject::connect(window.get(), &MainWindow::exportRequested,
+                         [this] { ExportDialog::run(ops(), dialogs, window.get()); });
         window->updateMenuStates();
     }
 };

@@ -58,12 +58,11 @@ protected:
     QString files() const { return root() + "/files"; }
     QString home() const { return root() + "/home"; }
 
-    // Opens the dialog non-modally on the request: type list, tab, folder,
-    // tab, caption.
+    // Opens the dialog non-modally on the request: type list, folder, caption.
     std::unique_ptr<Filedlg> open(const QString& typeList, const QString& folder,
                                   const QString& caption = QStringLiteral("Pick")) {
-        state.ReplyFlag = typeList + "\t" + folder + "\t" + caption;
-        auto dialog = std::make_unique<Filedlg>(state);
+        auto dialog =
+            std::make_unique<Filedlg>(state, qb::FileChoiceRequest{typeList, folder, caption});
         dialog->show();
         return dialog;
     }
@@ -206,7 +205,7 @@ TEST_F(FiledlgTest, OkAnswersFolderSlashAndNameUnchecked) {
             QTest::keyClick(text1, Qt::Key_Return);
         else
             child<QPushButton>(*d, "Command1")->click();
-        EXPECT_EQ(state.ReplyFlag, c.answer);
+        EXPECT_EQ(d->answer(), c.answer);
         EXPECT_EQ(d->result(), QDialog::Accepted);
         EXPECT_FALSE(d->isVisible());
     }
@@ -224,11 +223,11 @@ TEST_F(FiledlgTest, ClickCopiesNameAndDoubleClickAnswers) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, itemAt("c.dat"));
     EXPECT_EQ(text1->text(), "c.dat");
     EXPECT_TRUE(d->isVisible());
-    EXPECT_EQ(state.ReplyFlag, "");
+    EXPECT_EQ(d->answer(), "");
 
     doubleClick(list->viewport(), itemAt("README"));
     EXPECT_EQ(text1->text(), "README");
-    EXPECT_EQ(state.ReplyFlag, files() + "/README");
+    EXPECT_EQ(d->answer(), files() + "/README");
     EXPECT_EQ(d->result(), QDialog::Accepted);
     EXPECT_FALSE(d->isVisible());
 }
@@ -265,7 +264,7 @@ TEST_F(FiledlgTest, DirectoryListShowsChainAndEntersFolders) {
     EXPECT_TRUE(d->isVisible());
 
     child<QPushButton>(*d, "Command1")->click();
-    EXPECT_EQ(state.ReplyFlag, files() + "/sub2/");
+    EXPECT_EQ(d->answer(), files() + "/sub2/");
 }
 
 TEST_F(FiledlgTest, CancelAndCloseBoxAnswerEmpty) {
@@ -276,7 +275,6 @@ TEST_F(FiledlgTest, CancelAndCloseBoxAnswerEmpty) {
     };
     for (const auto& [name, closeIt] : ways) {
         SCOPED_TRACE(name);
-        state.ReplyFlag = "\t" + files() + "\tImport Data To Quillbox";
         bool acted = false;
         QTimer::singleShot(0, [&] {
             auto* d = qobject_cast<Filedlg*>(QApplication::activeModalWidget());
@@ -286,9 +284,9 @@ TEST_F(FiledlgTest, CancelAndCloseBoxAnswerEmpty) {
             closeIt(*d);
             acted = true;
         });
-        Filedlg::run(state);
+        const QString answer = Filedlg::run(state, {"", files(), "Import Data To Quillbox"});
         EXPECT_TRUE(acted);
-        EXPECT_EQ(state.ReplyFlag, "");
+        EXPECT_EQ(answer, "");
     }
 }
 
@@ -354,7 +352,7 @@ TEST_F(FiledlgTest, DriveListChangesFolderOrRefusesDriveNotReady) {
     }
     EXPECT_FALSE(d->isVisible());
     EXPECT_EQ(d->result(), QDialog::Rejected);
-    EXPECT_EQ(state.ReplyFlag, "");
+    EXPECT_EQ(d->answer(), "");
 }
 
 TEST_F(FiledlgTest, LooksLikeAFixedBoldDialogAndShowsWaitPointerWhileLoading) {
@@ -364,9 +362,8 @@ TEST_F(FiledlgTest, LooksLikeAFixedBoldDialogAndShowsWaitPointerWhileLoading) {
         depth += on ? 1 : -1;
         maxDepth = std::max(maxDepth, depth);
     };
-    // Blanks around the folder and caption are trimmed, tabs split the fields.
-    state.ReplyFlag = "Text(*.txt)\t  " + files() + "\t   Set Quillbox Database Location  ";
-    Filedlg d(state);
+    // Blanks before the folder and around the caption are dropped.
+    Filedlg d(state, {"Text(*.txt)", "  " + files(), "   Set Quillbox Database Location  "});
     qb::Hourglass::hook() = oldHook;
     EXPECT_GE(maxDepth, 1);
     EXPECT_EQ(depth, 0);

@@ -152,9 +152,9 @@ TEST_F(ImportDialogTest, AHugeHeadingRowIsRefusedBeforeTheWindow) {
 
 TEST_F(ImportDialogTest, BrowseAsksTheFileChooserAndTakesItsAnswer) {
     QString request;
-    dialogs.fileChooser = [&](AppState& s) {
-        request = s.ReplyFlag;
-        s.ReplyFlag = "/data/Old.MDB";
+    dialogs.fileChooser = [&](const FileChoiceRequest& r) {
+        request = requestLine(r);
+        return QStringLiteral("/data/Old.MDB");
     };
     ImportDialog d(*ops, dialogs);
     d.show();

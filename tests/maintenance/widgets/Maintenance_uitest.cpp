@@ -148,7 +148,7 @@ TEST_F(MaintenanceWindowTest, BackupFromTheMenu) {
     const int a = addRecord(QStringLiteral("Adams"));
     const QString folder = root() + QStringLiteral("/backups/");
     QDir().mkpath(folder);
-    dialogs.fileChooser = [&](AppState& s) { s.ReplyFlag = folder; };
+    dialogs.fileChooser = [&](const FileChoiceRequest&) { return folder; };
     trigger("Specialmenu_4");
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral(
                                     "A Backup of the Quillbox database was successfully made.")});

@@ -119,8 +119,8 @@ TEST_F(PrefDialogTest, OkWritesEverySettingOfThePages) {
               QStringLiteral("Courier,12,Landscape"));
     EXPECT_EQ(state.settings.StartMinimized, 1);
     EXPECT_EQ(state.settings.AutoBackup, 1);
-    EXPECT_EQ(window->Label5(7)->text(), QStringLiteral("Town"));
-    EXPECT_EQ(window->Label5(8)->text(), QStringLiteral("County"));
+    EXPECT_EQ(Label5(7)->text(), QStringLiteral("Town"));
+    EXPECT_EQ(Label5(8)->text(), QStringLiteral("County"));
     // Unchanged sort and display fields are not written.
     EXPECT_EQ(ini(QStringLiteral("Sort Sequence")), QString());
     EXPECT_EQ(ini(QStringLiteral("Display Field 1")), QString());

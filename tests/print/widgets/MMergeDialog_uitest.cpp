@@ -34,9 +34,8 @@ protected:
             s.AddressFormat = QStringLiteral("1110");
             s.Country = QStringLiteral("UK");
         });
-        window->commands.showMailMerge = [this] {
-            MMergeDialog::run(ops(), dialogs, window.get());
-        };
+        QObject::connect(window.get(), &MainWindow::mailMergeRequested,
+                         [this] { MMergeDialog::run(ops(), dialogs, window.get()); });
         window->updateMenuStates();
     }
     QString path() const { return root() + QStringLiteral("/Letters.txt"); }
@@ -104,9 +103,9 @@ TEST_F(MMergeDialogTest, MissingNameKeepsTheDialogOpenWithThePathSelected) {
 TEST_F(MMergeDialogTest, BrowseAsksTheFileChooserAndFillsThePath) {
     addRecord(QStringLiteral("Smith"));
     QString request;
-    dialogs.fileChooser = [&](AppState& s) {
-        request = s.ReplyFlag;
-        s.ReplyFlag = QStringLiteral("/tmp/chosen.txt");
+    dialogs.fileChooser = [&](const FileChoiceRequest& r) {
+        request = requestLine(r);
+        return QStringLiteral("/tmp/chosen.txt");
     };
     QString filled;
     whenModal(QStringLiteral("MMerge"), [&](QWidget* d) {

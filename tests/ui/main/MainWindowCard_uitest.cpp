@@ -15,7 +15,7 @@ TEST_F(MainWindowTest, CardHasItsBoxesCaptionsAndLengths) {
     for (const CardField& f : cardFields()) {
         SCOPED_TRACE(f.box);
         QWidget* box = child(f.box);
-        EXPECT_EQ(box, window->box(cardIndexOfBox(QString::fromLatin1(f.box))));
+        EXPECT_EQ(box, child(cardFields()[cardIndexOfBox(QString::fromLatin1(f.box))].box));
         EXPECT_TRUE(box->font().bold());
         EXPECT_DOUBLE_EQ(box->font().pointSizeF(), 8.25);
         if (f.maxLength > 0) {
@@ -26,17 +26,17 @@ TEST_F(MainWindowTest, CardHasItsBoxesCaptionsAndLengths) {
     const QStringList design{"Title",          "First Name",     "Surname",       "Initials",
                              "Address Line 3", "Address Line 1", "Address Line 2"};
     for (int i = 0; i < design.size(); ++i)
-        EXPECT_EQ(window->Label5(i)->text(), design[i]);
-    EXPECT_EQ(window->Label5(12)->text(), QStringLiteral("Facsimile"));
-    EXPECT_EQ(window->Label5(15)->text(), QStringLiteral("Company Name"));
+        EXPECT_EQ(Label5(i)->text(), design[i]);
+    EXPECT_EQ(Label5(12)->text(), QStringLiteral("Facsimile"));
+    EXPECT_EQ(Label5(15)->text(), QStringLiteral("Company Name"));
     EXPECT_EQ(label("Label6"), QStringLiteral("Number Of Records In Database"));
     EXPECT_FALSE(child("Label22")->isVisible());
     EXPECT_FALSE(child("Label20")->isVisible());
     EXPECT_FALSE(child("Text19")->isVisible());
     EXPECT_TRUE(child("Picture1")->isVisible());
     EXPECT_TRUE(child("Image100")->isVisible());
-    EXPECT_EQ(window->alphabetTabs()->tab(26)->text(), QStringLiteral("Other"));
-    EXPECT_EQ(window->alphabetTabs()->tab(0)->text(), QStringLiteral("A"));
+    EXPECT_EQ(child<AlphabetTabStrip>("alphabetTabs")->tab(26)->text(), QStringLiteral("Other"));
+    EXPECT_EQ(child<AlphabetTabStrip>("alphabetTabs")->tab(0)->text(), QStringLiteral("A"));
 
     struct Country {
         const char* name;
@@ -46,8 +46,7 @@ TEST_F(MainWindowTest, CardHasItsBoxesCaptionsAndLengths) {
                              Country{"USA", {"City", "State", "Zipcode"}},
                              Country{"Australia", {"City", "State", "Postcode"}}}) {
         window->setCountryCaptions(QString::fromLatin1(c.name));
-        EXPECT_EQ(QStringList({window->Label5(7)->text(), window->Label5(8)->text(),
-                               window->Label5(9)->text()}),
+        EXPECT_EQ(QStringList({Label5(7)->text(), Label5(8)->text(), Label5(9)->text()}),
                   c.captions)
             << c.name;
     }
@@ -217,12 +216,13 @@ TEST_F(MainWindowTest, SideTabsChooseThePanel) {
 
 TEST_F(MainWindowTest, ShownRecordHighlightsItsAlphabetTab) {
     addRecord(QStringLiteral("Morris"));
-    EXPECT_EQ(window->alphabetTabs()->highlighted(), -1);
+    EXPECT_EQ(child<AlphabetTabStrip>("alphabetTabs")->highlighted(), -1);
     trigger("addressmenu_7");
-    EXPECT_EQ(window->alphabetTabs()->highlighted(), 12);
-    EXPECT_EQ(window->alphabetTabs()->tab(12)->palette().color(QPalette::WindowText),
-              QColor(Qt::red));
-    EXPECT_EQ(window->alphabetTabs()->line(0)->palette().color(QPalette::Window),
+    EXPECT_EQ(child<AlphabetTabStrip>("alphabetTabs")->highlighted(), 12);
+    EXPECT_EQ(
+        child<AlphabetTabStrip>("alphabetTabs")->tab(12)->palette().color(QPalette::WindowText),
+        QColor(Qt::red));
+    EXPECT_EQ(child<AlphabetTabStrip>("alphabetTabs")->line(0)->palette().color(QPalette::Window),
               QColor(Qt::white));
 }
 

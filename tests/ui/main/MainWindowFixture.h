@@ -10,10 +10,12 @@
 #include "support/ScriptedDialogHost.h"
 #include "support/TestEnv.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/RecordListPanes.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QListView>
 #include <QTest>
 #include <memory>
 
@@ -65,11 +67,21 @@ protected:
         return w;
     }
     QString label(const char* name) const { return child<QLabel>(name)->text(); }
+    // Element `index` (0..15) of the caption array Label5.
+    QLabel* Label5(int index) const {
+        return child<QLabel>(QStringLiteral("Label5_%1").arg(index).toLatin1().constData());
+    }
+    // A menu item by its name ("addressmenu_9").
+    QAction* menuAction(const QString& name) const { return window->findChild<QAction*>(name); }
+    // The record list's panes and their lines (List1), whatever dialog with a
+    // List1 of its own is open over the window.
+    RecordListPanes* listPanes() const { return child<RecordListPanes>("listPanes"); }
+    QListView* List1() const { return listPanes()->findChild<QListView*>(QStringLiteral("List1")); }
     QString shown(const QString& column) const {
         return window->card().text(cardIndexOfColumn(column));
     }
     void trigger(const char* item) {
-        QAction* a = window->menuAction(QString::fromLatin1(item));
+        QAction* a = menuAction(QString::fromLatin1(item));
         ASSERT_NE(a, nullptr) << item;
         window->updateMenuStates();
         ASSERT_TRUE(a->isEnabled()) << item;

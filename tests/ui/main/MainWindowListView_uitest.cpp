@@ -66,23 +66,22 @@ protected:
     void clickTab(const QString& caption) {
         const int index = caption == QLatin1String("Other") ? AlphabetTabStrip::OtherTab
                                                             : caption.at(0).unicode() - 'A';
-        QTest::mouseClick(window->alphabetTabs()->tab(index), Qt::LeftButton);
+        QTest::mouseClick(child<AlphabetTabStrip>("alphabetTabs")->tab(index), Qt::LeftButton);
     }
-    QListView* List1() { return window->List1(); }
     int List1Rows() { return List1()->model()->rowCount(); }
     QString List1Line(int row) { return List1()->model()->index(row, 0).data().toString(); }
     std::optional<int> selectedNumber() {
-        const int row = window->listPanes()->selectedRow();
+        const int row = listPanes()->selectedRow();
         if (row < 0)
             return std::nullopt;
-        return ListLineRecordNumber(window->listPanes()->line(row));
+        return ListLineRecordNumber(listPanes()->line(row));
     }
     // The start-up build as the program starts it, run to its end.
     bool runStartUpBuild() {
         state.listBuildState = 1;
         window->startListBuildTimer();
-        return QTest::qWaitFor([&] { return !window->Timer2()->isActive() && !state.listBuilding; },
-                               120000);
+        return QTest::qWaitFor(
+            [&] { return !child<QTimer>("Timer2")->isActive() && !state.listBuilding; }, 120000);
     }
     // Calls `step` from inside the window events that a running list build
     // lets through.
@@ -134,7 +133,7 @@ TEST_F(MainWindowListTest, ListViewSelectsTheShownRecordAndLeavesTheRecordViewCo
     EXPECT_FALSE(window->isListView());
     EXPECT_EQ(window->card().Label22(), QStringLiteral("105"));
     EXPECT_TRUE(child("Text2")->hasFocus());
-    EXPECT_TRUE(window->menuAction(QStringLiteral("addressmenu_9"))->isEnabled());
+    EXPECT_TRUE(menuAction(QStringLiteral("addressmenu_9"))->isEnabled());
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.texts().join('|').toStdString();
 }
 
@@ -159,7 +158,7 @@ TEST_F(MainWindowListTest, AlphabetTabsStepThroughALetterAndMoveOnToTheNext) {
         clickTab(QString::fromLatin1(s.tab));
         EXPECT_EQ(shown(QStringLiteral("Surname")), QString::fromLatin1(s.shows)) << s.tab;
         // The clicked tab stays highlighted, even when the jump moved on.
-        EXPECT_EQ(window->alphabetTabs()->highlighted(), s.tab[0] - 'A') << s.tab;
+        EXPECT_EQ(child<AlphabetTabStrip>("alphabetTabs")->highlighted(), s.tab[0] - 'A') << s.tab;
     }
     EXPECT_EQ(prompter.beeps, 0);
 
@@ -172,7 +171,7 @@ TEST_F(MainWindowListTest, AlphabetTabsStepThroughALetterAndMoveOnToTheNext) {
 
     // Typing a surname moves the highlight.
     QTest::keyClicks(child("Text4"), QStringLiteral("Kel"));
-    EXPECT_EQ(window->alphabetTabs()->highlighted(), 'K' - 'A');
+    EXPECT_EQ(child<AlphabetTabStrip>("alphabetTabs")->highlighted(), 'K' - 'A');
 }
 
 TEST_F(MainWindowListTest, StartUpBuildRunsWhileTheUserTypesAndAnotherProgramAdds) {
@@ -218,14 +217,14 @@ TEST_F(MainWindowListTest, StartUpBuildRunsWhileTheUserTypesAndAnotherProgramAdd
     EXPECT_LE(lines, Count + Added);
     QSet<int> numbers;
     for (int row = 0; row < lines; ++row) {
-        const std::optional<int> n = ListLineRecordNumber(window->listPanes()->line(row));
+        const std::optional<int> n = ListLineRecordNumber(listPanes()->line(row));
         ASSERT_TRUE(n.has_value()) << row;
         EXPECT_FALSE(stored(*n, QStringLiteral("Surname")).isNull()) << *n;
         numbers.insert(*n);
     }
     EXPECT_EQ(numbers.size(), lines);
-    EXPECT_EQ(window->statusStrip()->text(), QString());
-    EXPECT_TRUE(window->menuAction(QStringLiteral("filemenu_1"))->isEnabled());
+    EXPECT_EQ(child<ProgressStrip>("Picture1")->text(), QString());
+    EXPECT_TRUE(menuAction(QStringLiteral("filemenu_1"))->isEnabled());
     EXPECT_EQ(state.db->scalar(QStringLiteral("SELECT COUNT(*) FROM Records")).toInt(),
               Count + Added);
 
@@ -278,7 +277,7 @@ TEST_F(MainWindowListTest, TheWindowKeepsAnsweringDuringAStartUpBuildOf100000Rec
             longestBefore = made;
         }
         lastTick = now;
-        made = window->listPanes()->lineCount();
+        made = listPanes()->lineCount();
         ++ticks;
         if (!state.listBuilding)
             ++ticksAfter;
@@ -306,7 +305,7 @@ TEST_F(MainWindowListTest, EnhanceDuringTheStartUpBuildStopsItRunsAndBuildsTheLi
     bool enabledDuringRun = true;
     const QString building = QStringLiteral("Rebuilding List (");
     duringBuild([&] {
-        const QString progress = window->statusStrip()->text();
+        const QString progress = child<ProgressStrip>("Picture1")->text();
         const int percent = progress.startsWith(building)
                                 ? progress.mid(building.size()).section('%', 0, 0).toInt()
                                 : -1;
@@ -315,7 +314,7 @@ TEST_F(MainWindowListTest, EnhanceDuringTheStartUpBuildStopsItRunsAndBuildsTheLi
             trigger("filemenu_5");
             EXPECT_EQ(state.listBuildState, 99);
         }
-        if (window->statusStrip()->text().startsWith(QStringLiteral("Enhancing Data (")))
+        if (child<ProgressStrip>("Picture1")->text().startsWith(QStringLiteral("Enhancing Data (")))
             enabledDuringRun = enabledDuringRun && window->isEnabled();
     });
     ASSERT_TRUE(runStartUpBuild());
@@ -338,7 +337,7 @@ TEST_F(MainWindowListTest, EnhanceDuringTheStartUpBuildStopsItRunsAndBuildsTheLi
     EXPECT_TRUE(List1Line(Count - 1).startsWith(QStringLiteral("Smith0120,  Mary")));
     EXPECT_EQ(window->card().Label22(), QStringLiteral("3"));
     EXPECT_EQ(shown(QStringLiteral("Surname")), QStringLiteral("Smith0003"));
-    EXPECT_EQ(window->statusStrip()->text(), QString());
+    EXPECT_EQ(child<ProgressStrip>("Picture1")->text(), QString());
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.texts().join('|').toStdString();
 }
 
@@ -369,7 +368,7 @@ TEST_F(MainWindowListTest, EnhanceFromTheMenuLeavesAnotherUsersClaimedRecordWhol
     EXPECT_EQ(window->card().Label22(), QStringLiteral("2"));
     EXPECT_EQ(shown(QStringLiteral("Surname")), QStringLiteral("O'Brien-0002"));
     EXPECT_TRUE(window->isEnabled());
-    EXPECT_EQ(window->statusStrip()->text(), QString());
+    EXPECT_EQ(child<ProgressStrip>("Picture1")->text(), QString());
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.texts().join('|').toStdString();
     bob.send();
     EXPECT_EQ(bob.finish(), 0);
@@ -381,7 +380,7 @@ TEST_F(MainWindowListTest, TheDisabledCardKeepsItsCaptionsAndCountWhileEnhanceRu
     window->show();
     QCoreApplication::processEvents(); // the layout takes the count's width
     // The captions and the count as they look before the run.
-    const QList<QWidget*> kept = {window->Label5(0), window->Label5(7),
+    const QList<QWidget*> kept = {Label5(0), Label5(7),
                                   window->findChild<QWidget*>(QStringLiteral("Label6")),
                                   window->findChild<QWidget*>(QStringLiteral("Label21"))};
     QList<QImage> before;
@@ -397,7 +396,9 @@ TEST_F(MainWindowListTest, TheDisabledCardKeepsItsCaptionsAndCountWhileEnhanceRu
     watch.setInterval(0);
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (looked || window->isEnabled() ||
-            !window->statusStrip()->text().startsWith(QStringLiteral("Enhancing Data (")))
+            !child<ProgressStrip>("Picture1")
+                 ->text()
+                 .startsWith(QStringLiteral("Enhancing Data (")))
             return;
         looked = true;
         EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("Label21"))->text(), count);

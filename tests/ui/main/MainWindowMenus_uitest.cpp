@@ -83,7 +83,7 @@ TEST_F(MainWindowTest, MenuTreeHasItsCaptionsNamesAndShortcuts) {
             EXPECT_EQ(a->shortcut().toString(), QString::fromLatin1(items[i].shortcut));
         }
     }
-    QMenu* prefs = window->menuAction(QStringLiteral("filemenu_1"))->menu();
+    QMenu* prefs = menuAction(QStringLiteral("filemenu_1"))->menu();
     ASSERT_NE(prefs, nullptr);
     EXPECT_EQ(captionsOf(prefs->actions()),
               QStringList({"&Quillbox Preferences", "&Modify Extra Fields"}));
@@ -97,25 +97,28 @@ TEST_F(MainWindowTest, ItemsOfMissingCommandsAreDisabledUntilInstalled) {
                             "Specialmenu_4",  "Specialmenu_5",  "helpmenu_3"};
     window->updateMenuStates();
     for (const QString& name : later)
-        EXPECT_FALSE(window->menuAction(name)->isEnabled()) << name.toStdString();
+        EXPECT_FALSE(menuAction(name)->isEnabled()) << name.toStdString();
     // "&Enhance Data" is the window's own command.
     for (const char* name :
          {"filemenu_5", "filemenu_7", "addressmenu_0", "addressmenu_2", "addressmenu_3",
           "addressmenu_4", "addressmenu_9", "helpmenu_0", "helpmenu_1"})
-        EXPECT_TRUE(window->menuAction(QString::fromLatin1(name))->isEnabled()) << name;
+        EXPECT_TRUE(menuAction(QString::fromLatin1(name))->isEnabled()) << name;
 
-    auto& c = window->commands;
-    c.showPreferences = [] {};
-    c.ReserveDatabase = [](const QString&) { return false; };
-    c.showImport = c.showExport = c.EnhanceAllRecords = c.PrintCurrentRecord = [] {};
-    c.showMailMerge = c.showReport = [] {};
-    c.showLocksClear = [](const QStringList&) {};
-    c.BackupDatabase = c.RestoreDatabase = [](const QString&) {};
-    QObject::connect(window.get(), &MainWindow::aboutRequested, [] {});
+    MainWindow* w = window.get();
+    for (void (MainWindow::*command)() :
+         {&MainWindow::preferencesRequested, &MainWindow::importRequested,
+          &MainWindow::exportRequested, &MainWindow::printRecordRequested,
+          &MainWindow::mailMergeRequested, &MainWindow::reportRequested})
+        QObject::connect(w, command, [] {});
+    QObject::connect(w, &MainWindow::reserveRequested, [](const QString&, bool*) {});
+    QObject::connect(w, &MainWindow::locksClearRequested, [](const QStringList&) {});
+    QObject::connect(w, &MainWindow::backupRequested, [](const QString&) {});
+    QObject::connect(w, &MainWindow::restoreRequested, [](const QString&) {});
+    QObject::connect(w, &MainWindow::aboutRequested, [] {});
     // Opening a menu brings its items up to date.
     window->findChild<QMenu*>(QStringLiteral("menu_2"))->aboutToShow();
     for (const QString& name : later)
-        EXPECT_TRUE(window->menuAction(name)->isEnabled()) << name.toStdString();
+        EXPECT_TRUE(menuAction(name)->isEnabled()) << name.toStdString();
 }
 
 TEST_F(MainWindowTest, ListViewDisablesTheRecordViewItemsAndTheirShortcuts) {
@@ -123,24 +126,25 @@ TEST_F(MainWindowTest, ListViewDisablesTheRecordViewItemsAndTheirShortcuts) {
         addRecord(QString::fromLatin1(s));
     trigger("addressmenu_7");
     const QString first = window->card().Label22();
-    window->commands.BackupDatabase = window->commands.RestoreDatabase = [](const QString&) {};
-    window->commands.PrintCurrentRecord = [] {};
+    QObject::connect(window.get(), &MainWindow::backupRequested, [](const QString&) {});
+    QObject::connect(window.get(), &MainWindow::restoreRequested, [](const QString&) {});
+    QObject::connect(window.get(), &MainWindow::printRecordRequested, [] {});
 
     window->setListView(true);
-    EXPECT_TRUE(window->List1()->isVisible());
+    EXPECT_TRUE(List1()->isVisible());
     EXPECT_FALSE(child("Text4")->isVisible());
     for (const char* name :
          {"filemenu_1", "addressmenu_2", "addressmenu_3", "addressmenu_7", "addressmenu_8",
           "addressmenu_9", "addressmenu_10", "Specialmenu_4", "Specialmenu_5", "addressmenu_5"})
-        EXPECT_FALSE(window->menuAction(QString::fromLatin1(name))->isEnabled()) << name;
+        EXPECT_FALSE(menuAction(QString::fromLatin1(name))->isEnabled()) << name;
     for (const char* name : {"filemenu_7", "addressmenu_0", "addressmenu_4", "helpmenu_0"})
-        EXPECT_TRUE(window->menuAction(QString::fromLatin1(name))->isEnabled()) << name;
+        EXPECT_TRUE(menuAction(QString::fromLatin1(name))->isEnabled()) << name;
     QTest::keyClick(window.get(), Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(window->card().Label22(), first);
 
     window->setListView(false);
     EXPECT_TRUE(child("Text4")->isVisible());
-    EXPECT_TRUE(window->menuAction(QStringLiteral("addressmenu_9"))->isEnabled());
+    EXPECT_TRUE(menuAction(QStringLiteral("addressmenu_9"))->isEnabled());
     QTest::keyClick(child("Text4"), Qt::Key_N, Qt::ControlModifier);
     EXPECT_NE(window->card().Label22(), first);
 }
@@ -149,17 +153,17 @@ TEST_F(MainWindowTest, NoRecordGuardsRefuseOnABlankCard) {
     struct Guard {
         const char* item;
         const char* message;
-        std::function<void()>* command;
+        void (MainWindow::*command)();
     };
-    auto& c = window->commands;
     int called = 0;
-    c.showExport = c.showMailMerge = c.showReport = [&] { ++called; };
     const std::vector<Guard> guards{
-        {"filemenu_3", "There Are No Records To Export", &c.showExport},
+        {"filemenu_3", "There Are No Records To Export", &MainWindow::exportRequested},
         {"Specialmenu_0", "There Are No Records With Which To Create A Mailmerge File",
-         &c.showMailMerge},
-        {"Specialmenu_2", "There Are No Records To Report On", &c.showReport},
+         &MainWindow::mailMergeRequested},
+        {"Specialmenu_2", "There Are No Records To Report On", &MainWindow::reportRequested},
     };
+    for (const Guard& g : guards)
+        QObject::connect(window.get(), g.command, [&] { ++called; });
     // An empty database, then a blank new record while the database holds one.
     for (bool withRecords : {false, true}) {
         if (withRecords) {
@@ -207,11 +211,11 @@ TEST_F(MainWindowTest, MoveCommandsOnAnEmptyDatabaseAndPastTheEnd) {
 
 TEST_F(MainWindowTest, ClearLocksGathersTheLocksAndComesBack) {
     QStringList lines;
-    int dialogs = 0;
-    window->commands.showLocksClear = [&](const QStringList& l) {
+    int locksDialogs = 0;
+    QObject::connect(window.get(), &MainWindow::locksClearRequested, [&](const QStringList& l) {
         lines = l;
-        ++dialogs;
-    };
+        ++locksDialogs;
+    });
     const int a = addRecord(QStringLiteral("Adams"));
     const int b = addRecord(QStringLiteral("Brown"));
     const int c = addRecord(QStringLiteral("Clark"));
@@ -221,7 +225,7 @@ TEST_F(MainWindowTest, ClearLocksGathersTheLocksAndComesBack) {
     trigger("Specialmenu_1");
     EXPECT_EQ(prompter.texts(),
               QStringList{QStringLiteral("There Are No Record Locks Set At Present")});
-    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(locksDialogs, 0);
     EXPECT_EQ(window->card().Label22().toInt(), b);
 
     // Two records claimed by other users (and left behind).
@@ -233,7 +237,7 @@ TEST_F(MainWindowTest, ClearLocksGathersTheLocksAndComesBack) {
     prompter.messages.clear();
     trigger("Specialmenu_1");
     EXPECT_TRUE(prompter.messages.isEmpty());
-    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(locksDialogs, 1);
     EXPECT_EQ(lines,
               QStringList({QStringLiteral("bob\t%1").arg(a), QStringLiteral("carol\t%1").arg(c)}));
     EXPECT_EQ(window->card().Label22().toInt(), b);
@@ -242,7 +246,7 @@ TEST_F(MainWindowTest, ClearLocksGathersTheLocksAndComesBack) {
     // From a blank new record it comes back to a blank new record.
     trigger("addressmenu_2");
     trigger("Specialmenu_1");
-    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(locksDialogs, 2);
     EXPECT_TRUE(window->card().Label22().isEmpty());
     EXPECT_TRUE(shown(QStringLiteral("Surname")).isEmpty());
 }
@@ -257,7 +261,9 @@ TEST_F(MainWindowTest, ExitCloseAboutAndEnhanceRunTheirHooks) {
     QObject::connect(window.get(), &MainWindow::closeRequested, [&] { ++closes; });
     QObject::connect(window.get(), &MainWindow::aboutRequested,
                      [&] { replyDuringAbout = state.ReplyFlag; });
-    window->commands.EnhanceAllRecords = [&] { ++enhancements; };
+    // In place of the window's own Enhance Data run.
+    QObject::disconnect(window.get(), &MainWindow::enhanceRequested, nullptr, nullptr);
+    QObject::connect(window.get(), &MainWindow::enhanceRequested, [&] { ++enhancements; });
 
     trigger("helpmenu_3");
     EXPECT_EQ(replyDuringAbout, QStringLiteral("1"));
@@ -291,10 +297,11 @@ TEST_F(MainWindowTest, ModifyExtraFieldsSettlesReservesAndReturnsToTheRecord) {
     show(a);
     QStringList purposes;
     bool grant = false;
-    window->commands.ReserveDatabase = [&](const QString& purpose) {
-        purposes << purpose;
-        return grant;
-    };
+    QObject::connect(window.get(), &MainWindow::reserveRequested,
+                     [&](const QString& purpose, bool* reserved) {
+                         purposes << purpose;
+                         *reserved = grant;
+                     });
     const int createCalls = dialogs.createDialogCalls;
     std::optional<ExtraFieldsMode> modeInDialog;
     dialogs.createDialog = [&](AppState&, ExtraFieldsMode mode) { modeInDialog = mode; };
@@ -317,7 +324,7 @@ TEST_F(MainWindowTest, ModifyExtraFieldsSettlesReservesAndReturnsToTheRecord) {
 
 TEST_F(MainWindowTest, HelpCommandsOpenContentsAndSearch) {
     trigger("helpmenu_0");
-    HelpWindow* help = window->helpWindow();
+    HelpWindow* help = child<HelpWindow>("HelpWindow");
     EXPECT_TRUE(help->isVisible());
     EXPECT_EQ(help->currentPage(), QStringLiteral("index.html"));
     auto* tabs = help->findChild<QTabWidget*>(QStringLiteral("helpTabs"));

@@ -61,9 +61,9 @@ TEST_F(MainWindowTest, Screenshots) {
     window->setCountryCaptions(QStringLiteral("UK"));
     trigger("addressmenu_8");
     child("Text4")->setFocus();
-    DrawProgressStrip(*window->statusStrip(), QStringLiteral("Rebuilding List ("), 2, 5);
+    DrawProgressStrip(*child<ProgressStrip>("Picture1"), QStringLiteral("Rebuilding List ("), 2, 5);
     save(window->grab(), "quillbox-card.png");
-    window->statusStrip()->clear();
+    child<ProgressStrip>("Picture1")->clear();
 
     window->setSidePanel(MainWindow::SidePanel::ExtraFields);
     save(window->grab(), "quillbox-extra.png");
@@ -102,7 +102,7 @@ TEST_F(MainWindowTest, Screenshots) {
     QWidget* find = window->toolbar()->button(ToolId::Find);
     QCursor::setPos(find->mapToGlobal(QPoint(8, 10)));
     QTest::mouseMove(find, QPoint(8, 10));
-    ToolTipWindow* tip = window->tooltips()->window();
+    ToolTipWindow* tip = child<ToolTipController>("tooltips")->window();
     ASSERT_TRUE(QTest::qWaitFor([&] { return tip->isVisible(); }, 5000));
     {
         QPixmap canvas = window->grab();
@@ -115,12 +115,12 @@ TEST_F(MainWindowTest, Screenshots) {
         p.drawPolygon(QPolygon({tipOfArrow, tipOfArrow + QPoint(0, 14), tipOfArrow + QPoint(4, 11),
                                 tipOfArrow + QPoint(10, 10)}));
         p.end();
-        save(canvas.copy(0, 0, canvas.width(), window->toolbarArea()->geometry().bottom() + 80),
+        save(canvas.copy(0, 0, canvas.width(), child("Image100")->geometry().bottom() + 80),
              "quillbox-tooltip.png");
     }
-    window->tooltips()->hideTooltip();
+    child<ToolTipController>("tooltips")->hideTooltip();
 
-    window->menuAction(QStringLiteral("helpmenu_0"))->trigger();
-    save(window->helpWindow()->grab(), "quillbox-help.png");
+    menuAction(QStringLiteral("helpmenu_0"))->trigger();
+    save(child<HelpWindow>("HelpWindow")->grab(), "quillbox-help.png");
     std::printf("window %dx%d\n", window->width(), window->height());
 }

@@ -33,8 +33,8 @@ TEST_F(MainWindowToolbarTest, ButtonsRunTheWindowsCommandsInTheirViews) {
     const int baker = addRecord(QStringLiteral("Baker"));
     const int clark = addRecord(QStringLiteral("Clark"));
     int prints = 0, listings = 0, minimised = 0;
-    window->commands.PrintCurrentRecord = [&] { ++prints; };
-    window->commands.printRecordListing = [&] { ++listings; };
+    QObject::connect(window.get(), &MainWindow::printRecordRequested, [&] { ++prints; });
+    QObject::connect(window.get(), &MainWindow::printListingRequested, [&] { ++listings; });
     QObject::connect(window.get(), &MainWindow::minimiseRequested, [&] { ++minimised; });
     window->updateMenuStates(); // the print buttons trigger the menu's print item
 
@@ -60,7 +60,7 @@ TEST_F(MainWindowToolbarTest, ButtonsRunTheWindowsCommandsInTheirViews) {
     // Refresh and record details do nothing in the record view.
     press(ToolId::Refresh);
     press(ToolId::Details);
-    EXPECT_EQ(window->listPanes()->lineCount(), 0);
+    EXPECT_EQ(listPanes()->lineCount(), 0);
     EXPECT_FALSE(window->isListView());
 
     // List view: print lists, delete removes the selected line's record,
@@ -72,24 +72,24 @@ TEST_F(MainWindowToolbarTest, ButtonsRunTheWindowsCommandsInTheirViews) {
     press(ToolId::Print);
     EXPECT_EQ(listings, 1);
     EXPECT_EQ(prints, 1);
-    const int bakerRow = FindRecordLine(*window->listPanes(), baker);
+    const int bakerRow = FindRecordLine(*listPanes(), baker);
     ASSERT_GE(bakerRow, 0);
-    window->listPanes()->selectRow(bakerRow);
+    listPanes()->selectRow(bakerRow);
     press(ToolId::Delete);
     EXPECT_TRUE(stored(baker, QStringLiteral("Surname")).isNull());
-    EXPECT_EQ(window->List1()->model()->rowCount(), 3);
+    EXPECT_EQ(List1()->model()->rowCount(), 3);
     EXPECT_EQ(label("Label21"), QStringLiteral("3"));
     for (ToolId id : {ToolId::New, ToolId::Save, ToolId::Next, ToolId::List})
         press(id);
     EXPECT_TRUE(window->isListView());
-    EXPECT_EQ(window->List1()->model()->rowCount(), 3);
+    EXPECT_EQ(List1()->model()->rowCount(), 3);
     otherConnection()->Execute(QStringLiteral(
         "INSERT INTO Records (Record_Number, Surname, Locked_Flag) VALUES (90, 'Evans', '')"));
     press(ToolId::Refresh);
-    EXPECT_EQ(window->List1()->model()->rowCount(), 4);
+    EXPECT_EQ(List1()->model()->rowCount(), 4);
     EXPECT_FALSE(window->toolbar()->button(ToolId::Refresh)->pressedPicture()->isVisible());
 
-    window->listPanes()->selectRow(FindRecordLine(*window->listPanes(), adams));
+    listPanes()->selectRow(FindRecordLine(*listPanes(), adams));
     press(ToolId::Details);
     EXPECT_FALSE(window->isListView());
     EXPECT_EQ(number(), QString::number(adams));
@@ -134,7 +134,7 @@ TEST_F(MainWindowToolbarTest, TheWindowShowsWhatTheCommandsAndTheListBuildDid) {
                        "Next_Record_Number = (SELECT MAX(Record_Number) + 1 FROM Records)"));
     ops().refreshHeaderCounters();
 
-    QAction* preferences = window->menuAction(QStringLiteral("filemenu_1"));
+    QAction* preferences = menuAction(QStringLiteral("filemenu_1"));
     ToolbarButton* refresh = window->toolbar()->button(ToolId::Refresh);
     QList<std::pair<bool, bool>> during; // Image18 shown, "&Preferences" enabled
     auto* watch = new QTimer(window.get());
@@ -163,7 +163,7 @@ TEST_F(MainWindowToolbarTest, TheWindowShowsWhatTheCommandsAndTheListBuildDid) {
 
 TEST_F(MainWindowToolbarTest, TooltipShowsOverAButtonAndGoesOverAGap) {
     state.settingsStore.setInMemory([](Settings& s) { s.AddressFormat = QStringLiteral("1111"); });
-    ToolTipController* tips = window->tooltips();
+    ToolTipController* tips = child<ToolTipController>("tooltips");
     const auto moveTo = [](QWidget* w, QPoint at = QPoint(6, 7)) {
         QCursor::setPos(w->mapToGlobal(at));
         QTest::mouseMove(w, at);

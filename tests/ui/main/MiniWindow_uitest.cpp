@@ -18,8 +18,8 @@ TEST_F(MiniWindowTest, AreasRestoreCloseAndDrag) {
     EXPECT_EQ(mini.size(), QSize(720 / 15, 830 / 15));
     EXPECT_TRUE(mini.windowFlags() & Qt::FramelessWindowHint);
     int restored = 0, closed = 0;
-    mini.onRestore = [&] { ++restored; };
-    mini.onClose = [&] { ++closed; };
+    QObject::connect(&mini, &MiniWindow::restoreRequested, [&] { ++restored; });
+    QObject::connect(&mini, &MiniWindow::closeRequested, [&] { ++closed; });
     mini.move(200, 150);
     mini.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&mini));

@@ -6,6 +6,7 @@
 #include "support/ModalDriver.h"
 #include "support/PeerProcess.h"
 #include "support/TestEnv.h"
+#include "support/TopLevelWidget.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MiniWindow.h"
 #include "ui/main/QuillboxApp.h"
@@ -42,18 +43,21 @@ protected:
         test::TestEnv::TearDown();
     }
     QString ini(const QString& key) { return ReadIniValue("Options", key); }
+    // The running program's windows, found by name.
+    static MainWindow* mainWindow() { return test::topLevelWidget<MainWindow>("Quillbox"); }
+    static MiniWindow* miniWindow() { return test::topLevelWidget<MiniWindow>("Abook"); }
 };
 
 TEST_F(QuillboxAppTest, StartsShowingTheFirstRecordAndExitStoresPositions) {
     WriteIniValue("Options", "Auto Backup", "1");
     QuillboxApp app(&prompter);
     ASSERT_TRUE(app.start());
-    MainWindow* main = app.mainWindow();
+    MainWindow* main = mainWindow();
     EXPECT_TRUE(main->isVisible());
-    EXPECT_FALSE(app.miniWindow()->isVisible());
+    EXPECT_FALSE(miniWindow()->isVisible());
     EXPECT_EQ(main->windowTitle(), "Quillbox v1.4c (32 Bit)");
-    EXPECT_EQ(main->Label5(7)->text(), "City");
-    EXPECT_EQ(main->Label5(9)->text(), "Zipcode");
+    EXPECT_EQ(main->findChild<QLabel*>("Label5_7")->text(), "City");
+    EXPECT_EQ(main->findChild<QLabel*>("Label5_9")->text(), "Zipcode");
     EXPECT_EQ(main->findChild<QLineEdit*>("Text4")->text(), "Smith");
     EXPECT_EQ(app.state().UserLockName.size() <= 10, true);
     EXPECT_TRUE(app.state().FontListReady);
@@ -66,7 +70,7 @@ TEST_F(QuillboxAppTest, StartsShowingTheFirstRecordAndExitStoresPositions) {
     EXPECT_EQ(lockOf().toString(), "");
 
     main->move(300, 200);
-    app.miniWindow()->move(40, 60);
+    miniWindow()->move(40, 60);
     app.exitCommand();
     EXPECT_TRUE(app.ended());
     // E&xit asks no backup question.
@@ -80,8 +84,8 @@ TEST_F(QuillboxAppTest, ClosingTheMainWindowAsksTheBackupQuestionOnce) {
     QuillboxApp app(&prompter);
     ASSERT_TRUE(app.start());
     prompter.setNextAnswer(Answer::No);
-    app.mainWindow()->close();
-    app.mainWindow()->close();
+    mainWindow()->close();
+    mainWindow()->close();
     EXPECT_EQ(prompter.texts(), QStringList{"Do you wish to back up the Quillbox database?"});
     EXPECT_EQ(prompter.messages.first().buttons, Buttons::YesNo);
     EXPECT_EQ(prompter.messages.first().icon, Icon::Question);
@@ -96,22 +100,22 @@ TEST_F(QuillboxAppTest, StartMinimizedShowsTheMiniWindowWhosePositionRoundTrips)
     {
         QuillboxApp app(&prompter);
         ASSERT_TRUE(app.start());
-        EXPECT_FALSE(app.mainWindow()->isVisible());
-        EXPECT_TRUE(app.miniWindow()->isVisible());
-        EXPECT_EQ(app.miniWindow()->pos(), QPoint(200, 100));
-        app.miniWindow()->move(321, 123);
-        app.mainWindow()->close();
+        EXPECT_FALSE(mainWindow()->isVisible());
+        EXPECT_TRUE(miniWindow()->isVisible());
+        EXPECT_EQ(miniWindow()->pos(), QPoint(200, 100));
+        miniWindow()->move(321, 123);
+        mainWindow()->close();
     }
     EXPECT_EQ(ini("AbookPos"), "1845,4815");
     QuillboxApp again(&prompter);
     ASSERT_TRUE(again.start());
-    EXPECT_EQ(again.miniWindow()->pos(), QPoint(321, 123));
+    EXPECT_EQ(miniWindow()->pos(), QPoint(321, 123));
     // The restore area brings the main window back.
-    auto* image3 = again.miniWindow()->findChild<QWidget*>("Image3");
+    auto* image3 = miniWindow()->findChild<QWidget*>("Image3");
     QTest::mousePress(image3, Qt::LeftButton);
     QTest::mouseRelease(image3, Qt::LeftButton);
-    EXPECT_TRUE(again.mainWindow()->isVisible());
-    EXPECT_FALSE(again.miniWindow()->isVisible());
+    EXPECT_TRUE(mainWindow()->isVisible());
+    EXPECT_FALSE(miniWindow()->isVisible());
 }
 
 TEST_F(QuillboxAppTest, PositionsApplyOnlyValuesAboveZero) {
@@ -120,15 +124,15 @@ TEST_F(QuillboxAppTest, PositionsApplyOnlyValuesAboveZero) {
         WriteIniValue("Options", "QuillboxPos", "0,0");
         QuillboxApp app(&prompter);
         ASSERT_TRUE(app.start());
-        designPlace = app.mainWindow()->pos();
+        designPlace = mainWindow()->pos();
         app.exitCommand();
     }
     // Exit stored the window's place; now move only its left edge.
     WriteIniValue("Options", "QuillboxPos", "-100,300");
     QuillboxApp app(&prompter);
     ASSERT_TRUE(app.start());
-    EXPECT_EQ(app.mainWindow()->x(), 20);
-    EXPECT_EQ(app.mainWindow()->y(), designPlace.y());
+    EXPECT_EQ(mainWindow()->x(), 20);
+    EXPECT_EQ(mainWindow()->y(), designPlace.y());
 }
 
 // Alice types a Fax while another user saves a different Fax; she answers
@@ -140,12 +144,12 @@ TEST_F(QuillboxAppTest, ExitStoppedByAnUnsavedRecordSaysSo) {
                             "Do you which to refresh this record now";
     QuillboxApp app(&prompter);
     ASSERT_TRUE(app.start());
-    RecordOperations& ops = app.mainWindow()->recordOperations();
+    RecordOperations& ops = mainWindow()->recordOperations();
     ASSERT_FALSE(ops.claimForKeyPress('5'));
-    app.mainWindow()->card().setText(cardIndexOfColumn("Fax"), "555 0199");
+    mainWindow()->card().setText(cardIndexOfColumn("Fax"), "555 0199");
     Database::open(dbPath())->Execute("UPDATE Records SET Fax = 'other' WHERE Record_Number = 1");
     const std::function<void()> ways[] = {[&] { app.exitCommand(); },
-                                          [&] { app.mainWindow()->close(); }};
+                                          [&] { mainWindow()->close(); }};
     for (const auto& leave : ways) {
         prompter.messages.clear();
         prompter.setNextAnswer(Answer::Yes); // update the changes
@@ -155,7 +159,7 @@ TEST_F(QuillboxAppTest, ExitStoppedByAnUnsavedRecordSaysSo) {
                                                  NotClosedWhileUnsaved}));
         EXPECT_EQ(prompter.messages.last().icon, Icon::Exclamation);
         EXPECT_FALSE(app.ended());
-        EXPECT_TRUE(app.mainWindow()->isVisible());
+        EXPECT_TRUE(mainWindow()->isVisible());
     }
     // Answering No to the update leaves the typed Fax and ends the program.
     prompter.messages.clear();
@@ -173,7 +177,7 @@ TEST_F(QuillboxAppTest, ASecondInstanceIsRefusedAndTheFirstKeepsRunning) {
     EXPECT_EQ(prompter.texts(),
               QStringList{"Only One Instance Of Quillbox Can\nBe Running At A Time."});
     EXPECT_EQ(prompter.messages.first().icon, Icon::Exclamation);
-    EXPECT_EQ(app.mainWindow(), nullptr);
+    EXPECT_EQ(mainWindow(), nullptr);
     // The first program still holds its lock and ends normally when told.
     first.send();
     EXPECT_EQ(first.finish(), 0);
@@ -199,8 +203,8 @@ TEST_F(QuillboxAppTest, PreferencesCommandOpensThePreferencesOverTheFontList) {
         fonts = pref->findChild<QListWidget*>("List1")->count();
         QTest::mouseClick(pref->findChild<QPushButton*>("Command2"), Qt::LeftButton);
     });
-    app.mainWindow()->updateMenuStates();
-    app.mainWindow()->menuAction("fileprefmenu_0")->trigger();
-    EXPECT_EQ(fonts, app.fontList()->count());
+    mainWindow()->updateMenuStates();
+    mainWindow()->findChild<QAction*>("fileprefmenu_0")->trigger();
+    EXPECT_EQ(fonts, mainWindow()->findChild<QListWidget*>("List3")->count());
     app.exitCommand();
 }

@@ -73,7 +73,7 @@ public:
         for (QAction* a : recordViewItems)
             a->setEnabled(!on);
         if (on)
-            panes->List1()->setFocus();
+            panes->findChild<QListView*>(QStringLiteral("List1"))->setFocus();
         else
             text2->setFocus();
     }
@@ -151,8 +151,8 @@ protected:
         RecordTest::TearDown();
     }
 
-    QListView* List1() { return window->panes->List1(); }
-    QListWidget* List2() { return window->panes->List2(); }
+    QListView* List1() { return window->panes->findChild<QListView*>(QStringLiteral("List1")); }
+    QListWidget* List2() { return window->panes->findChild<QListWidget*>(QStringLiteral("List2")); }
     void click(ToolId id) { QTest::mouseClick(window->toolbar->button(id), Qt::LeftButton); }
     QStringList lineTexts() {
         QStringList out;
