@@ -66,7 +66,8 @@ void readStartupSettings(AppState& state, const QString& currentFolder, const St
 
         s.AddressFormat = readSettingOrDefault(ini, key::AddressFormat, QStringLiteral("1110"));
         s.NameFormat = readSettingOrDefault(ini, key::NameFormat, QStringLiteral("1111"));
-        s.SortSequence = readSettingOrDefault(ini, key::SortSequence, Contact::column(Contact::Surname));
+        s.SortSequence =
+            readSettingOrDefault(ini, key::SortSequence, Contact::column(Contact::Surname));
         s.SearchDisplay = int(numericValue(ini.value(key::Section, key::SearchDisplay)));
         if (s.SearchDisplay == 0)
             ini.setValue(key::Section, key::SearchDisplay, QStringLiteral("0"));
