@@ -12,12 +12,13 @@ jobs=$(nproc 2>/dev/null || echo 2)
 bash scripts/install-deps.sh
 launcher=""
 if command -v ccache >/dev/null 2>&1; then launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"; fi
-# The test build turns every compiler warning into an error; the program
-# alone builds with warnings shown only.
-werror=OFF
-if [ "$mode" = test ]; then werror=ON; fi
+# The test build turns every compiler warning into an error. The program
+# alone leaves the choice as it is (off in a new build folder), so running
+# the program after the tests does not build everything again.
+werror=""
+if [ "$mode" = test ]; then werror="-DQUILLBOX_WERROR=ON"; fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} $launcher \
-  -DQUILLBOX_WERROR=$werror ${CMAKE_EXTRA:-} >/dev/null
+  $werror ${CMAKE_EXTRA:-} >/dev/null
 
 case "$mode" in
   run)
