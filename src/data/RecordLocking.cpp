@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/Hourglass.h"
 #include "data/Card.h"
+#include "data/Contact.h"
 #include "data/RecordsTable.h"
 #include "data/ReportError.h"
 #include "engine/EngineError.h"
@@ -21,7 +22,7 @@ namespace {
 // The key each field is skipped by in FormDiffersFromRecord: its column name,
 // except First_Name, whose key is "Forename".
 QString skipKey(const QString& column) {
-    return column == QLatin1String("First_Name") ? QStringLiteral("Forename") : column;
+    return column == Contact::column(Contact::FirstName) ? QStringLiteral("Forename") : column;
 }
 
 } // namespace
