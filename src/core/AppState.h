@@ -58,8 +58,6 @@ public:
     // the build to stop) and the flag set while a build runs.
     int listBuildState = 1;
     bool listBuilding = false;
-    // The record number chosen in the record selection window.
-    QString SelectedRecordNumber;
     std::array<ExtraFieldDefinition, 10> extraFields;
 
     bool SplashDone = false;

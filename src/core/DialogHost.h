@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FileChoice.h"
+#include "core/FindAnswer.h"
 
 #include <QString>
 
@@ -26,8 +27,8 @@ public:
     // file name typed, which may be empty), "" when the user cancelled. The
     // file need not exist.
     virtual QString chooseFile(AppState& state, const FileChoiceRequest& request) = 0;
-    // The find dialog, with its record selection window.
-    virtual void showFindDialog(AppState& /*state*/) {}
+    // The find dialog, with its record selection window: how it ended.
+    virtual FindAnswer findRecord(AppState& /*state*/) { return FindAnswer::NoChoice; }
     // Lets pending window events run.
     virtual void processEvents() {}
 };

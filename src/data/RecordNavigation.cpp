@@ -182,9 +182,9 @@ RecordOutcome RecordOperations::moveOne(bool forward) {
     }
 }
 
-void RecordOperations::FindRecordCommand() {
+FindAnswer RecordOperations::FindRecordCommand() {
     if (!SettleCurrentRecord())
-        return;
+        return FindAnswer::NotShown;
     bool none = true;
     try {
         none = !hasRows();
@@ -192,17 +192,17 @@ void RecordOperations::FindRecordCommand() {
     }
     if (none) {
         state_.prompter->notify(NoRecordsIn);
-        return;
+        return FindAnswer::NotShown;
     }
+    // A dialog that closes without saying anything (as the window's close
+    // box does) made no choice.
+    FindAnswer answer = FindAnswer::NoChoice;
     try {
         bool ok = false;
         const int remembered = card_.Label22().trimmed().toInt(&ok);
-        // "1" stays when the dialog closes without a choice (or without
-        // saying anything, as the window's close box does).
-        state_.ReplyFlag = QStringLiteral("1");
         if (dialogs_)
-            dialogs_->showFindDialog(state_);
-        if (state_.ReplyFlag == QLatin1String("1")) {
+            answer = dialogs_->findRecord(state_);
+        if (answer == FindAnswer::NoChoice) {
             if (ok && remembered > 0 && state_.mainRs) {
                 state_.mainRs->FindFirst(QStringLiteral("Record_Number = ?"), {remembered});
                 ShowCurrentRecord();
@@ -213,6 +213,7 @@ void RecordOperations::FindRecordCommand() {
     } catch (const EngineError&) {
         state_.prompter->notify(NoRecordsIn);
     }
+    return answer;
 }
 
 bool RecordOperations::ReopenAndFind(const QString& number) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FindAnswer.h"
 #include "core/ShownRecord.h"
 
 #include "data/Card.h"
@@ -89,7 +90,9 @@ public:
     RecordOutcome MoveToLastRecord();
     RecordOutcome MoveToNextRecord();
     RecordOutcome MoveToPreviousRecord();
-    void FindRecordCommand();
+    // The Find dialog; without a choice the record shown before comes back
+    // (a new card when there was none).
+    FindAnswer FindRecordCommand();
 
     // Opens the database again and shows record `number` (a new card when 0).
     // False (the card emptied) when the database could not be opened.

@@ -167,7 +167,6 @@ FindOutcome FindMatchingRecords(AppState& state, const FindRequest& request) {
         if (outcome.kind == FindOutcome::Kind::InvalidCriteria) {
             // The message is all.
         } else if (!found) {
-            state.SelectedRecordNumber.clear();
             // Shown once the normal pointer is back.
             message = findtext::NoRecords;
         } else {
@@ -212,7 +211,6 @@ FindOutcome FindMatchingRecords(AppState& state, const FindRequest& request) {
                 message = findtext::TooMany;
             outcome.kind =
                 outcome.lines.isEmpty() ? FindOutcome::Kind::NoMatch : FindOutcome::Kind::Found;
-            state.SelectedRecordNumber.clear();
         }
     }
     if (message)

@@ -68,7 +68,6 @@ struct FindOutcome {
 // moves. Shows the wait pointer while it runs and its messages through
 // state.prompter: "No Records Found Matching Your Criteria", the invalid
 // characters message, the too-many message and the interruption message.
-// Sets state.SelectedRecordNumber to "".
 FindOutcome FindMatchingRecords(AppState& state, const FindRequest& request);
 
 // The record number of a result line: the text after its last tab, trimmed.

@@ -22,8 +22,8 @@ QString WidgetDialogHost::chooseFile(AppState& state, const FileChoiceRequest& r
     return Filedlg::run(state, request, parent_);
 }
 
-void WidgetDialogHost::showFindDialog(AppState& state) {
-    FindDialog::run(
+FindAnswer WidgetDialogHost::findRecord(AppState& state) {
+    return FindDialog::run(
         state,
         [&state] {
             if (state.shownRecord)

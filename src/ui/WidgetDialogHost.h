@@ -23,7 +23,7 @@ public:
     QString chooseFile(AppState& state, const FileChoiceRequest& request) override;
     // The Find dialog; the record it chooses is shown through
     // state.shownRecord.
-    void showFindDialog(AppState& state) override;
+    FindAnswer findRecord(AppState& state) override;
     void processEvents() override;
 
 private:

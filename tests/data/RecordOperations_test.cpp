@@ -341,17 +341,26 @@ TEST_F(RecordTest, EngineErrorsInMovesAreReportedAndOnlyFirstEndsTheProgram) {
 }
 
 TEST_F(RecordTest, FindCommandReturnsToTheRecordShownBeforeUnlessOneWasChosen) {
+    // With no records the dialog is not shown.
+    dialogs.findDialog = [&](AppState&) {
+        ADD_FAILURE() << "the dialog was shown";
+        return FindAnswer::RecordShown;
+    };
+    EXPECT_EQ(ops->FindRecordCommand(), FindAnswer::NotShown);
+    EXPECT_EQ(prompter.texts(),
+              QStringList{QStringLiteral("There Are No Records In The Database")});
+    prompter.messages.clear();
+
     const int adams = addRecord(QStringLiteral("Adams"));
     const int brown = addRecord(QStringLiteral("Brown"));
     // The dialog browses to Brown: closing it without a choice goes back.
-    dialogs.findDialog = [&](AppState& s) {
+    dialogs.findDialog = [&](AppState&) {
         show(brown);
-        s.ReplyFlag = QStringLiteral("1");
+        return FindAnswer::NoChoice;
     };
     show(adams);
-    ops->FindRecordCommand();
+    EXPECT_EQ(ops->FindRecordCommand(), FindAnswer::NoChoice);
     EXPECT_EQ(shown(QStringLiteral("Surname")), QStringLiteral("Adams"));
-    EXPECT_EQ(state.ReplyFlag, QStringLiteral("1"));
 
     // A new card comes back empty.
     ops->StartNewRecord();
@@ -359,12 +368,12 @@ TEST_F(RecordTest, FindCommandReturnsToTheRecordShownBeforeUnlessOneWasChosen) {
     EXPECT_TRUE(card.Label22().isEmpty());
 
     // A choice stays where the dialog put it.
-    dialogs.findDialog = [&](AppState& s) {
+    dialogs.findDialog = [&](AppState&) {
         show(brown);
-        s.ReplyFlag = QString();
+        return FindAnswer::RecordShown;
     };
     show(adams);
-    ops->FindRecordCommand();
+    EXPECT_EQ(ops->FindRecordCommand(), FindAnswer::RecordShown);
     EXPECT_EQ(shown(QStringLiteral("Surname")), QStringLiteral("Brown"));
     EXPECT_TRUE(prompter.messages.isEmpty());
 }

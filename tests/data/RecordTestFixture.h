@@ -34,12 +34,9 @@ public:
 // would in it (unset: closed without a choice).
 class FindDialogHost : public ScriptedDialogHost {
 public:
-    std::function<void(AppState&)> findDialog;
-    void showFindDialog(AppState& state) override {
-        if (findDialog)
-            findDialog(state);
-        else
-            state.ReplyFlag = QStringLiteral("1");
+    std::function<FindAnswer(AppState&)> findDialog;
+    FindAnswer findRecord(AppState& state) override {
+        return findDialog ? findDialog(state) : FindAnswer::NoChoice;
     }
 };
 

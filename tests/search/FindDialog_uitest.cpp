@@ -167,10 +167,10 @@ TEST_F(FindDialogTest, ControlsAndCaptionsOfBothModes) {
         EXPECT_EQ(child<QPushButton>(&dialog, "Command2")->text(), listMode ? "&Close" : "&Cancel");
     }
 
-    SelectRecordsDialog select(state, {"a\t\t\t\t\t 1"});
+    SelectRecordsDialog select({"a\t\t\t\t\t 1"});
     EXPECT_EQ(select.objectName(), "Select_Records");
     EXPECT_EQ(select.windowTitle(), "Record Selection");
-    EXPECT_EQ(state.ReplyFlag, "1");
+    EXPECT_FALSE(select.chosen());
     EXPECT_EQ(child<QListWidget>(&select, "List1")->count(), 1);
     EXPECT_EQ(child<QPushButton>(&select, "Command1")->text(), "&Select");
     EXPECT_EQ(child<QPushButton>(&select, "Command2")->text(), "&Cancel");
@@ -186,11 +186,9 @@ TEST_F(FindDialogTest, OneMatchIsShownAtOnce) {
         EXPECT_EQ(findrec->focusWidget(), child<QLineEdit>(findrec, "Text1"));
         search(findrec, "GREEN", true);
     });
-    ops->FindRecordCommand();
+    EXPECT_EQ(ops->FindRecordCommand(), FindAnswer::RecordShown);
     EXPECT_EQ(shownSurname(), "Green");
     EXPECT_EQ(card.Label22(), "5");
-    EXPECT_EQ(state.ReplyFlag, "");
-    EXPECT_EQ(state.SelectedRecordNumber, "5");
     EXPECT_TRUE(prompter.messages.isEmpty());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
@@ -211,7 +209,7 @@ TEST_F(FindDialogTest, SeveralMatchesArePickedInTheRecordSelectionWindow) {
         });
         search(findrec, "smith");
     });
-    ops->FindRecordCommand();
+    EXPECT_EQ(ops->FindRecordCommand(), FindAnswer::RecordShown);
     ASSERT_EQ(listed.size(), 3);
     const QString pad = FitColumnText("Blacksmith Ltd", FindDialog::textWidth());
     EXPECT_EQ(listed[0], pad + "\t9 Forge Lane, Ironbridge\t\t\t\t 3");
@@ -219,8 +217,6 @@ TEST_F(FindDialogTest, SeveralMatchesArePickedInTheRecordSelectionWindow) {
     EXPECT_TRUE(listed[2].endsWith("\t, PO Box 77\t\t\t\t 1234"));
     EXPECT_EQ(shownSurname(), "SMITHERS");
     EXPECT_EQ(card.Label22(), "1234");
-    EXPECT_EQ(state.ReplyFlag, "");
-    EXPECT_EQ(state.SelectedRecordNumber, "1234");
 
     // A double click picks too; the telephone display lists the numbers.
     show(8);
@@ -242,10 +238,10 @@ TEST_F(FindDialogTest, SeveralMatchesArePickedInTheRecordSelectionWindow) {
         });
         search(findrec, "SMITH", false, true);
     });
-    ops->FindRecordCommand();
+    EXPECT_EQ(ops->FindRecordCommand(), FindAnswer::RecordShown);
     EXPECT_EQ(listed, QStringList({"01952 433, 01952 999", "0400 123", ""}));
     EXPECT_EQ(shownSurname(), "Brown");
-    EXPECT_EQ(state.SelectedRecordNumber, "3");
+    EXPECT_EQ(card.Label22(), "3");
 }
 
 TEST_F(FindDialogTest, CancellingGoesBackToTheRecordShownBefore) {
@@ -255,10 +251,23 @@ TEST_F(FindDialogTest, CancellingGoesBackToTheRecordShownBefore) {
                   [](QWidget* select) { child<QPushButton>(select, "Command2")->click(); });
         search(findrec, "smith");
     });
-    ops->FindRecordCommand();
-    EXPECT_EQ(state.ReplyFlag, "1");
-    EXPECT_EQ(state.SelectedRecordNumber, "");
+    EXPECT_EQ(ops->FindRecordCommand(), FindAnswer::NoChoice);
     EXPECT_EQ(shownSurname(), "Jones");
+
+    // The record picked was deleted by another user meanwhile: said so, and
+    // the record shown before comes back.
+    whenModal("Findrec", [this](QWidget* findrec) {
+        whenModal("Select_Records", [this](QWidget* select) {
+            state.db->Execute(QStringLiteral("DELETE FROM Records WHERE Record_Number = 1234"));
+            child<QListWidget>(select, "List1")->setCurrentRow(2);
+            child<QPushButton>(select, "Command1")->click();
+        });
+        search(findrec, "smith");
+    });
+    EXPECT_EQ(ops->FindRecordCommand(), FindAnswer::NoChoice);
+    EXPECT_EQ(prompter.texts(), QStringList{RecordDeletedByOther});
+    EXPECT_EQ(shownSurname(), "Jones");
+    prompter.messages.clear();
 
     // No match: the message, the dialog stays with its text selected; then
     // a text with quotes finds nothing either, and "&Cancel" closes.
@@ -272,8 +281,7 @@ TEST_F(FindDialogTest, CancellingGoesBackToTheRecordShownBefore) {
         EXPECT_EQ(prompter.texts(), QStringList(2, "No Records Found Matching Your Criteria"));
         child<QPushButton>(findrec, "Command2")->click();
     });
-    ops->FindRecordCommand();
-    EXPECT_EQ(state.ReplyFlag, "1");
+    EXPECT_EQ(ops->FindRecordCommand(), FindAnswer::NoChoice);
     EXPECT_EQ(shownSurname(), "Jones");
 }
 
@@ -310,8 +318,7 @@ TEST_F(FindDialogTest, EngineErrorEmptiesTheTextAndCancelStopsALongSearch) {
                            [findrec] { child<QPushButton>(findrec, "Command2")->click(); });
         search(findrec, "smith");
     });
-    ops->FindRecordCommand();
-    EXPECT_EQ(state.ReplyFlag, "1");
+    EXPECT_EQ(ops->FindRecordCommand(), FindAnswer::NoChoice);
     EXPECT_TRUE(prompter.messages.isEmpty());
     EXPECT_EQ(shownSurname(), "Jones");
 }
@@ -337,21 +344,19 @@ TEST_F(FindDialogTest, ListModePicksByTypeAhead) {
         EXPECT_EQ(list.list.currentRow(), 3);
         QTest::keyClick(text2, Qt::Key_Return);
     });
-    ops->FindRecordCommand();
+    EXPECT_EQ(ops->FindRecordCommand(), FindAnswer::ListRecordShown);
     EXPECT_EQ(list.leaves, 1);
     EXPECT_FALSE(list.shown);
     EXPECT_EQ(shownSurname(), "Smith");
-    EXPECT_EQ(state.ReplyFlag, "0");
 
-    // "&Close" leaves "1"; "&Select" without a selection just closes.
+    // "&Close", and "&Select" without a selection, close with no choice.
     for (const char* button : {"Command2", "Command1"}) {
         list.shown = true;
         list.clearSelection();
-        state.ReplyFlag = "x";
         FindDialog dialog(state, nullptr, &list);
         child<QPushButton>(&dialog, button)->click();
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
-        EXPECT_EQ(state.ReplyFlag, QLatin1String(button) == "Command2" ? "1" : "x");
+        EXPECT_EQ(dialog.answer(), FindAnswer::NoChoice);
         EXPECT_EQ(list.leaves, 1);
     }
 }
@@ -394,9 +399,8 @@ TEST_F(FindDialogTest, EnterOnAnOptionRunsTheSearch) {
         matching->setFocus();
         QTest::keyClick(matching, Qt::Key_Return);
     });
-    ops->FindRecordCommand();
+    EXPECT_EQ(ops->FindRecordCommand(), FindAnswer::RecordShown);
     EXPECT_EQ(shownSurname(), "Green");
-    EXPECT_EQ(state.ReplyFlag, "");
 
     whenModal("Findrec", [](QWidget* findrec) {
         child<QLineEdit>(findrec, "Text1")->setText("brown");
@@ -404,8 +408,7 @@ TEST_F(FindDialogTest, EnterOnAnOptionRunsTheSearch) {
         cancel->setFocus();
         QTest::keyClick(cancel, Qt::Key_Return);
     });
-    ops->FindRecordCommand();
-    EXPECT_EQ(state.ReplyFlag, "1");
+    EXPECT_EQ(ops->FindRecordCommand(), FindAnswer::NoChoice);
     EXPECT_EQ(shownSurname(), "Green");
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.texts().join("|").toStdString();
 }
@@ -428,7 +431,7 @@ TEST_F(FindDialogTest, Screenshots) {
     FindRequest request;
     request.text = "s";
     request.width = FindDialog::textWidth();
-    SelectRecordsDialog select(state, FindMatchingRecords(state, request).lines);
+    SelectRecordsDialog select(FindMatchingRecords(state, request).lines);
     select.show();
     child<QListWidget>(&select, "List1")->setCurrentRow(1);
     ASSERT_TRUE(select.grab().save(dir + "/select_records.png"));

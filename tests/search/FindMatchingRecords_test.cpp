@@ -161,7 +161,6 @@ TEST_F(FindTest, QuotesAndPatternCharactersInTheTextAreTakenLiterally) {
 }
 
 TEST_F(FindTest, NoMatchAndEmptyDatabaseSayNoRecordsFound) {
-    state.SelectedRecordNumber = "5";
     EXPECT_EQ(find("smith").kind, FindOutcome::Kind::NoMatch); // empty table
     add({{.surname = "Jones"}});
     EXPECT_EQ(find("smith", FindMode::Matching).kind, FindOutcome::Kind::NoMatch);
@@ -169,7 +168,6 @@ TEST_F(FindTest, NoMatchAndEmptyDatabaseSayNoRecordsFound) {
     EXPECT_EQ(prompter.texts(), QStringList(3, "No Records Found Matching Your Criteria"));
     EXPECT_EQ(prompter.messages[0].icon, Icon::Exclamation);
     EXPECT_EQ(prompter.messages[0].buttons, Buttons::Ok);
-    EXPECT_EQ(state.SelectedRecordNumber, "");
 }
 
 TEST_F(FindTest, EngineErrorsBeforeAndAfterTheFirstMatch) {

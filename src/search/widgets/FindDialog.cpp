@@ -151,10 +151,11 @@ FindDialog::FindDialog(AppState& state, std::function<void()> showCurrentRecord,
     (listMode_ ? text2_ : text1_)->setFocus();
 }
 
-void FindDialog::run(AppState& state, std::function<void()> showCurrentRecord, RecordListView* list,
-                     QWidget* parent) {
+FindAnswer FindDialog::run(AppState& state, std::function<void()> showCurrentRecord,
+                           RecordListView* list, QWidget* parent) {
     FindDialog dialog(state, std::move(showCurrentRecord), list, parent);
     dialog.exec();
+    return dialog.answer();
 }
 
 bool FindDialog::eventFilter(QObject* watched, QEvent* event) {
@@ -175,7 +176,7 @@ bool FindDialog::eventFilter(QObject* watched, QEvent* event) {
 
 void FindDialog::reject() {
     // "&Cancel", "&Close", the close box and Escape: closed without a choice.
-    state_.ReplyFlag = QStringLiteral("1");
+    answer_ = FindAnswer::NoChoice;
     if (searching_) {
         // The search stops at its next match and closes the dialog then.
         closeRequested_ = true;
@@ -232,28 +233,24 @@ void FindDialog::runSearch() {
         text1_->setFocus();
     }
 
-    state_.SelectedRecordNumber.clear();
     if (outcome.lines.size() == 1) {
-        state_.SelectedRecordNumber = outcome.lastRecordNumber.trimmed();
-        state_.ReplyFlag.clear();
-        showChosenRecord(state_.SelectedRecordNumber);
+        answer_ = showChosenRecord(outcome.lastRecordNumber.trimmed());
     } else {
         hide();
-        SelectRecordsDialog::run(state_, outcome.lines, parentWidget());
-        if (!state_.SelectedRecordNumber.isEmpty()) {
-            state_.ReplyFlag.clear();
-            showChosenRecord(state_.SelectedRecordNumber);
-        }
+        const std::optional<QString> chosen =
+            SelectRecordsDialog::run(outcome.lines, parentWidget());
+        if (chosen)
+            answer_ = showChosenRecord(*chosen);
     }
     accept();
 }
 
-void FindDialog::showChosenRecord(const QString& number) {
+FindAnswer FindDialog::showChosenRecord(const QString& number) {
     try {
         if (state_.mainRs && MoveToRecordNumber(*state_.mainRs, number)) {
             if (showCurrentRecord_)
                 showCurrentRecord_();
-            return;
+            return FindAnswer::RecordShown;
         }
         // Deleted by another user since the search found it: the caller
         // goes back to the record shown before.
@@ -261,7 +258,7 @@ void FindDialog::showChosenRecord(const QString& number) {
     } catch (const EngineError& e) {
         ReportError(state_, e, QStringLiteral("Find_Record"), false);
     }
-    state_.ReplyFlag = QStringLiteral("1");
+    return FindAnswer::NoChoice;
 }
 
 void FindDialog::text2Changed(const QString& text) {
@@ -278,7 +275,7 @@ void FindDialog::pickFromList() {
     list_->LeaveListView();
     if (showCurrentRecord_)
         showCurrentRecord_();
-    state_.ReplyFlag = QStringLiteral("0");
+    answer_ = FindAnswer::ListRecordShown;
     accept();
 }
 

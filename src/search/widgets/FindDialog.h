@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FindAnswer.h"
 #include "search/FindMatchingRecords.h"
 
 #include <QDialog>
@@ -23,13 +24,12 @@ class RecordListView;
 // company name into Text1, chooses "Containing" or "Matching" and "Address"
 // or "Telephone" for the result lines, and "&Ok" or Enter searches the main
 // recordset (FindMatchingRecords). One match is shown at once; several are
-// offered in the Record Selection window. A record shown leaves
-// state.ReplyFlag "" and state.SelectedRecordNumber its number (when picked
-// from several); "&Cancel" leaves ReplyFlag "1".
+// offered in the Record Selection window. The answer is RecordShown when a
+// record is shown, NoChoice after "&Cancel" or when the chosen record is gone.
 //
 // List mode (the main window's record list is shown): Text2 selects the
 // first list line beginning with what is typed; Enter or "&Select" leaves the
-// list view on that line's record with ReplyFlag "0"; "&Close" leaves "1".
+// list view on that line's record (ListRecordShown); "&Close" is NoChoice.
 class FindDialog : public QDialog {
     Q_OBJECT
 public:
@@ -39,10 +39,12 @@ public:
     FindDialog(AppState& state, std::function<void()> showCurrentRecord, RecordListView* list,
                QWidget* parent = nullptr);
 
-    static void run(AppState& state, std::function<void()> showCurrentRecord,
-                    RecordListView* list = nullptr, QWidget* parent = nullptr);
+    static FindAnswer run(AppState& state, std::function<void()> showCurrentRecord,
+                          RecordListView* list = nullptr, QWidget* parent = nullptr);
 
     bool listMode() const { return listMode_; }
+    // How the dialog ended; NoChoice while it is open.
+    FindAnswer answer() const { return answer_; }
 
     // Bold sans-serif 8.25 pt, the font of this dialog and its result list.
     static QFont dialogFont();
@@ -59,7 +61,9 @@ protected:
 private:
     void command1Clicked();
     void runSearch();
-    void showChosenRecord(const QString& number);
+    // The record found or picked, shown: RecordShown, or NoChoice when it
+    // could not be shown (the user was told).
+    FindAnswer showChosenRecord(const QString& number);
     void text2Changed(const QString& text);
     void pickFromList();
 
@@ -67,6 +71,7 @@ private:
     std::function<void()> showCurrentRecord_;
     RecordListView* list_;
     bool listMode_ = false;
+    FindAnswer answer_ = FindAnswer::NoChoice;
     bool searching_ = false;
     bool closeRequested_ = false;
 

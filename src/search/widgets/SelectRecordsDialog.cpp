@@ -3,7 +3,6 @@
 #include "widgets/ScreenCentre.h"
 #include "widgets/TabStopDelegate.h"
 
-#include "core/AppState.h"
 #include "search/FindMatchingRecords.h"
 #include "search/widgets/FindDialog.h"
 
@@ -15,8 +14,8 @@
 
 namespace qb {
 
-SelectRecordsDialog::SelectRecordsDialog(AppState& state, const QStringList& lines, QWidget* parent)
-    : QDialog(parent), state_(state) {
+SelectRecordsDialog::SelectRecordsDialog(const QStringList& lines, QWidget* parent)
+    : QDialog(parent) {
     setObjectName(QStringLiteral("Select_Records"));
     setWindowTitle(QStringLiteral("Record Selection"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -54,13 +53,13 @@ SelectRecordsDialog::SelectRecordsDialog(AppState& state, const QStringList& lin
     setFixedSize(620, 318);
     centreOnScreen(*this);
 
-    state_.ReplyFlag = QStringLiteral("1");
     list1_->setFocus();
 }
 
-void SelectRecordsDialog::run(AppState& state, const QStringList& lines, QWidget* parent) {
-    SelectRecordsDialog dialog(state, lines, parent);
+std::optional<QString> SelectRecordsDialog::run(const QStringList& lines, QWidget* parent) {
+    SelectRecordsDialog dialog(lines, parent);
     dialog.exec();
+    return dialog.chosen();
 }
 
 bool SelectRecordsDialog::eventFilter(QObject* watched, QEvent* event) {
@@ -79,8 +78,7 @@ void SelectRecordsDialog::pick() {
     const QList<QListWidgetItem*> selected = list1_->selectedItems();
     if (selected.isEmpty())
         return;
-    state_.SelectedRecordNumber = ResultLineRecordNumber(selected.first()->text());
-    state_.ReplyFlag = QStringLiteral("0");
+    chosen_ = ResultLineRecordNumber(selected.first()->text());
     accept();
 }
 

@@ -2,25 +2,26 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <optional>
 
 class QListWidget;
 
 namespace qb {
 
-class AppState;
-
 // The "Record Selection" window (Select_Records): the result lines of a
-// search in List1, one of which the user picks. Sets state.ReplyFlag to "1"
-// when it opens. A double click on a line, or "&Select" with a line selected,
-// puts the record number after the line's last tab into
-// state.SelectedRecordNumber, sets ReplyFlag to "0" and closes; "&Cancel"
-// (and the close box, and Escape) closes and leaves both as they are.
+// search in List1, one of which the user picks. A double click on a line, or
+// "&Select" with a line selected, chooses the record number after the line's
+// last tab and closes; "&Cancel" (and the close box, and Escape) closes with
+// no choice.
 class SelectRecordsDialog : public QDialog {
     Q_OBJECT
 public:
-    SelectRecordsDialog(AppState& state, const QStringList& lines, QWidget* parent = nullptr);
+    explicit SelectRecordsDialog(const QStringList& lines, QWidget* parent = nullptr);
 
-    static void run(AppState& state, const QStringList& lines, QWidget* parent = nullptr);
+    // The record number chosen, nothing when the window closed without one.
+    static std::optional<QString> run(const QStringList& lines, QWidget* parent = nullptr);
+
+    const std::optional<QString>& chosen() const { return chosen_; }
 
     // Where the result list puts its tab stops, in pixels: every name column
     // (at most 2450 twips) ends before the first.
@@ -32,8 +33,8 @@ protected:
 private:
     void pick();
 
-    AppState& state_;
     QListWidget* list1_ = nullptr;
+    std::optional<QString> chosen_;
 };
 
 } // namespace qb

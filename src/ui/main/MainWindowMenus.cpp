@@ -232,8 +232,7 @@ void MainWindow::modifyExtraFields() {
 // --- "&Edit" ------------------------------------------------------------------
 
 void MainWindow::findCommand() {
-    ops_->FindRecordCommand();
-    if (state_.ReplyFlag == QLatin1String("1"))
+    if (ops_->FindRecordCommand() == FindAnswer::NoChoice)
         ops_->ShowCurrentRecord();
     refreshHeaderLabels();
 }
