@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -352,6 +353,14 @@ QSet<QString> Database::textColumnNames(const QString& table) {
 int Database::Execute(const QString& sql, const QVariantList& params) {
     if (!db_)
         throw EngineError(err::ObjectClosed, QStringLiteral("The database is closed"));
+    // A column dropped or renamed leaves the table's search index (whose
+    // triggers name its columns) to be built anew.
+    static const QRegularExpression alterColumn(
+        QStringLiteral("^\\s*ALTER\\s+TABLE\\s+(\\w+)\\s+(DROP|RENAME)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch altered = alterColumn.match(sql);
+    if (altered.hasMatch())
+        fulltext::drop(*this, altered.captured(1));
     Statement st(*this, prepareSql(sql));
     st.bind(params);
     return st.run();
@@ -428,8 +437,11 @@ void Database::Rollback() {
 QStringList Database::tableNames() {
     if (!db_)
         throw EngineError(err::ObjectClosed, QStringLiteral("The database is closed"));
+    // The tables of a search index are the engine's own.
     Statement st(*this, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
-                                       "substr(name, 1, 7) <> 'sqlite_' ORDER BY rowid"));
+                                       "substr(name, 1, 7) <> 'sqlite_' AND name NOT IN (SELECT "
+                                       "name FROM pragma_table_list WHERE type IN ('shadow', "
+                                       "'virtual')) ORDER BY rowid"));
     QStringList names;
     while (st.step())
         names << st.value(0).toString();

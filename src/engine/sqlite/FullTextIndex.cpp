@@ -203,14 +203,20 @@ bool hasIndex(Database& db, const SearchIndexLayout& layout) {
     return found == names.size();
 }
 
-bool create(Database& db, const SearchIndexLayout& layout,
-            const std::function<bool(qint64 done, qint64 total)>& progress) {
-    WriteTransaction transaction(db);
+void drop(Database& db, const QString& table) {
+    SearchIndexLayout layout;
+    layout.table = table;
     for (const char* trigger : {"Insert", "Delete", "Update"})
         Statement(db, QStringLiteral("DROP TRIGGER IF EXISTS ") + triggerName(layout, trigger))
             .run();
     Statement(db, QStringLiteral("DROP VIEW IF EXISTS ") + textViewName(layout)).run();
     Statement(db, QStringLiteral("DROP TABLE IF EXISTS ") + indexName(layout)).run();
+}
+
+bool create(Database& db, const SearchIndexLayout& layout,
+            const std::function<bool(qint64 done, qint64 total)>& progress) {
+    WriteTransaction transaction(db);
+    drop(db, layout.table);
     for (const QString& sql : schemaSql(layout))
         Statement(db, sql).run();
 

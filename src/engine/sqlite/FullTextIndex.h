@@ -49,6 +49,9 @@ bool hasIndex(Database& db, const SearchIndexLayout& layout);
 bool create(Database& db, const SearchIndexLayout& layout,
             const std::function<bool(qint64 done, qint64 total)>& progress);
 
+// Removes the index of the table, if it has one.
+void drop(Database& db, const QString& table);
+
 // The rows holding every word of terms (3061 when terms has no word of three
 // characters or more: a search never reads the whole table).
 std::unique_ptr<SearchMatches> search(Database& db, const SearchIndexLayout& layout,
