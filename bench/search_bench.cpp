@@ -42,8 +42,8 @@ QString likeScan(const QString& text) {
 }
 
 qint64 indexBytes(Database& db) {
-    Statement st(db, QStringLiteral("SELECT sum(pgsize) FROM dbstat WHERE name LIKE "
-                                    "'Records\\_Search%' ESCAPE '\\'"));
+    Statement st(db, QStringLiteral("SELECT sum(pgsize) FROM dbstat WHERE substr(name, 1, 14) = "
+                                    "'Records_Search'"));
     return st.step() ? st.int64(0) : -1;
 }
 
