@@ -1,6 +1,7 @@
 #include "data/Schema.h"
 
 #include "core/ListedText.h"
+#include "data/AnywhereSearch.h"
 #include "data/Contact.h"
 #include "data/RecordHistory.h"
 #include "engine/WriteTransaction.h"
@@ -67,6 +68,7 @@ void createAddressSchema(Database& db, const std::array<ExtraFieldDefinition, 10
     db.Execute(insert, values);
     db.Execute(trash::createTableSql());
     db.Execute(changes::createTableSql());
+    buildAnywhereIndex(db);
     transaction.commit();
 }
 
