@@ -2,7 +2,9 @@
 
 #include "core/AppState.h"
 #include "core/Hourglass.h"
+#include "data/AnywhereSearch.h"
 #include "data/Contact.h"
+#include "data/FieldCaptions.h"
 #include "data/RecordOperations.h"
 #include "engine/EngineError.h"
 #include "engine/Recordset.h"
@@ -85,16 +87,42 @@ const QList<Contact::Field> ResultContactFields{
 // The columns read for a result line: the record number, then those fields.
 const QStringList ResultFields =
     QStringList{QStringLiteral("Record_Number")} + Contact::columns(ResultContactFields);
+// An "Anywhere" line names the field that matched: every field is read.
+const QList<Contact::Field> AnywhereContactFields = Contact::allFields();
+const QStringList AnywhereFields =
+    QStringList{QStringLiteral("Record_Number")} + Contact::columns(AnywhereContactFields);
+
+// Characters of a matched field's text shown on its line at most.
+constexpr qsizetype MatchedTextChars = 60;
+
+// What an "Anywhere" line shows after the name: the caption of the field that
+// matched, ": " and its text on one line.
+QString matchedFieldColumn(const Contact& c, const AnywhereQuery& query, const AppState& state) {
+    const std::optional<Contact::Field> field = matchedField(c, query);
+    if (!field)
+        return QString();
+    const QString column = Contact::column(*field);
+    QString caption = CaptionForColumn(column, state.settings.Country, state.header);
+    if (caption.isEmpty())
+        caption = column;
+    QString text = c[*field].simplified();
+    if (text.size() > MatchedTextChars)
+        text = text.left(MatchedTextChars - 3) + QStringLiteral("...");
+    return caption + QStringLiteral(": ") + text;
+}
 
 // Rows read from the file at a time for the result lines.
 constexpr qsizetype RowsPerRead = 128;
 
-// The result line of one matching row (its ResultFields).
-QString resultLine(const QVariantList& row, const FindRequest& request, QString* recordNumber) {
+// The result line of one matching row (its ResultFields, or AnywhereFields
+// for an "Anywhere" search of `query`).
+QString resultLine(const QVariantList& row, const FindRequest& request, QString* recordNumber,
+                   const AnywhereQuery* query, const AppState& state) {
     Contact c;
-    for (qsizetype i = 0; i < ResultContactFields.size(); ++i) {
+    const QList<Contact::Field>& fields = query ? AnywhereContactFields : ResultContactFields;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
         const QVariant& v = row.at(i + 1);
-        c[ResultContactFields[i]] = v.isNull() ? QString() : trimBlanks(v.toString());
+        c[fields[i]] = v.isNull() ? QString() : trimBlanks(v.toString());
     }
 
     const qlonglong number = row.at(0).toLongLong();
@@ -109,12 +137,17 @@ QString resultLine(const QVariantList& row, const FindRequest& request, QString*
             name = company;
         if (request.text.compare(company, Qt::CaseInsensitive) == 0)
             name = company;
+    } else if (request.mode == FindMode::Anywhere) {
+        if (name.isEmpty())
+            name = company;
     } else if (!name.toUpper().contains(request.text.toUpper())) {
         name = company;
     }
 
     QString column;
-    if (request.display == ResultDisplay::Address) {
+    if (query) {
+        column = matchedFieldColumn(c, *query, state);
+    } else if (request.display == ResultDisplay::Address) {
         column = c[Contact::AddressLine1];
         for (const Contact::Field next : {Contact::AddressLine2, Contact::AddressLine3,
                                           Contact::Suburb, Contact::State, Contact::Postcode}) {
@@ -139,6 +172,35 @@ QString resultLine(const QVariantList& row, const FindRequest& request, QString*
            QStringLiteral("\t\t\t\t") + numberText;
 }
 
+// The criteria on Records of an "Anywhere" search: the record numbers the
+// index found (at most MaxAnywhereMatches), "" when it found none. Nothing,
+// with *message set, when the text cannot be searched.
+std::optional<FindCriteria> anywhereCriteria(AppState& state, const AnywhereQuery& query,
+                                             std::optional<QString>* message) {
+    if (!state.db)
+        throw EngineError(err::NoCurrentRecord, QStringLiteral("No current record."));
+    AnywhereResult result = searchAnywhere(*state.db, query);
+    if (!result.matches) {
+        const QString why = result.message();
+        if (!why.isEmpty()) {
+            *message = why;
+            return std::nullopt;
+        }
+        return FindCriteria{};
+    }
+    QVariantList numbers;
+    while (!result.matches->atEnd() && numbers.size() < MaxAnywhereMatches)
+        for (const qint64 number : result.matches->fetch(1000))
+            numbers << number;
+    result.matches.reset();
+    if (numbers.isEmpty())
+        return FindCriteria{};
+    QStringList marks(numbers.size(), QStringLiteral("?"));
+    return FindCriteria{QStringLiteral("Record_Number IN (") + marks.join(QLatin1Char(',')) +
+                            QLatin1Char(')'),
+                        numbers};
+}
+
 } // namespace
 
 FindOutcome FindMatchingRecords(AppState& state, const FindRequest& request) {
@@ -147,16 +209,27 @@ FindOutcome FindMatchingRecords(AppState& state, const FindRequest& request) {
     {
         Hourglass hourglass;
         Recordset* rs = state.mainRs.get();
-        const FindCriteria criteria = findCriteria(request.text, request.mode);
+        std::optional<AnywhereQuery> anywhere;
+        if (request.mode == FindMode::Anywhere)
+            anywhere = anywhereQuery(request.text);
 
         // The matches in order, from one reading of the file; the search
         // then moves through them as FindFirst and FindNext would.
         QVector<int> matches;
         bool found = false;
+        bool searched = true;
         try {
             if (rs == nullptr)
                 throw EngineError(err::NoCurrentRecord, QStringLiteral("No current record."));
-            matches = rs->FindAll(criteria.criteria, criteria.params);
+            std::optional<FindCriteria> criteria;
+            if (anywhere)
+                criteria = anywhereCriteria(state, *anywhere, &message);
+            else
+                criteria = findCriteria(request.text, request.mode);
+            // No criteria: the text cannot be searched (message set).
+            searched = criteria.has_value();
+            if (criteria && !criteria->criteria.isEmpty())
+                matches = rs->FindAll(criteria->criteria, criteria->params);
             found = !matches.isEmpty();
         } catch (const EngineError& e) {
             if (e.number() != err::NoCurrentRecord) {
@@ -164,7 +237,9 @@ FindOutcome FindMatchingRecords(AppState& state, const FindRequest& request) {
                 message = findtext::InvalidCharacters;
             }
         }
-        if (outcome.kind == FindOutcome::Kind::InvalidCriteria) {
+        if (!searched) {
+            // The message says why.
+        } else if (outcome.kind == FindOutcome::Kind::InvalidCriteria) {
             // The message is all.
         } else if (!found) {
             // Shown once the normal pointer is back.
@@ -177,14 +252,16 @@ FindOutcome FindMatchingRecords(AppState& state, const FindRequest& request) {
                 // to each match as its line is made.
                 for (qsizetype next = 0; next < matches.size() && !outcome.tooMany; ++next) {
                     if (next % RowsPerRead == 0)
-                        rows = rs->readRowsAt(matches.mid(next, RowsPerRead), ResultFields);
+                        rows = rs->readRowsAt(matches.mid(next, RowsPerRead),
+                                              anywhere ? AnywhereFields : ResultFields);
                     rs->setAbsolutePosition(matches[next]);
                     const QVariantList& row = rows.at(next % RowsPerRead);
                     if (row.isEmpty())
                         throw EngineError(err::RecordDeleted,
                                           QStringLiteral("The record was deleted by another user"));
                     QString number;
-                    const QString line = resultLine(row, request, &number);
+                    const QString line =
+                        resultLine(row, request, &number, anywhere ? &*anywhere : nullptr, state);
                     total += line.size();
                     if (total > MaxResultChars)
                         outcome.tooMany = true;

@@ -14,7 +14,10 @@ class Recordset;
 
 // "Containing" finds T anywhere in the surname or company name, "Matching"
 // finds the surname or company name equal to T; letter case is ignored.
-enum class FindMode { Containing, Matching };
+// "Anywhere" finds every word of T in any field through the search index
+// (AnywhereSearch.h): any part of a word, letter case and accents ignored,
+// telephone numbers by their digits.
+enum class FindMode { Containing, Matching, Anywhere };
 // What the result lines show after the name: the address, or the telephone
 // numbers.
 enum class ResultDisplay { Address, Telephone };
@@ -34,6 +37,9 @@ QString EscapeLikePattern(const QString& text);
 // Combined length, in characters, of the result lines past which the search
 // stops gathering.
 constexpr int MaxResultChars = 63000;
+// Matches of an "Anywhere" search placed in the recordset's order at most;
+// far more than MaxResultChars lets the window show.
+constexpr int MaxAnywhereMatches = 20000;
 
 struct FindRequest {
     QString text; // T, exactly as typed
@@ -54,6 +60,8 @@ struct FindOutcome {
     Kind kind = Kind::NoMatch;
     // One line per match, in the order of the main recordset: fitted name,
     // tab, address or telephone column, four tabs, " " and the record number.
+    // An "Anywhere" line shows the field that matched instead of the
+    // address or telephones: its caption, ": " and its text.
     QStringList lines;
     // The record number of the last match, as text.
     QString lastRecordNumber;

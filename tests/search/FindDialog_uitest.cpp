@@ -1,3 +1,4 @@
+#include "data/AnywhereSearch.h"
 #include "data/Card.h"
 #include "data/RecordOperations.h"
 #include "search/FindTestDatabase.h"
@@ -359,6 +360,49 @@ TEST_F(FindDialogTest, ListModePicksByTypeAhead) {
         EXPECT_EQ(dialog.answer(), FindAnswer::NoChoice);
         EXPECT_EQ(list.leaves, 1);
     }
+}
+
+TEST_F(FindDialogTest, AnywhereFindsAnyFieldAndNamesTheFieldThatMatched) {
+    // Any part of any field, telephone numbers by their digits; one match is
+    // shown at once, several are offered with the field that matched.
+    whenModal("Findrec", [](QWidget* findrec) {
+        auto* anywhere = child<QRadioButton>(findrec, "Option5");
+        EXPECT_EQ(anywhere->text(), "Anywhere");
+        anywhere->click();
+        EXPECT_FALSE(child<QGroupBox>(findrec, "Frame2")->isEnabled());
+        EXPECT_EQ(child<QLabel>(findrec, "Label1")->text(),
+                  "Enter any part of a name, address, telephone number or note");
+        search(findrec, "0195 2433"); // the digits of "01952 433"
+    });
+    EXPECT_EQ(ops->FindRecordCommand(), FindAnswer::RecordShown);
+    EXPECT_EQ(shownSurname(), "Brown");
+
+    QStringList listed;
+    whenModal("Findrec", [&](QWidget* findrec) {
+        whenModal("Select_Records", [&](QWidget* select) {
+            auto* list1 = child<QListWidget>(select, "List1");
+            for (int row = 0; row < list1->count(); ++row)
+                listed << list1->item(row)->text().section('\t', 1, 1);
+            child<QPushButton>(select, "Command2")->click();
+        });
+        child<QRadioButton>(findrec, "Option5")->click();
+        search(findrec, "ITH"); // Blacksmith Ltd, Smith, SMITHERS
+    });
+    EXPECT_EQ(ops->FindRecordCommand(), FindAnswer::NoChoice);
+    EXPECT_EQ(listed, QStringList({"Company Name: Blacksmith Ltd", "Surname: Smith",
+                                   "Surname: SMITHERS"}));
+
+    // A text too short to look up: said so, and the dialog stays.
+    whenModal("Findrec", [this](QWidget* findrec) {
+        child<QRadioButton>(findrec, "Option5")->click();
+        search(findrec, "ab");
+        EXPECT_EQ(prompter.lastText(), anywheretext::tooShort());
+        EXPECT_TRUE(findrec->isVisible());
+        search(findrec, "nowhere at all");
+        EXPECT_EQ(prompter.lastText(), "No Records Found Matching Your Criteria");
+        child<QPushButton>(findrec, "Command2")->click();
+    });
+    EXPECT_EQ(ops->FindRecordCommand(), FindAnswer::NoChoice);
 }
 
 // Pictures of both windows for looking at them by eye. Runs only when

@@ -28,6 +28,8 @@ namespace {
 
 const QString SearchPrompt = QStringLiteral("Enter either a Surname or Company name");
 const QString ListPrompt = QStringLiteral("Enter text you wish to search for");
+const QString AnywherePrompt =
+    QStringLiteral("Enter any part of a name, address, telephone number or note");
 
 } // namespace
 
@@ -81,6 +83,11 @@ FindDialog::FindDialog(AppState& state, std::function<void()> showCurrentRecord,
     option1_ = new QRadioButton(QStringLiteral("Matching"), this);
     option1_->setObjectName(QStringLiteral("Option1"));
     option1_->setGeometry(16, 100, 120, 22);
+    option5_ = new QRadioButton(QStringLiteral("Anywhere"), this);
+    option5_->setObjectName(QStringLiteral("Option5"));
+    option5_->setGeometry(16, 126, 120, 22);
+    option5_->setToolTip(QStringLiteral("Every field: any part of a word, accents and letter case "
+                                        "ignored, telephone numbers by their digits"));
 
     frame2_ = new QGroupBox(QStringLiteral("Search Result Display"), this);
     frame2_->setObjectName(QStringLiteral("Frame2"));
@@ -99,6 +106,7 @@ FindDialog::FindDialog(AppState& state, std::function<void()> showCurrentRecord,
     auto* searchChoice = new QButtonGroup(this);
     searchChoice->addButton(option2_);
     searchChoice->addButton(option1_);
+    searchChoice->addButton(option5_);
     auto* displayChoice = new QButtonGroup(this);
     displayChoice->addButton(option3_);
     displayChoice->addButton(option4_);
@@ -118,6 +126,14 @@ FindDialog::FindDialog(AppState& state, std::function<void()> showCurrentRecord,
     connect(command1_, &QPushButton::clicked, this, &FindDialog::command1Clicked);
     connect(command2_, &QPushButton::clicked, this, &FindDialog::reject);
     connect(option1_, &QRadioButton::clicked, this, [this] { text1_->setFocus(); });
+    // "Anywhere" lines show the field that matched, not the address or the
+    // telephones.
+    connect(option5_, &QRadioButton::toggled, this, [this](bool anywhere) {
+        frame2_->setEnabled(!anywhere);
+        label1_->setText(anywhere ? AnywherePrompt : SearchPrompt);
+        if (anywhere)
+            text1_->setFocus();
+    });
     connect(text2_, &QLineEdit::textChanged, this, &FindDialog::text2Changed);
 
     int buttonTop;
@@ -125,7 +141,8 @@ FindDialog::FindDialog(AppState& state, std::function<void()> showCurrentRecord,
         label1_->setText(ListPrompt);
         for (QWidget* w : {static_cast<QWidget*>(option1_), static_cast<QWidget*>(option2_),
                            static_cast<QWidget*>(option3_), static_cast<QWidget*>(option4_),
-                           static_cast<QWidget*>(frame2_), static_cast<QWidget*>(text1_)})
+                           static_cast<QWidget*>(option5_), static_cast<QWidget*>(frame2_),
+                           static_cast<QWidget*>(text1_)})
             w->hide();
         command1_->setText(QStringLiteral("&Select"));
         command2_->setText(QStringLiteral("&Close"));
@@ -135,10 +152,11 @@ FindDialog::FindDialog(AppState& state, std::function<void()> showCurrentRecord,
         text2_->hide();
         command1_->setText(QStringLiteral("&Ok"));
         command2_->setText(QStringLiteral("&Cancel"));
-        buttonTop = 138;
+        buttonTop = 164;
         setTabOrder(text1_, option2_);
         setTabOrder(option2_, option1_);
-        setTabOrder(option1_, option3_);
+        setTabOrder(option1_, option5_);
+        setTabOrder(option5_, option3_);
         setTabOrder(option3_, option4_);
         setTabOrder(option4_, command1_);
     }
@@ -201,7 +219,9 @@ void FindDialog::runSearch() {
         return;
     FindRequest request;
     request.text = text1_->text();
-    request.mode = option1_->isChecked() ? FindMode::Matching : FindMode::Containing;
+    request.mode = option1_->isChecked()   ? FindMode::Matching
+                   : option5_->isChecked() ? FindMode::Anywhere
+                                           : FindMode::Containing;
     request.display = option4_->isChecked() ? ResultDisplay::Telephone : ResultDisplay::Address;
     request.width = textWidth();
     request.processEvents = [pacer = std::make_shared<EventPacer>()] { pacer->offer(); };

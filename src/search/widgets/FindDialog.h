@@ -21,8 +21,9 @@ class RecordListView;
 // The Find dialog (Findrec, "Find An Address").
 //
 // Search mode (the main window shows one record): the user types a surname or
-// company name into Text1, chooses "Containing" or "Matching" and "Address"
-// or "Telephone" for the result lines, and "&Ok" or Enter searches the main
+// company name into Text1, chooses "Containing" or "Matching" (or "Anywhere",
+// Option5: every field, through the search index) and "Address" or
+// "Telephone" for the result lines, and "&Ok" or Enter searches the main
 // recordset (FindMatchingRecords). One match is shown at once; several are
 // offered in the Record Selection window. The answer is RecordShown when a
 // record is shown, NoChoice after "&Cancel" or when the chosen record is gone.
@@ -80,6 +81,7 @@ private:
     QLineEdit* text2_ = nullptr;
     QRadioButton* option1_ = nullptr;
     QRadioButton* option2_ = nullptr;
+    QRadioButton* option5_ = nullptr;
     QGroupBox* frame2_ = nullptr;
     QRadioButton* option3_ = nullptr;
     QRadioButton* option4_ = nullptr;

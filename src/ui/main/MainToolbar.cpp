@@ -85,6 +85,13 @@ MainToolbar::MainToolbar(const AppState& state, QWidget* parent) : QWidget(paren
     setListView(false);
 }
 
+void MainToolbar::addSearchBox(QWidget* box) {
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    const int at = row->indexOf(button(ToolId::Minimise));
+    row->insertWidget(at, box, 0, Qt::AlignVCenter);
+    row->insertSpacing(at + 1, GapWidth);
+}
+
 void MainToolbar::setCommand(ToolId id, std::function<void()> command) {
     commands_[int(id)] = std::move(command);
 }

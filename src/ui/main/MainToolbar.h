@@ -40,6 +40,10 @@ public:
     // The command of a button. Print runs under the wait pointer.
     void setCommand(ToolId id, std::function<void()> command);
 
+    // Puts `box` (the search box) at the right end, before the minimise
+    // button.
+    void addSearchBox(QWidget* box);
+
     // The view the buttons work for (the list view when true).
     void setListView(bool listView);
     bool isListView() const { return listView_; }

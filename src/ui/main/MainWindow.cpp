@@ -89,6 +89,7 @@ MainWindow::MainWindow(AppState& state, DialogHost& dialogs, QWidget* parent)
 
     wireListAndTabs();
     wireToolbar();
+    wireSearchBox();
     // Changed settings take effect at once: the tooltip switch (the last
     // character of "Address Format"; switched off, a shown tooltip goes) and
     // the captions of the country.
@@ -602,6 +603,10 @@ void MainWindow::showListView(bool listView) {
 }
 
 void MainWindow::listBuildChanged(bool running) {
+    // A build empties the list: a search typed meanwhile narrows the new
+    // one, once the build has handed over all its lines.
+    if (!running)
+        QTimer::singleShot(0, this, &MainWindow::searchListAgain);
     // Image18 shows while a build runs in the list view; it goes at the end
     // in either view, as the user may have left the list view meanwhile.
     if (!running || listView_)

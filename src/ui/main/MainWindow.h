@@ -33,6 +33,7 @@ class CardBox;
 class CommentsBox;
 class DialogHost;
 class HelpWindow;
+class ListSearchBox;
 class MainToolbar;
 class MainWindowCard;
 class ProgressStrip;
@@ -212,6 +213,11 @@ private:
 
     void wireToolbar();
     void wireListAndTabs();
+    // The toolbar's search box and the list it narrows (MainWindowSearch.cpp).
+    void wireSearchBox();
+    void showSearchResults(const QVector<qint64>& numbers, bool complete);
+    void chooseSearchResult();
+    void searchListAgain();
 
     void buildWindow();
     QWidget* buildCard();
@@ -286,6 +292,9 @@ private:
     QLineEdit* text19_ = nullptr;
     QWidget* toolbarArea_ = nullptr;
     MainToolbar* toolbar_ = nullptr;
+    ListSearchBox* searchBox_ = nullptr;
+    // The search text the list was last built again for.
+    QString rebuiltForSearch_;
     ToolTipController* tooltips_ = nullptr;
     AlphabetTabStrip* alphabetTabs_ = nullptr;
     AlphabetTabController* alphabetController_ = nullptr;

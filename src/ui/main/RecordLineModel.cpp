@@ -1,19 +1,34 @@
 #include "ui/main/RecordLineModel.h"
 
+#include "data/ListLineText.h"
+
+#include <algorithm>
+
 namespace qb {
 
 int RecordLineModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : shown_;
+    if (parent.isValid())
+        return 0;
+    return narrowed_ ? int(narrowed_->size()) : shown_;
 }
 
 QVariant RecordLineModel::data(const QModelIndex& index, int role) const {
     if ((role != Qt::DisplayRole && role != Qt::EditRole) || !index.isValid() ||
-        index.row() >= shown_)
+        index.row() >= rowCount())
         return {};
-    return lines_.at(index.row());
+    return lines_.at(lineOf(index.row()));
+}
+
+int RecordLineModel::lineCount() const {
+    return narrowed_ ? int(narrowed_->size()) : lines_.size();
+}
+
+QString RecordLineModel::line(int row) const {
+    return lines_.at(lineOf(row));
 }
 
 void RecordLineModel::appendLines(PackedLines&& lines) {
+    byNumberValid_ = false;
     if (lines_.isEmpty()) {
         lines_ = std::move(lines);
         return;
@@ -26,17 +41,31 @@ void RecordLineModel::showWaiting() {
     const int count = lines_.size();
     if (count == shown_)
         return;
+    byNumberValid_ = false;
+    if (narrowed_) {
+        // Lines added to a narrowed list are not among its results.
+        shown_ = count;
+        return;
+    }
     beginInsertRows({}, shown_, count - 1);
     shown_ = count;
     endInsertRows();
 }
 
 void RecordLineModel::removeLine(int row) {
-    if (row < 0 || row >= shown_)
+    if (row < 0 || row >= rowCount())
         return;
     beginRemoveRows({}, row, row);
-    lines_.removeAt(row);
+    const int removed = lineOf(row);
+    lines_.removeAt(removed);
     --shown_;
+    if (narrowed_) {
+        narrowed_->erase(narrowed_->begin() + row);
+        for (int& line : *narrowed_)
+            if (line > removed)
+                --line;
+    }
+    byNumberValid_ = false;
     endRemoveRows();
 }
 
@@ -44,6 +73,51 @@ void RecordLineModel::clear() {
     beginResetModel();
     lines_.clear();
     shown_ = 0;
+    narrowed_.reset();
+    byNumber_.clear();
+    byNumberValid_ = false;
+    endResetModel();
+}
+
+const std::vector<std::pair<qint64, int>>& RecordLineModel::linesByNumber() {
+    if (!byNumberValid_) {
+        byNumber_.clear();
+        byNumber_.reserve(size_t(shown_));
+        for (int row = 0; row < shown_; ++row)
+            if (const auto number = ListLineRecordNumber(lines_.at(row)))
+                byNumber_.emplace_back(*number, row);
+        std::sort(byNumber_.begin(), byNumber_.end());
+        byNumberValid_ = true;
+    }
+    return byNumber_;
+}
+
+int RecordLineModel::narrowTo(const QVector<qint64>& numbers) {
+    const auto& byNumber = linesByNumber();
+    std::vector<int> rows;
+    rows.reserve(size_t(numbers.size()));
+    int missing = 0;
+    for (const qint64 number : numbers) {
+        auto at =
+            std::lower_bound(byNumber.begin(), byNumber.end(), std::pair<qint64, int>(number, -1));
+        if (at == byNumber.end() || at->first != number)
+            ++missing;
+        for (; at != byNumber.end() && at->first == number; ++at)
+            rows.push_back(at->second);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    beginResetModel();
+    narrowed_ = std::move(rows);
+    endResetModel();
+    return missing;
+}
+
+void RecordLineModel::widen() {
+    if (!narrowed_)
+        return;
+    beginResetModel();
+    narrowed_.reset();
     endResetModel();
 }
 

@@ -184,6 +184,21 @@ void RecordListPanes::selectRow(int row) {
     list1_->scrollTo(index);
 }
 
+int RecordListPanes::narrowTo(const QVector<qint64>& numbers) {
+    flushPending();
+    const int missing = model_->narrowTo(numbers);
+    list1_->scrollToTop();
+    return missing;
+}
+
+void RecordListPanes::widen() {
+    model_->widen();
+}
+
+bool RecordListPanes::isNarrowed() const {
+    return model_->isNarrowed();
+}
+
 void RecordListPanes::freezeDrawing(bool frozen) {
     frozen_ = frozen;
     if (!frozen)
@@ -236,8 +251,9 @@ bool RecordListPanes::eventFilter(QObject* watched, QEvent* event) {
         // a menu) comes back by itself.
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            QTimer::singleShot(0, list1_, [list = list1_] {
-                if (list->isVisible() && !list->hasFocus())
+            QTimer::singleShot(0, list1_, [this, list = list1_] {
+                const bool shared = focusSharer_ && focusSharer_->hasFocus();
+                if (list->isVisible() && !list->hasFocus() && !shared)
                     list->setFocus(Qt::OtherFocusReason);
             });
         }

@@ -58,6 +58,17 @@ public:
     // Distance in pixels between the tab stops of the panes.
     int tabStop() const { return tabStop_; }
 
+    // Shows only the lines of the records numbered `numbers` (a search's
+    // results), in the list's order, until widen() or the next build. The
+    // row numbers of RecordListLines count the lines shown. Returns how many
+    // of the numbers have no line (added since the list was built).
+    int narrowTo(const QVector<qint64>& numbers);
+    void widen();
+    bool isNarrowed() const;
+    // A widget that may keep the focus while List1 is shown (the search
+    // box the user types into).
+    void shareFocusWith(QWidget* widget) { focusSharer_ = widget; }
+
     // RecordListLines
     QString headerLine() const override;
     void setHeaderLine(const QString& line) override;
@@ -95,6 +106,7 @@ private:
     RecordListWindow* window_ = nullptr;
     int tabStop_ = 0;
     bool frozen_ = false;
+    QWidget* focusSharer_ = nullptr;
 };
 
 } // namespace qb
