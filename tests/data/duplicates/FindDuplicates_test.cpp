@@ -200,8 +200,10 @@ protected:
 TEST_F(FindDuplicatesTest, RealisticCases) {
     ASSERT_EQ(EmailFieldColumn(state.header), Contact::column(Email));
     QList<std::pair<int, int>> numbers;
-    for (const Case& c : Cases)
-        numbers << std::pair(save(contact(c.a)), save(contact(c.b)));
+    for (const Case& c : Cases) {
+        const int a = save(contact(c.a));
+        numbers << std::pair(a, save(contact(c.b)));
+    }
     ASSERT_EQ(rowCount(), 2 * int(std::size(Cases)));
 
     const QList<DuplicateGroup> groups = find();
