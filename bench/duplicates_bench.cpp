@@ -8,6 +8,7 @@
 #include "core/AppState.h"
 #include "data/ContactReader.h"
 #include "data/RecordsTable.h"
+#include "data/duplicates/DuplicateKeys.h"
 #include "data/duplicates/FindDuplicates.h"
 #include "engine/Database.h"
 #include "engine/Recordset.h"
@@ -138,6 +139,15 @@ int main(int argc, char** argv) {
                         : 0;
             std::printf("findDuplicates (%d runs): least %.0f ms, median %.0f ms\n", Rounds,
                         time.min, time.median);
+            std::vector<DuplicateKeys> records;
+            const Timing reading = timeRuns(Rounds, [&] {
+                records = readDuplicateKeys(*db, header).value_or(std::vector<DuplicateKeys>{});
+            });
+            const Timing grouping = timeRuns(Rounds, [&] { groupDuplicates(records); });
+            std::printf("  of which reading the records: least %.0f ms, median %.0f ms\n",
+                        reading.min, reading.median);
+            std::printf("  and pairing and grouping:     least %.0f ms, median %.0f ms\n",
+                        grouping.min, grouping.median);
             std::printf("groups %lld, records in them %lld, pairs found %lld\n",
                         qint64(groups.size()), qint64(groupOf.size()), pairs);
             std::printf("precision %.2f %% (%lld of the pairs found are planted)\n",

@@ -17,8 +17,6 @@ namespace qb {
 
 namespace {
 
-// The rows read from the file in one statement.
-constexpr int RowsPerRead = 500;
 // How many pairs are weighed between two questions whether to go on.
 constexpr size_t PairsPerProgress = 4096;
 
@@ -92,35 +90,50 @@ std::optional<QList<DuplicateGroup>> groupDuplicates(const std::vector<Duplicate
     return groups;
 }
 
-std::optional<QList<DuplicateGroup>> findDuplicates(Database& db, const HeaderRow& header,
-                                                    const DuplicateProgress& progress) {
+std::optional<std::vector<DuplicateKeys>> readDuplicateKeys(Database& db, const HeaderRow& header,
+                                                            const DuplicateProgress& progress) {
     const QString emailColumn = EmailFieldColumn(header);
     const QList<Contact::Field> fields = DuplicateKeys::fields(emailColumn);
-    const QString numberColumn = QStringLiteral("Record_Number");
 
+    // The rows are read in the order they lie in the file, the record
+    // number first, then the fields the comparison needs.
     auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM Records"));
-    rs->setReadAhead(RowsPerRead, QStringList{numberColumn} + Contact::columns(fields));
-    const ContactReader reader(*rs, fields);
-    const int number = rs->fieldIndex(numberColumn);
     const qint64 total = rs->RecordCount();
-
     std::vector<DuplicateKeys> records;
     records.reserve(size_t(total));
     qint64 done = 0;
-    for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext()) {
-        if (progress && !progress(done, total))
-            return std::nullopt;
-        ++done;
-        try {
-            records.push_back(
-                DuplicateKeys::of(rs->field(number).toInt(), reader.read(), emailColumn));
-        } catch (const EngineError& e) {
-            if (e.number() != err::RecordDeleted)
-                throw;
-        }
+    bool stopped = false;
+    try {
+        rs->readRowsInFileOrder(
+            QStringList{QStringLiteral("Record_Number")} + Contact::columns(fields),
+            [&](int, std::span<const QVariant> row) {
+                if (progress && !progress(done, total)) {
+                    stopped = true;
+                    return false;
+                }
+                ++done;
+                records.push_back(DuplicateKeys::of(
+                    row[0].toInt(), ContactReader::fromValues(fields, row.subspan(1)),
+                    emailColumn));
+                return true;
+            });
+    } catch (const EngineError& e) {
+        // Rows another user deleted meanwhile are left out; the others are
+        // all read by then.
+        if (e.number() != err::RecordDeleted)
+            throw;
     }
-    rs.reset();
-    return groupDuplicates(records, progress);
+    if (stopped)
+        return std::nullopt;
+    return records;
+}
+
+std::optional<QList<DuplicateGroup>> findDuplicates(Database& db, const HeaderRow& header,
+                                                    const DuplicateProgress& progress) {
+    const auto records = readDuplicateKeys(db, header, progress);
+    if (!records)
+        return std::nullopt;
+    return groupDuplicates(*records, progress);
 }
 
 } // namespace qb

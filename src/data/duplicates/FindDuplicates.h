@@ -48,8 +48,12 @@ using DuplicateProgress = std::function<bool(qint64 done, qint64 total)>;
 std::optional<QList<DuplicateGroup>> findDuplicates(Database& db, const HeaderRow& header,
                                                     const DuplicateProgress& progress = {});
 
-// The groups among records already read: what findDuplicates does once it
-// has read them. None when `progress` stopped it.
+// The two steps of findDuplicates. First the records are read, each in the
+// form it is compared in (none when `progress` stopped the reading) ...
+std::optional<std::vector<DuplicateKeys>> readDuplicateKeys(Database& db, const HeaderRow& header,
+                                                            const DuplicateProgress& progress = {});
+// ... then they are paired and the pairs joined into groups (none when
+// `progress` stopped it).
 std::optional<QList<DuplicateGroup>> groupDuplicates(const std::vector<DuplicateKeys>& records,
                                                      const DuplicateProgress& progress = {});
 
