@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/DialogHost.h"
 #include "core/Hourglass.h"
+#include "data/AnywhereSearch.h"
 #include "data/Contact.h"
 #include "data/CreateAddressDatabase.h"
 #include "data/HeaderCounters.h"
@@ -137,7 +138,34 @@ HeaderRow readHeader(Database& db) {
     return h;
 }
 
+// The index of the "Anywhere" search for a file that lacks it, built while
+// the file is held alone; a file others hold open, or one the build cannot
+// be written into now, is left as it is: the search says so, and the next
+// open tries again. The shared open follows either way.
+void buildMissingIndex(const QString& path, const OpenProgress& drawProgress) {
+    std::unique_ptr<Database> alone;
+    try {
+        alone = Database::open(path, Database::Mode::Exclusive);
+    } catch (const EngineError&) {
+        return;
+    }
+    try {
+        if (hasAnywhereIndex(*alone))
+            return;
+        buildAnywhereIndex(*alone, [&](qint64 done, qint64 total) {
+            if (drawProgress)
+                drawProgress(openProgressCaption(), done, total);
+        });
+    } catch (const EngineError&) {
+        // Rolled back: the file is as it was.
+    }
+}
+
 } // namespace
+
+QString openProgressCaption() {
+    return QStringLiteral("Building the search index (");
+}
 
 QString mainRecordsetSql(const QString& sortSequence, const QStringList& recordsColumns) {
     QString field = Contact::column(Contact::Surname);
@@ -163,7 +191,7 @@ ExtraFieldPanel extraFieldPanel(const HeaderRow& header) {
     return panel;
 }
 
-bool OpenAddressDatabase(AppState& state, DialogHost& dialogs) {
+bool OpenAddressDatabase(AppState& state, DialogHost& dialogs, const OpenProgress& drawProgress) {
     std::optional<Hourglass> hourglass(std::in_place);
     dialogs.processEvents();
 
@@ -182,6 +210,12 @@ bool OpenAddressDatabase(AppState& state, DialogHost& dialogs) {
         try {
             auto db = Database::open(state.databasePath(), Database::Mode::Shared);
             checkAddressSchema(*db);
+            if (!hasAnywhereIndex(*db)) {
+                db.reset();
+                buildMissingIndex(state.databasePath(), drawProgress);
+                db = Database::open(state.databasePath(), Database::Mode::Shared);
+                checkAddressSchema(*db);
+            }
             try {
                 repairRecordCount(*db);
             } catch (const EngineError&) {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 
 namespace qb {
 
@@ -25,7 +26,17 @@ struct HeaderRow;
 //
 // May run inside itself: the dialog's "&Create New" opens the new database
 // before the outer call resumes.
-bool OpenAddressDatabase(AppState& state, DialogHost& dialogs);
+//
+// A file without the index of the "Anywhere" search (made by an earlier
+// build) gets it here when nobody else has the file open: it is opened alone
+// for the while, and drawProgress, when given, is called with the caption
+// openProgressCaption() as the rows are indexed. A file others hold open stays
+// as it is (the search then says so) until such an open.
+using OpenProgress = std::function<void(const QString& caption, qint64 done, qint64 total)>;
+bool OpenAddressDatabase(AppState& state, DialogHost& dialogs,
+                         const OpenProgress& drawProgress = {});
+// "Building the search index ("
+QString openProgressCaption();
 
 // The query of the main recordset for a "Sort Sequence" setting:
 // "SELECT * From Records ORDER BY " + the field, then ",Surname" unless the

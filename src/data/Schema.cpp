@@ -1,6 +1,7 @@
 #include "data/Schema.h"
 
 #include "core/ListedText.h"
+#include "data/AnywhereSearch.h"
 #include "data/Contact.h"
 #include "engine/WriteTransaction.h"
 
@@ -64,6 +65,7 @@ void createAddressSchema(Database& db, const std::array<ExtraFieldDefinition, 10
         "(15), XFL7 INTEGER, XF8 TEXT (15), XFL8 INTEGER, XF9 TEXT (15), XFL9 INTEGER, XF10 "
         "TEXT (15), XFL10 INTEGER)"));
     db.Execute(insert, values);
+    buildAnywhereIndex(db);
     transaction.commit();
 }
 

@@ -4,6 +4,7 @@
 #include "engine/CaseRules.h"
 #include "engine/JetSql.h"
 #include "engine/Recordset.h"
+#include "engine/sqlite/FullTextIndex.h"
 #include "engine/sqlite/JetPattern.h"
 #include "engine/sqlite/LegacyCollation.h"
 #include "engine/sqlite/LockFile.h"
@@ -17,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -330,8 +332,11 @@ QSet<QString> Database::textColumnNames(const QString& table) {
         return cached.value();
     // Text affinity as SQLite gives it: a declared type naming CHAR, CLOB or
     // TEXT; a column without a type holds what it is given, text included.
+    // The tables of a full-text index hold no columns the program names.
     Statement st(*this, QStringLiteral("SELECT p.name, upper(p.type) FROM sqlite_master AS m, "
                                        "pragma_table_info(m.name) AS p WHERE m.type = 'table' AND "
+                                       "m.name NOT IN (SELECT name FROM pragma_table_list WHERE "
+                                       "type IN ('shadow', 'virtual')) AND "
                                        "(? = '' OR upper(m.name) = ?)"));
     st.bind({key, key});
     QSet<QString> names;
@@ -348,6 +353,14 @@ QSet<QString> Database::textColumnNames(const QString& table) {
 int Database::Execute(const QString& sql, const QVariantList& params) {
     if (!db_)
         throw EngineError(err::ObjectClosed, QStringLiteral("The database is closed"));
+    // A column dropped or renamed leaves the table's search index (whose
+    // triggers name its columns) to be built anew.
+    static const QRegularExpression alterColumn(
+        QStringLiteral("^\\s*ALTER\\s+TABLE\\s+(\\w+)\\s+(DROP|RENAME)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch altered = alterColumn.match(sql);
+    if (altered.hasMatch())
+        fulltext::drop(*this, altered.captured(1));
     Statement st(*this, prepareSql(sql));
     st.bind(params);
     return st.run();
@@ -424,8 +437,11 @@ void Database::Rollback() {
 QStringList Database::tableNames() {
     if (!db_)
         throw EngineError(err::ObjectClosed, QStringLiteral("The database is closed"));
+    // The tables of a search index are the engine's own.
     Statement st(*this, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
-                                       "substr(name, 1, 7) <> 'sqlite_' ORDER BY rowid"));
+                                       "substr(name, 1, 7) <> 'sqlite_' AND name NOT IN (SELECT "
+                                       "name FROM pragma_table_list WHERE type IN ('shadow', "
+                                       "'virtual')) ORDER BY rowid"));
     QStringList names;
     while (st.step())
         names << st.value(0).toString();
@@ -441,6 +457,28 @@ QStringList Database::fieldNames(const QString& table) {
     while (st.step())
         names << st.value(0).toString();
     return names;
+}
+
+bool Database::hasSearchIndex(const SearchIndexLayout& layout) {
+    if (!db_)
+        throw EngineError(err::ObjectClosed, QStringLiteral("The database is closed"));
+    return fulltext::hasIndex(*this, layout);
+}
+
+bool Database::createSearchIndex(const SearchIndexLayout& layout,
+                                 const std::function<bool(qint64 done, qint64 total)>& progress) {
+    if (!db_)
+        throw EngineError(err::ObjectClosed, QStringLiteral("The database is closed"));
+    const bool built = fulltext::create(*this, layout, progress);
+    textColumns_.clear();
+    return built;
+}
+
+std::unique_ptr<SearchMatches> Database::searchAnywhere(const SearchIndexLayout& layout,
+                                                        const SearchTerms& terms) {
+    if (!db_)
+        throw EngineError(err::ObjectClosed, QStringLiteral("The database is closed"));
+    return fulltext::search(*this, layout, terms);
 }
 
 void Database::setPageCacheKiB(int kib) {

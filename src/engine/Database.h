@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EngineError.h"
+#include "engine/SearchIndex.h"
 
 #include <QHash>
 #include <QSet>
@@ -8,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -86,6 +88,20 @@ public:
     // without a type) of one table, or of every table when table is "".
     // Kept until this connection changes the schema.
     QSet<QString> textColumnNames(const QString& table = {});
+
+    // The search over every text field of a table (SearchIndex.h) through an
+    // index the file keeps current by itself. hasSearchIndex: whether the
+    // file holds it, as this build makes it. createSearchIndex builds it
+    // (anew) for the rows already there in one write transaction, calling
+    // progress(done, total) now and then; when that answers false the work
+    // is rolled back and false returned. searchAnywhere finds the rows
+    // holding every word of terms (3061 without a word of three characters
+    // or more; the table is never read whole).
+    bool hasSearchIndex(const SearchIndexLayout& layout);
+    bool createSearchIndex(const SearchIndexLayout& layout,
+                           const std::function<bool(qint64 done, qint64 total)>& progress = {});
+    std::unique_ptr<SearchMatches> searchAnywhere(const SearchIndexLayout& layout,
+                                                  const SearchTerms& terms);
 
     // How long a statement waits for another program's lock before it fails
     // with 3260 (default 5000 ms).

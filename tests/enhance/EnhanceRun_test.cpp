@@ -190,15 +190,23 @@ protected:
         return values;
     }
 
-    // Observes the commits of this program's connection: the rows changed
-    // by each committed transaction, as SQLite counts them.
+    // Observes the commits of this program's connection: the rows of
+    // Records changed by each committed transaction, as SQLite reports them
+    // (the search index the triggers write beside them is not counted).
     void watchCommits() {
-        changesAtStart_ = sqlite3_total_changes64(state.db->handle());
+        changesAtStart_ = recordsChanged_;
+        sqlite3_update_hook(
+            state.db->handle(),
+            [](void* self, int, const char*, const char* table, sqlite3_int64) {
+                if (qstrcmp(table, "Records") == 0)
+                    ++static_cast<EnhanceRunTest*>(self)->recordsChanged_;
+            },
+            this);
         sqlite3_commit_hook(
             state.db->handle(),
             [](void* self) {
                 auto* t = static_cast<EnhanceRunTest*>(self);
-                t->commitTotals_ << sqlite3_total_changes64(t->state.db->handle());
+                t->commitTotals_ << t->recordsChanged_;
                 return 0;
             },
             this);
@@ -243,6 +251,7 @@ protected:
 private:
     std::function<void(bool)> oldHourglass_;
     qint64 changesAtStart_ = 0;
+    qint64 recordsChanged_ = 0;
     QList<qint64> commitTotals_;
 };
 
