@@ -122,12 +122,22 @@ int main(int argc, char** argv) {
 
             qint64 pairs = 0;
             qint64 right = 0;
+            qint64 others = 0; // pairs found that were not planted
             qint64 grouped = 0;
             QHash<int, qsizetype> groupOf; // by record number
             for (qsizetype i = 0; i < groups.size(); ++i) {
                 pairs += groups[i].pairs.size();
-                for (const DuplicatePair& p : groups[i].pairs)
-                    right += planted.contains({p.first, p.second}) ? 1 : 0;
+                for (const DuplicatePair& p : groups[i].pairs) {
+                    if (planted.contains({p.first, p.second})) {
+                        ++right;
+                    } else if (++others <= 5) {
+                        QStringList why;
+                        for (const DuplicateReason reason : p.reasons)
+                            why << duplicateReasonText(reason);
+                        std::printf("not planted: %d and %d, %s\n", p.first, p.second,
+                                    qPrintable(why.join(QStringLiteral(", "))));
+                    }
+                }
                 for (const int record : groups[i].records)
                     groupOf.insert(record, i);
             }

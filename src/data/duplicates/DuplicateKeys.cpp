@@ -1,6 +1,7 @@
 #include "data/duplicates/DuplicateKeys.h"
 
 #include "data/Card.h"
+#include "engine/SearchText.h"
 
 #include <algorithm>
 #include <array>
@@ -75,15 +76,7 @@ QString lettersAndDigits(const QString& text) {
 } // namespace
 
 QString folded(const QString& text) {
-    if (isAscii(text))
-        return text.toLower();
-    // Letters with accents decompose into their plain letter and combining
-    // marks, which are dropped.
-    QString out;
-    for (const QChar c : text.normalized(QString::NormalizationForm_KD))
-        if (c.category() != QChar::Mark_NonSpacing)
-            out += c;
-    return out.toLower();
+    return isAscii(text) ? text.toLower() : searchtext::folded(text);
 }
 
 QStringList nameWords(const QString& text) {

@@ -12,7 +12,8 @@ namespace qb {
 // company reads alike in them.
 namespace duplicatekeys {
 
-// Lower case, letters with accents in their plain form ("Müller" -> "muller").
+// Lower case, letters with accents in their plain form ("Müller" -> "muller"),
+// as the search folds them (searchtext::folded).
 QString folded(const QString& text);
 // The words of a name: folded, split at blanks, dots and commas, other
 // punctuation dropped ("O'Neil" -> "oneil", "J.R." -> "j", "r"), titles

@@ -316,6 +316,8 @@ TEST(DuplicateKeys, FormsThatReadAlike) {
         bool alike;
     } cases[] = {
         {surnameKey, "Müller", "MULLER", true},
+        {surnameKey, "Østergaard", "Ostergaard", true},
+        {surnameKey, "Strauß", "STRAUSS", true},
         {surnameKey, "O'Neil", "ONeil", true},
         {surnameKey, "Mac Donald", "MacDonald", true},
         {surnameKey, "Smith", "Smyth", false},
