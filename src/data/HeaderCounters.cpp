@@ -57,4 +57,11 @@ QString recordDeletedSql() {
                           "ELSE (SELECT COUNT(*) FROM Records) END");
 }
 
+QString recordRestoredSql() {
+    return QStringLiteral("UPDATE Header SET Record_Count = CASE WHEN ") + Usable +
+           QStringLiteral(" THEN CAST(Record_Count AS INTEGER) + 1 "
+                          "ELSE (SELECT COUNT(*) FROM Records) END, "
+                          "Next_Record_Number = MAX(COALESCE(Next_Record_Number, 1), ?)");
+}
+
 } // namespace qb

@@ -23,5 +23,9 @@ bool repairRecordCount(Database& db);
 // The statement that counts one record fewer after a DELETE in the same
 // transaction; a count that was not above 0 is taken from the rows.
 QString recordDeletedSql();
+// The statement that counts one record more after a record came back under
+// its old number in the same transaction; its one parameter is that number
+// plus one, below which the next number never falls.
+QString recordRestoredSql();
 
 } // namespace qb

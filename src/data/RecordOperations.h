@@ -79,6 +79,14 @@ public:
     int AllocateRecordNumber(int number);
     void StartNewRecord();
     RecordOutcome DeleteRecord();
+    // Undoes this user's last save or delete, made in this program: the
+    // record goes back to what it was (a saved new record to the trash, a
+    // deleted one back from the trash) only when nobody changed it since;
+    // otherwise the user is told who did. Done when undone; Refused when it
+    // could not be (said why), or there was nothing to undo.
+    RecordOutcome undoLastChange();
+    // Whether there is a change undoLastChange would undo.
+    bool canUndo() const { return undo_.kind != UndoStep::Kind::None; }
     // Requeries the main recordset (refreshing the Header counters) and finds
     // the shown record again. Returns false when the card shows a stored
     // record that is no longer in the file; the recordset then stands on the
@@ -116,6 +124,21 @@ public:
     std::function<void()> beforeClaimWrite;
 
 private:
+    // This user's last change, for undoLastChange.
+    struct UndoStep {
+        enum class Kind { None, Saved, Added, Deleted };
+        Kind kind = Kind::None;
+        int number = 0;
+        std::array<QString, CardFieldCount> before; // Saved: as stored before
+        std::array<QString, CardFieldCount> after;  // Saved, Added: as written
+        qint64 trashId = 0;                         // Deleted: its key in the trash
+    };
+    RecordOutcome undoWrite(const UndoStep& step);
+    RecordOutcome undoDelete(const UndoStep& step);
+    // After an undo: the card shows record `number`, or, for 0, the record
+    // it showed moves on as after a delete when it was `gone`.
+    void showUndone(int number, int gone = 0);
+
     enum class RowState { Free, LockedByOther, Gone };
     int shownNumber() const;
     QString storedText(const QString& column) const;
@@ -162,6 +185,7 @@ private:
     // The record this program's claim is on (0: none).
     int claimedNumber_ = 0;
     bool unsavedCardKept_ = false;
+    UndoStep undo_;
 };
 
 // The notice for a record that another user deleted while it was shown.

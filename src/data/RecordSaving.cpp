@@ -102,11 +102,13 @@ int RecordOperations::insertNewRecord() {
     WriteTransaction transaction(db);
     RecordsTable table(db);
     const int number = table.insertNew(values);
+    table.noteChange(number, state_.UserLockName);
     table.commitNew([&] { transaction.commit(); });
     std::array<QString, CardFieldCount> written;
     for (int i = 0; i < CardFieldCount; ++i)
         written[i] = values[i].toString();
     rememberDisplayed(number, written);
+    undo_ = {UndoStep::Kind::Added, number, {}, written, 0};
     return number;
 }
 
@@ -166,16 +168,20 @@ std::optional<RecordOutcome> RecordOperations::saveStoredRecord(int number) {
         }
         return RecordOutcome::Refused;
     }
-    if (!RecordsTable(db).updateAndRelease(number, columns, values, state_.UserLockName))
+    RecordsTable table(db);
+    if (!table.updateAndRelease(number, columns, values, state_.UserLockName))
         throw EngineError(err::ChangedByOther,
                           QStringLiteral("The record changed while it was being saved"));
+    table.noteChange(number, state_.UserLockName);
     transaction.commit();
 
     endClaim();
+    const std::array<QString, CardFieldCount> before = nowStored;
     for (int i = 0; i < CardFieldCount; ++i)
         if (!keptFromOther.contains(i))
             nowStored[i] = StripApostrophes(card_.text(i));
     rememberDisplayed(number, nowStored);
+    undo_ = {UndoStep::Kind::Saved, number, before, nowStored, 0};
     for (int i : keptFromOther)
         card_.setText(i, nowStored[i]);
     return RecordOutcome::Done;
@@ -300,8 +306,9 @@ RecordOutcome RecordOperations::DeleteRecord() {
                 recordGone();
                 return RecordOutcome::Refused;
             }
-            RecordsTable(*state_.db).remove(number);
+            const qint64 trashed = RecordsTable(*state_.db).remove(number, state_.UserLockName);
             transaction.commit();
+            undo_ = {UndoStep::Kind::Deleted, number, {}, {}, trashed};
         }
         card_.recordDeleted();
         endClaim();

@@ -2,6 +2,7 @@
 
 #include "data/Card.h"
 #include "data/HeaderCounters.h"
+#include "data/RecordHistory.h"
 #include "data/RecordStoredAs.h"
 #include "engine/Database.h"
 #include "engine/EngineError.h"
@@ -129,9 +130,57 @@ bool RecordsTable::clearClaim(int number) {
                {number}) > 0;
 }
 
-void RecordsTable::remove(int number) {
+qint64 RecordsTable::remove(int number, const QString& user, const QDateTime& when) {
+    trash::ensure(db_);
+    const QString columns = QStringLiteral("Record_Number, ") + cardColumns();
+    db_.Execute(QStringLiteral("INSERT INTO Records_Trash (") + columns +
+                    QStringLiteral(", Deleted_By, Deleted_At) SELECT ") + columns +
+                    QStringLiteral(", ?, ? FROM Records WHERE Record_Number = ?"),
+                {user, trash::timestamp(when), number});
+    const qint64 trashed = db_.lastInsertRowId();
     db_.Execute(QStringLiteral("DELETE FROM Records WHERE Record_Number = ?"), {number});
     db_.Execute(recordDeletedSql());
+    return trashed;
+}
+
+void RecordsTable::noteChange(int number, const QString& user, const QDateTime& when) {
+    // A file of an earlier build gets the log when a program opens it alone;
+    // a save never changes the tables.
+    if (!changes::exists(db_))
+        return;
+    db_.Execute(QStringLiteral("INSERT INTO Records_Changes (Record_Number, Changed_By, "
+                               "Changed_At) VALUES (?, ?, ?) ON CONFLICT (Record_Number) DO "
+                               "UPDATE SET Changed_By = excluded.Changed_By, Changed_At = "
+                               "excluded.Changed_At"),
+                {number, user, trash::timestamp(when)});
+}
+
+int RecordsTable::restoreTrashed(qint64 id) {
+    const std::optional<trash::TrashedRecord> trashed = trash::record(db_, id);
+    if (!trashed)
+        return 0;
+    int number = trashed->number;
+    const bool taken =
+        number <= 0 ||
+        db_.scalar(QStringLiteral("SELECT COUNT(*) FROM Records WHERE Record_Number = ?"), {number})
+                .toLongLong() > 0;
+    if (taken)
+        number = allocateNumber(true);
+    QStringList marks;
+    QVariantList values{number};
+    for (const Contact::Field f : Contact::allFields()) {
+        marks << QStringLiteral("?");
+        const QString& value = trashed->contact[f];
+        values << (value.isEmpty() ? QVariant() : QVariant(value));
+    }
+    db_.Execute(QStringLiteral("INSERT INTO Records (Record_Number, ") + cardColumns() +
+                    QStringLiteral(", Locked_Flag) VALUES (?, ") +
+                    marks.join(QStringLiteral(", ")) + QStringLiteral(", '')"),
+                values);
+    if (!taken)
+        db_.Execute(recordRestoredSql(), {qint64(number) + 1});
+    db_.Execute(QStringLiteral("DELETE FROM Records_Trash WHERE Trash_Id = ?"), {id});
+    return number;
 }
 
 } // namespace qb

@@ -3,6 +3,7 @@
 #include "data/RecordNumberAllocator.h"
 #include "engine/sqlite/Statement.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -73,8 +74,20 @@ public:
     // Ends whatever claim the row holds (clearing the locks left behind).
     // Returns whether there was a row to clear.
     bool clearClaim(int number);
-    // Deletes the row and counts it out of the Header.
-    void remove(int number);
+    // Deletes the row and counts it out of the Header. The row goes to the
+    // trash first (RecordHistory.h), as deleted by `user` at `when`; a file
+    // without the trash table gets it. Returns the record's key in the trash.
+    qint64 remove(int number, const QString& user,
+                  const QDateTime& when = QDateTime::currentDateTimeUtc());
+    // Notes in the change log that `user` saved record `number` from a card
+    // (nothing in a file without the log).
+    void noteChange(int number, const QString& user,
+                    const QDateTime& when = QDateTime::currentDateTimeUtc());
+    // Puts the record `id` of the trash back into Records, unclaimed, under
+    // its old number when no row holds that number, else under a new one,
+    // and counts it into the Header. Returns the number it got, 0 when the
+    // trash no longer holds it.
+    int restoreTrashed(qint64 id);
 
 private:
     RecordNumberAllocator& numbers();

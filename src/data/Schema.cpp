@@ -3,6 +3,7 @@
 #include "core/ListedText.h"
 #include "data/AnywhereSearch.h"
 #include "data/Contact.h"
+#include "data/RecordHistory.h"
 #include "engine/WriteTransaction.h"
 
 #include "engine/Database.h"
@@ -65,6 +66,8 @@ void createAddressSchema(Database& db, const std::array<ExtraFieldDefinition, 10
         "(15), XFL7 INTEGER, XF8 TEXT (15), XFL8 INTEGER, XF9 TEXT (15), XFL9 INTEGER, XF10 "
         "TEXT (15), XFL10 INTEGER)"));
     db.Execute(insert, values);
+    db.Execute(trash::createTableSql());
+    db.Execute(changes::createTableSql());
     buildAnywhereIndex(db);
     transaction.commit();
 }

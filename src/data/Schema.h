@@ -22,7 +22,8 @@ QString recordsTableSql(const std::array<ExtraFieldDefinition, 10>& defs);
 // Records, its three indexes, the index of the "Anywhere" search
 // (AnywhereSearch.h), Header and Header's one row (count 0, next number 1,
 // the captions and lengths of defs, bound as values so that any caption text
-// is stored as typed). All in one transaction: on failure the
+// is stored as typed), and the trash and change log (RecordHistory.h). All
+// in one transaction: on failure the
 // file is left without any of them and the error is thrown.
 void createAddressSchema(Database& db, const std::array<ExtraFieldDefinition, 10>& defs);
 

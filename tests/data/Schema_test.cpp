@@ -99,7 +99,8 @@ TEST_F(SchemaTest, HeaderRowHoldsCountersAndCaptionsAsTyped) {
         EXPECT_EQ(header->field(QStringLiteral("XFL%1").arg(n)), def.length.toInt()) << n;
     }
     EXPECT_EQ(header->field("XF2"), "#NOT USED#");
-    EXPECT_EQ(db->tableNames(), (QStringList{"Records", "Header"}));
+    EXPECT_EQ(db->tableNames(),
+              (QStringList{"Records", "Header", "Records_Trash", "Records_Changes"}));
 }
 
 TEST_F(SchemaTest, RecordsStatementIsTheProgramsText) {

@@ -50,7 +50,8 @@ TEST_F(DatabaseTest, OpenAndCreateFailuresCarryTheirNumbers) {
     }
     // The refused create left the existing database as it was.
     auto db = Database::open(dbPath());
-    EXPECT_EQ(db->tableNames(), (QStringList{"Records", "Header"}));
+    EXPECT_EQ(db->tableNames(),
+              (QStringList{"Records", "Header", "Records_Trash", "Records_Changes"}));
 }
 
 TEST_F(DatabaseTest, LockFileLiesBesideTheDatabase) {
