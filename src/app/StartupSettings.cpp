@@ -5,6 +5,8 @@
 #include "core/NumericValue.h"
 #include "data/Contact.h"
 
+#include <algorithm>
+
 namespace qb {
 
 bool parseWindowPosition(const QString& text, WindowPosition* pos) {
@@ -99,6 +101,10 @@ void readStartupSettings(AppState& state, const QString& currentFolder, const St
         s.AutoBackup = readFlag(ini, key::AutoBackup);
         s.StartMinimized = readFlag(ini, key::StartMinimized);
         s.AlwaysOnTop = readFlag(ini, key::AlwaysOnTop);
+        // Written only once the user sets it in the preferences.
+        const QString trashDays = ini.value(key::Section, key::TrashDays);
+        s.TrashDays =
+            trashDays.isEmpty() ? Settings().TrashDays : std::max(0, int(numericValue(trashDays)));
     });
 }
 

@@ -26,6 +26,9 @@ struct Settings {
     int AutoBackup = 0;
     int StartMinimized = 0;
     int AlwaysOnTop = 0;
+    // Days deleted records stay in the trash; 0 keeps them until it is
+    // emptied.
+    int TrashDays = 30;
 };
 
 // The keys, for naming which ones a write sets and which ones changed.
@@ -47,6 +50,7 @@ enum class SettingKey : unsigned {
     AutoBackup = 1u << 14,
     StartMinimized = 1u << 15,
     AlwaysOnTop = 1u << 16,
+    TrashDays = 1u << 17,
 };
 Q_DECLARE_FLAGS(SettingKeys, SettingKey)
 Q_DECLARE_OPERATORS_FOR_FLAGS(SettingKeys)
@@ -71,6 +75,7 @@ inline const QString AbookPos = QStringLiteral("AbookPos");
 inline const QString AutoBackup = QStringLiteral("Auto Backup");
 inline const QString StartMinimized = QStringLiteral("Start Minimized");
 inline const QString AlwaysOnTop = QStringLiteral("Always On Top");
+inline const QString TrashDays = QStringLiteral("Trash Days");
 } // namespace key
 
 } // namespace qb

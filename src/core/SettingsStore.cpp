@@ -35,6 +35,7 @@ const KeyEntry Keys[] = {
     {SettingKey::AutoBackup, &key::AutoBackup, nullptr, &Settings::AutoBackup},
     {SettingKey::StartMinimized, &key::StartMinimized, nullptr, &Settings::StartMinimized},
     {SettingKey::AlwaysOnTop, &key::AlwaysOnTop, nullptr, &Settings::AlwaysOnTop},
+    {SettingKey::TrashDays, &key::TrashDays, nullptr, &Settings::TrashDays},
 };
 
 bool sameValue(const Settings& a, const Settings& b, const KeyEntry& k) {

@@ -87,6 +87,10 @@ public:
     RecordOutcome undoLastChange();
     // Whether there is a change undoLastChange would undo.
     bool canUndo() const { return undo_.kind != UndoStep::Kind::None; }
+    // After records came back or went (an undo, the trash): the set is read
+    // again and the card shows record `number`; for 0, the record it showed,
+    // or the first record when it showed `gone`, or a new card.
+    void showAfterChange(int number, int gone = 0);
     // Requeries the main recordset (refreshing the Header counters) and finds
     // the shown record again. Returns false when the card shows a stored
     // record that is no longer in the file; the recordset then stands on the
@@ -135,9 +139,6 @@ private:
     };
     RecordOutcome undoWrite(const UndoStep& step);
     RecordOutcome undoDelete(const UndoStep& step);
-    // After an undo: the card shows record `number`, or, for 0, the record
-    // it showed moves on as after a delete when it was `gone`.
-    void showUndone(int number, int gone = 0);
 
     enum class RowState { Free, LockedByOther, Gone };
     int shownNumber() const;

@@ -101,9 +101,9 @@ RecordOutcome RecordOperations::undoWrite(const UndoStep& step) {
     }
     transaction.commit();
     if (step.kind == UndoStep::Kind::Added)
-        showUndone(0, step.number);
+        showAfterChange(0, step.number);
     else
-        showUndone(step.number);
+        showAfterChange(step.number);
     return RecordOutcome::Done;
 }
 
@@ -124,11 +124,11 @@ RecordOutcome RecordOperations::undoDelete(const UndoStep& step) {
             QStringLiteral("Record %1 came back as record %2: its old number is taken.")
                 .arg(step.number)
                 .arg(number));
-    showUndone(number);
+    showAfterChange(number);
     return RecordOutcome::Done;
 }
 
-void RecordOperations::showUndone(int number, int gone) {
+void RecordOperations::showAfterChange(int number, int gone) {
     Recordset& rs = *state_.mainRs;
     rs.Requery();
     refreshHeaderCounters();

@@ -19,11 +19,11 @@ int extraFieldLength(const QString& length);
 QString recordsTableSql(const std::array<ExtraFieldDefinition, 10>& defs);
 
 // Builds the tables and indexes of an address database in an empty file:
-// Records, its three indexes, the index of the "Anywhere" search
-// (AnywhereSearch.h), Header and Header's one row (count 0, next number 1,
-// the captions and lengths of defs, bound as values so that any caption text
-// is stored as typed), and the trash and change log (RecordHistory.h). All
-// in one transaction: on failure the
+// Records, its three indexes, Header and Header's one row (count 0, next
+// number 1, the captions and lengths of defs, bound as values so that any
+// caption text is stored as typed), the trash and change log
+// (RecordHistory.h) and the index of the "Anywhere" search
+// (AnywhereSearch.h). All in one transaction: on failure the
 // file is left without any of them and the error is thrown.
 void createAddressSchema(Database& db, const std::array<ExtraFieldDefinition, 10>& defs);
 

@@ -14,6 +14,10 @@ namespace {
 // How many rows the build writes between two calls of its progress.
 constexpr qint64 ProgressStep = 1000;
 
+// How many segments of one size the index lets pile up before it merges
+// them (FTS5's automerge; 4 by default).
+constexpr int AutoMerge = 8;
+
 // How many letters one step of the folding replaces: the parser of SQLite
 // 3.40 takes some 30 nested calls at most.
 constexpr size_t FoldsPerStep = 24;
@@ -219,6 +223,13 @@ bool create(Database& db, const SearchIndexLayout& layout,
     drop(db, layout.table);
     for (const QString& sql : schemaSql(layout))
         Statement(db, sql).run();
+    // Merging the index's segments in larger steps keeps each save cheap:
+    // every statement on a table with triggers writes its own segment. (With
+    // the setting left unwritten, FTS5 also rereads its settings at each.)
+    Statement(db, QStringLiteral("INSERT INTO ") + indexName(layout) + QStringLiteral(" (") +
+                      indexName(layout) +
+                      QStringLiteral(", rank) VALUES ('automerge', %1)").arg(AutoMerge))
+        .run();
 
     const QString number = isWholeNumber(QStringLiteral("Number"));
     Statement count(db, QStringLiteral("SELECT count(*) FROM ") + textViewName(layout) +

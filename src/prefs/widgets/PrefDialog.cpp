@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QSpinBox>
 
 #include <cerrno>
 #include <cstring>
@@ -220,6 +221,18 @@ void PrefDialog::buildStartup() {
     sortSequence_ = combo(1, QStringLiteral("Record Sort Sequence"), 40);
     country_ = combo(5, QStringLiteral("Country"), 100);
     country_->addItems({QStringLiteral("USA"), QStringLiteral("UK"), QStringLiteral("Australia")});
+
+    auto* trashCaption = new QLabel(QStringLiteral("Keep Deleted Records (Days)"), this);
+    trashCaption->setGeometry(290, 160, 200, 16);
+    trashDays_ = new QSpinBox(this);
+    trashDays_->setObjectName(QStringLiteral("TrashDays"));
+    trashDays_->setRange(0, 3650);
+    trashDays_->setSpecialValueText(QStringLiteral("Until Emptied"));
+    trashDays_->setToolTip(QStringLiteral("Days a deleted record stays in the trash before it is "
+                                          "removed for good"));
+    trashDays_->setGeometry(290, 178, 200, 22);
+    trashCaption->setBuddy(trashDays_);
+    startupControls_ << trashCaption << trashDays_;
     // A country is any text: what is typed is kept, never completed to an
     // item.
     country_->setCompleter(nullptr);
@@ -434,6 +447,7 @@ void PrefDialog::loadValues() {
     backupPrompt_->setChecked(s.AutoBackup != 0);
     startMinimized_->setChecked(s.StartMinimized == 1);
     alwaysOnTop_->setChecked(s.AlwaysOnTop == 1);
+    trashDays_->setValue(s.TrashDays);
     sortSequence_->addItems(sortChoices(captions));
     sortSequence_->setCurrentText(sortChoiceFor(s.SortSequence, captions));
     country_->setCurrentText(s.Country);
@@ -629,7 +643,8 @@ void PrefDialog::ok() {
     Settings chosen = state_.settings;
     SettingKeys keys = SettingKey::AddressFormat | SettingKey::NameFormat |
                        SettingKey::StartMinimized | SettingKey::AlwaysOnTop | SettingKey::Country |
-                       SettingKey::AutoBackup | SettingKey::PrinterCharacteristics;
+                       SettingKey::AutoBackup | SettingKey::PrinterCharacteristics |
+                       SettingKey::TrashDays;
 
     NameParts name;
     name.title = nameTitle_->isChecked();
@@ -645,6 +660,7 @@ void PrefDialog::ok() {
     chosen.AddressFormat = addressFormatText(address);
     chosen.StartMinimized = startMinimized_->isChecked() ? 1 : 0;
     chosen.AlwaysOnTop = alwaysOnTop_->isChecked() ? 1 : 0;
+    chosen.TrashDays = trashDays_->value();
 
     QStringList columns;
     const QString sortSequence = chosenSortSequence(&columns);

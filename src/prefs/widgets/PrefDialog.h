@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QRadioButton;
+class QSpinBox;
 
 namespace qb {
 
@@ -107,6 +108,7 @@ private:
     QCheckBox* backupPrompt_ = nullptr;   // Check10
     QCheckBox* startMinimized_ = nullptr; // Check8
     QCheckBox* alwaysOnTop_ = nullptr;    // Check9
+    QSpinBox* trashDays_ = nullptr;       // TrashDays
     QComboBox* sortSequence_ = nullptr;   // Combo1
     QComboBox* country_ = nullptr;        // Combo5
     QList<QWidget*> startupControls_;

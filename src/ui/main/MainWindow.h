@@ -161,6 +161,9 @@ signals:
     void locksClearRequested(const QStringList& lockLines);
     // "&Report Generator": the Report dialog.
     void reportRequested();
+    // "&Trash": the Trash window; the receiver sets *restored to the number
+    // of the last record it restored (left 0 when none).
+    void trashRequested(int* restored);
     // "&Backup Database" and "R&estore Database"; the argument is the record
     // to come back to (the text of Label22).
     void backupRequested(const QString& number);
@@ -252,6 +255,7 @@ private slots:
     void saveRecordCommand();
     void letGoUnlessDone(ToolId button, RecordOutcome outcome);
     void deleteRecordCommand();
+    void undoCommand();
     void printCommand();
     void moveFirstCommand();
     void moveLastCommand();
@@ -263,6 +267,7 @@ private slots:
     void reportCommand();
     void backupCommand();
     void restoreCommand();
+    void trashCommand();
     // "&Help"
     void helpContentsCommand();
     void helpSearchCommand();

@@ -64,6 +64,8 @@ void MainWindow::buildMenus() {
                                &MainWindow::saveRecordCommand);
     addCommand(edit, "addressmenu_4", QStringLiteral("&Delete Current Record"),
                &MainWindow::deleteRecordCommand);
+    addCommand(edit, "addressmenu_undo", QStringLiteral("&Undo Last Save Or Delete"),
+               &MainWindow::undoCommand);
     actions_.print = addCommand(edit, "addressmenu_5", QStringLiteral("&Print Current Record"),
                                 &MainWindow::printCommand);
     addSeparator(edit, "addressmenu_6");
@@ -100,6 +102,8 @@ void MainWindow::buildMenus() {
                &MainWindow::backupCommand);
     addCommand(special, "Specialmenu_5", QStringLiteral("R&estore Database"),
                &MainWindow::restoreCommand);
+    addSeparator(special, "Specialmenu_separator");
+    addCommand(special, "Specialmenu_trash", QStringLiteral("&Trash"), &MainWindow::trashCommand);
 
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("menu_3"));
@@ -135,6 +139,7 @@ void MainWindow::updateMenuStates() {
     enable("addressmenu_2", record);
     enable("addressmenu_3", record);
     enable("addressmenu_4", true);
+    enable("addressmenu_undo", record && ops_->canUndo());
     enable("addressmenu_5", listView_ ? hasReceiver(&MainWindow::printListingRequested)
                                       : hasReceiver(&MainWindow::printRecordRequested));
     for (const char* move : {"addressmenu_7", "addressmenu_8", "addressmenu_9", "addressmenu_10"})
@@ -145,6 +150,7 @@ void MainWindow::updateMenuStates() {
     enable("Specialmenu_2", hasReceiver(&MainWindow::reportRequested));
     enable("Specialmenu_4", record && hasReceiver(&MainWindow::backupRequested));
     enable("Specialmenu_5", record && hasReceiver(&MainWindow::restoreRequested));
+    enable("Specialmenu_trash", record && hasReceiver(&MainWindow::trashRequested));
 
     enable("helpmenu_0", true);
     enable("helpmenu_1", true);
@@ -253,6 +259,11 @@ void MainWindow::deleteRecordCommand() {
     refreshHeaderLabels();
 }
 
+void MainWindow::undoCommand() {
+    ops_->undoLastChange();
+    refreshHeaderLabels();
+}
+
 void MainWindow::printCommand() {
     if (listView_)
         emit printListingRequested();
@@ -311,6 +322,15 @@ void MainWindow::backupCommand() {
 
 void MainWindow::restoreCommand() {
     emit restoreRequested(card_->Label22());
+    refreshHeaderLabels();
+}
+
+void MainWindow::trashCommand() {
+    if (!hasReceiver(&MainWindow::trashRequested) || !ops_->SettleCurrentRecord())
+        return;
+    int restored = 0;
+    emit trashRequested(&restored);
+    ops_->showAfterChange(restored);
     refreshHeaderLabels();
 }
 

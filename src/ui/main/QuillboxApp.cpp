@@ -11,6 +11,7 @@
 #include "export/widgets/ExportDialog.h"
 #include "import/widgets/ImportDialog.h"
 #include "maintenance/BackupDatabase.h"
+#include "maintenance/widgets/TrashWindow.h"
 #include "prefs/widgets/PrefDialog.h"
 #include "print/RecordPrintout.h"
 #include "print/ReportRun.h"
@@ -279,6 +280,8 @@ void QuillboxApp::installCommands() {
             state_.openPrintSurface(QStringLiteral("Record Listing"));
         RunReport(ops, *surface, recordListingRequest(ops));
     });
+    connect(window, &MainWindow::trashRequested, this,
+            [this](int* restored) { *restored = TrashWindow::run(state_, main_.get()); });
     connect(window, &MainWindow::reportRequested, this, [this] {
         if (!main_->recordOperations().SettleCurrentRecord())
             return;

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 
 namespace qb::test {
 namespace {
@@ -99,6 +100,8 @@ TEST_F(PrefDialogTest, OkWritesEverySettingOfThePages) {
     find<QCheckBox>("Check8")->click(); // start minimised
     find<QCheckBox>("Check10")->click();
     find<QComboBox>("Combo5")->setCurrentText(QStringLiteral("UK"));
+    EXPECT_EQ(find<QSpinBox>("TrashDays")->value(), 30);
+    find<QSpinBox>("TrashDays")->setValue(90);
     find<QRadioButton>("Option5")->click();
     // Clicking a sample line of layout 3 chooses that layout's option.
     EXPECT_FALSE(find<QLabel>("Label10")->isVisible());
@@ -119,6 +122,8 @@ TEST_F(PrefDialogTest, OkWritesEverySettingOfThePages) {
               QStringLiteral("Courier,12,Landscape"));
     EXPECT_EQ(state.settings.StartMinimized, 1);
     EXPECT_EQ(state.settings.AutoBackup, 1);
+    EXPECT_EQ(ini(QStringLiteral("Trash Days")), QStringLiteral("90"));
+    EXPECT_EQ(state.settings.TrashDays, 90);
     EXPECT_EQ(Label5(7)->text(), QStringLiteral("Town"));
     EXPECT_EQ(Label5(8)->text(), QStringLiteral("County"));
     // Unchanged sort and display fields are not written.
