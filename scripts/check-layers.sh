@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Includes run one way: a folder includes only from its own layer or below.
-#   engine (with engine/sqlite) < core < data < features (app, search,
+#   engine (with engine/sqlite) < core < data (with data/duplicates) < features (app, search,
 #   import, export, print, maintenance, enhance, prefs, setup) < widgets
 #   (shared widgets)
 #   < <feature>/widgets < ui (the main window and the program's assembly)

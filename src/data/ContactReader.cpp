@@ -1,6 +1,9 @@
 #include "data/ContactReader.h"
 
 #include "engine/Recordset.h"
+#include "engine/TrimBlanks.h"
+
+#include <algorithm>
 
 namespace qb {
 
@@ -17,6 +20,16 @@ Contact ContactReader::read() const {
     Contact c;
     for (const auto& [field, index] : index_)
         c[field] = rs_.text(index);
+    return c;
+}
+
+Contact ContactReader::fromValues(const QList<Contact::Field>& fields,
+                                  std::span<const QVariant> values) {
+    Contact c;
+    const size_t n = std::min(size_t(fields.size()), values.size());
+    for (size_t i = 0; i < n; ++i)
+        if (!values[i].isNull())
+            c[fields[qsizetype(i)]] = trimBlanks(values[i].toString());
     return c;
 }
 

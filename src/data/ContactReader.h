@@ -3,6 +3,8 @@
 #include "data/Contact.h"
 
 #include <QList>
+#include <QVariant>
+#include <span>
 
 namespace qb {
 
@@ -18,6 +20,13 @@ public:
                            const QList<Contact::Field>& fields = Contact::allFields());
     // The current row; throws EngineError as Recordset::text does.
     Contact read() const;
+
+    // A contact from one row that Recordset::readRowsInFileOrder or
+    // readRowsAt read with the columns Contact::columns(fields): each value
+    // fills its field as read() fills it (outer blanks removed, a null as
+    // empty).
+    static Contact fromValues(const QList<Contact::Field>& fields,
+                              std::span<const QVariant> values);
 
 private:
     const Recordset& rs_;

@@ -1,5 +1,7 @@
 #include "data/Contact.h"
 
+#include "data/ContactReader.h"
+
 #include <gtest/gtest.h>
 
 namespace qb::test {
@@ -47,6 +49,18 @@ TEST(Contact, FieldsAndTheirColumns) {
     contact.set(QStringLiteral("Record_Number"), QStringLiteral("7"));
     EXPECT_TRUE(contact.isBlank());
     EXPECT_EQ(contact.value(QStringLiteral("Record_Number")), QString());
+}
+
+// A row read ahead fills its fields as a row read on its own does: outer
+// blanks removed, a null as empty, the other fields left empty.
+TEST(ContactReader, FromTheValuesOfARow) {
+    const QVariant values[] = {QStringLiteral("  Smith "), QVariant(), QStringLiteral("Acme\t")};
+    const Contact c = ContactReader::fromValues(
+        {Contact::Surname, Contact::FirstName, Contact::CompanyName}, values);
+    EXPECT_EQ(c[Contact::Surname], QStringLiteral("Smith"));
+    EXPECT_EQ(c[Contact::FirstName], QString());
+    EXPECT_EQ(c[Contact::CompanyName], QStringLiteral("Acme\t"));
+    EXPECT_EQ(c[Contact::Title], QString());
 }
 
 } // namespace
