@@ -389,8 +389,8 @@ TEST_F(FindDialogTest, AnywhereFindsAnyFieldAndNamesTheFieldThatMatched) {
         search(findrec, "ITH"); // Blacksmith Ltd, Smith, SMITHERS
     });
     EXPECT_EQ(ops->FindRecordCommand(), FindAnswer::NoChoice);
-    EXPECT_EQ(listed, QStringList({"Company Name: Blacksmith Ltd", "Surname: Smith",
-                                   "Surname: SMITHERS"}));
+    EXPECT_EQ(listed,
+              QStringList({"Company Name: Blacksmith Ltd", "Surname: Smith", "Surname: SMITHERS"}));
 
     // A text too short to look up: said so, and the dialog stays.
     whenModal("Findrec", [this](QWidget* findrec) {
