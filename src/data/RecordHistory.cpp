@@ -6,6 +6,30 @@
 #include "engine/TrimBlanks.h"
 #include "engine/WriteTransaction.h"
 
+namespace qb {
+
+namespace {
+
+bool hasTable(Database& db, const QString& table) {
+    return db.tableNames().contains(table, Qt::CaseInsensitive);
+}
+
+// Creates `table` with `sql` when the file lacks it, in a write transaction
+// (the caller's, when one is open).
+void ensureTable(Database& db, const QString& table, const QString& sql) {
+    if (hasTable(db, table))
+        return;
+    WriteTransaction transaction(db);
+    // Another program may have made it while this one waited for the lock.
+    if (!hasTable(db, table))
+        db.Execute(sql);
+    transaction.commit();
+}
+
+} // namespace
+
+} // namespace qb
+
 namespace qb::trash {
 
 namespace {
@@ -61,17 +85,11 @@ QString createTableSql() {
 }
 
 bool exists(Database& db) {
-    return db.tableNames().contains(Table, Qt::CaseInsensitive);
+    return hasTable(db, Table);
 }
 
 void ensure(Database& db) {
-    if (exists(db))
-        return;
-    WriteTransaction transaction(db);
-    // Another program may have made it while this one waited for the lock.
-    if (!exists(db))
-        db.Execute(createTableSql());
-    transaction.commit();
+    ensureTable(db, Table, createTableSql());
 }
 
 QString timestamp(const QDateTime& when) {
@@ -138,16 +156,11 @@ QString createTableSql() {
 }
 
 bool exists(Database& db) {
-    return db.tableNames().contains(Table, Qt::CaseInsensitive);
+    return hasTable(db, Table);
 }
 
 void ensure(Database& db) {
-    if (exists(db))
-        return;
-    WriteTransaction transaction(db);
-    if (!exists(db))
-        db.Execute(createTableSql());
-    transaction.commit();
+    ensureTable(db, Table, createTableSql());
 }
 
 QString lastChangedBy(Database& db, int number) {

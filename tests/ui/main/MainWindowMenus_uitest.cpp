@@ -33,6 +33,7 @@ const std::vector<std::pair<const char*, std::vector<MenuItem>>> MenuTree{
       {"addressmenu_2", "&Add A New Record", ""},
       {"addressmenu_3", "&Save Current Record", ""},
       {"addressmenu_4", "&Delete Current Record", ""},
+      {"addressmenu_undo", "&Undo Last Save Or Delete", ""},
       {"addressmenu_5", "&Print Current Record", ""},
       {"addressmenu_6", "-", ""},
       {"addressmenu_7", "Move To &First Record", "Ctrl+F"},
@@ -45,7 +46,9 @@ const std::vector<std::pair<const char*, std::vector<MenuItem>>> MenuTree{
       {"Specialmenu_2", "&Report Generator", ""},
       {"Specialmenu_3", "-", ""},
       {"Specialmenu_4", "&Backup Database", ""},
-      {"Specialmenu_5", "R&estore Database", ""}}},
+      {"Specialmenu_5", "R&estore Database", ""},
+      {"Specialmenu_separator", "-", ""},
+      {"Specialmenu_trash", "&Trash", ""}}},
     {"&Help",
      {{"helpmenu_0", "&Contents", ""},
       {"helpmenu_1", "&Search For Help On...", ""},
@@ -92,9 +95,10 @@ TEST_F(MainWindowTest, MenuTreeHasItsCaptionsNamesAndShortcuts) {
 }
 
 TEST_F(MainWindowTest, ItemsOfMissingCommandsAreDisabledUntilInstalled) {
-    const QStringList later{"fileprefmenu_0", "fileprefmenu_1", "filemenu_2",    "filemenu_3",
-                            "addressmenu_5",  "Specialmenu_0",  "Specialmenu_1", "Specialmenu_2",
-                            "Specialmenu_4",  "Specialmenu_5",  "helpmenu_3"};
+    const QStringList later{"fileprefmenu_0", "fileprefmenu_1",    "filemenu_2",
+                            "filemenu_3",     "addressmenu_5",     "Specialmenu_0",
+                            "Specialmenu_1",  "Specialmenu_2",     "Specialmenu_4",
+                            "Specialmenu_5",  "Specialmenu_trash", "helpmenu_3"};
     window->updateMenuStates();
     for (const QString& name : later)
         EXPECT_FALSE(menuAction(name)->isEnabled()) << name.toStdString();
