@@ -118,6 +118,7 @@ TEST_F(MainWindowTest, ItemsOfMissingCommandsAreDisabledUntilInstalled) {
     QObject::connect(w, &MainWindow::locksClearRequested, [](const QStringList&) {});
     QObject::connect(w, &MainWindow::backupRequested, [](const QString&) {});
     QObject::connect(w, &MainWindow::restoreRequested, [](const QString&) {});
+    QObject::connect(w, &MainWindow::trashRequested, [](int*) {});
     QObject::connect(w, &MainWindow::aboutRequested, [] {});
     // Opening a menu brings its items up to date.
     window->findChild<QMenu*>(QStringLiteral("menu_2"))->aboutToShow();
