@@ -120,6 +120,12 @@ QString deletedBy(Database& db, int number) {
                           .toString());
 }
 
+QString restoredAsText(int oldNumber, int newNumber) {
+    return QStringLiteral("Record %1 came back as record %2: its old number is taken.")
+        .arg(oldNumber)
+        .arg(newNumber);
+}
+
 int restore(Database& db, qint64 id) {
     WriteTransaction transaction(db);
     const int number = RecordsTable(db).restoreTrashed(id);

@@ -58,6 +58,10 @@ std::optional<TrashedRecord> record(Database& db, qint64 id);
 // Who deleted record `number` last ("" when the trash does not hold it).
 QString deletedBy(Database& db, int number);
 
+// What the user is told when a record came back from the trash under another
+// number than its old one.
+QString restoredAsText(int oldNumber, int newNumber);
+
 // Puts record `id` of the trash back (RecordsTable::restoreTrashed) in one
 // write transaction; returns the number it got, 0 when it is gone.
 int restore(Database& db, qint64 id);

@@ -120,10 +120,7 @@ RecordOutcome RecordOperations::undoDelete(const UndoStep& step) {
     }
     transaction.commit();
     if (number != step.number)
-        state_.prompter->notify(
-            QStringLiteral("Record %1 came back as record %2: its old number is taken.")
-                .arg(step.number)
-                .arg(number));
+        state_.prompter->notify(trash::restoredAsText(step.number, number));
     showAfterChange(number);
     return RecordOutcome::Done;
 }

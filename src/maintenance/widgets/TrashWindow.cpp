@@ -38,12 +38,6 @@ QString TrashWindow::emptyQuestion(int count) {
                             .arg(count);
 }
 
-QString TrashWindow::restoredAs(int oldNumber, int newNumber) {
-    return QStringLiteral("Record %1 came back as record %2: its old number is taken.")
-        .arg(oldNumber)
-        .arg(newNumber);
-}
-
 TrashWindow::TrashWindow(AppState& state, QWidget* parent) : QDialog(parent), state_(state) {
     setObjectName(QStringLiteral("Trash"));
     setWindowTitle(QStringLiteral("Trash"));
@@ -155,7 +149,7 @@ void TrashWindow::restoreSelected() {
         if (number == 0)
             state_.prompter->notify(NoLongerThere);
         else if (number != oldNumber)
-            state_.prompter->notify(restoredAs(oldNumber, number));
+            state_.prompter->notify(trash::restoredAsText(oldNumber, number));
         if (number != 0)
             lastRestored_ = number;
     } catch (const EngineError& e) {

@@ -30,7 +30,6 @@ public:
 
     // The texts the window asks and tells through the prompter.
     static QString emptyQuestion(int count);
-    static QString restoredAs(int oldNumber, int newNumber);
     static inline const QString NoLongerThere =
         QStringLiteral("The record is no longer in the trash: another user restored it or "
                        "emptied the trash.");
