@@ -14,12 +14,6 @@ const QString RefreshQuestion =
                    "Before changing this record it need to be refreshed.\n\n"
                    "Do you which to refresh this record now");
 
-class Peer : public PeerProcess {
-public:
-    explicit Peer(const QStringList& args)
-        : PeerProcess(QStringLiteral(QUILLBOX_PEER_PATH), args) {}
-};
-
 class RecordConflictTest : public RecordTest {
 protected:
     QStringList peerArgs(const QString& command, const QStringList& rest) {

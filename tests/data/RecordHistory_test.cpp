@@ -10,12 +10,6 @@
 namespace qb::test {
 namespace {
 
-class Peer : public PeerProcess {
-public:
-    explicit Peer(const QStringList& args)
-        : PeerProcess(QStringLiteral(QUILLBOX_PEER_PATH), args) {}
-};
-
 class RecordHistoryTest : public RecordTest {
 protected:
     QStringList peerArgs(const QString& command, const QStringList& rest) {

@@ -6,13 +6,6 @@
 namespace qb::test {
 namespace {
 
-// A peer program on the test's database, spoken to line by line.
-class Peer : public PeerProcess {
-public:
-    explicit Peer(const QStringList& args)
-        : PeerProcess(QStringLiteral(QUILLBOX_PEER_PATH), args) {}
-};
-
 QString lockedBy(const QString& name) {
     return QStringLiteral("This record is currently locked by ") + name +
            QStringLiteral(".\nNo modifications are allowed.");

@@ -7,6 +7,7 @@
 #include "data/RecordOperations.h"
 #include "engine/Database.h"
 #include "engine/Recordset.h"
+#include "support/PeerProcess.h"
 #include "support/ScriptedDialogHost.h"
 #include "support/TestEnv.h"
 
@@ -28,6 +29,13 @@ public:
     int focusMoves = 0;
     QList<int> tabs;
     int deletions = 0;
+};
+
+// A peer program (quillbox_peer) on the test's database: another user.
+class Peer : public PeerProcess {
+public:
+    explicit Peer(const QStringList& args)
+        : PeerProcess(QStringLiteral(QUILLBOX_PEER_PATH), args) {}
 };
 
 // The scripted dialogs plus a Find dialog: `findDialog` acts as the user
