@@ -11,7 +11,8 @@
 #include "data/RecordOperations.h"
 #include "engine/Database.h"
 #include "engine/Recordset.h"
-#include "engine/sqlite/Statement.h"
+#include "engine/Statement.h"
+#include "engine/sqlite/SqliteDatabase.h"
 #include "enhance/EnhanceRun.h"
 #include "support/BenchTools.h"
 #include "support/ContactGenerator.h"
@@ -109,7 +110,7 @@ Pass runPasses(const QString& path, int n, bool noSync, int rounds) {
     qint64 lastDone = 0;
     EnhanceWindow window;
     window.drawProgress = [&](const QString&, qint64 done, qint64) { lastDone = done; };
-    sqlite3_commit_hook(state.db->handle(), commitHook, &commits);
+    sqlite3_commit_hook(sqliteHandleOf(*state.db), commitHook, &commits);
 
     // Another program claims a record near the end of the order a while
     // into the first pass.
@@ -122,12 +123,12 @@ Pass runPasses(const QString& path, int n, bool noSync, int rounds) {
     Pass result;
     for (int round = 1; round <= rounds; ++round) {
         commits = 0;
-        const qint64 changesBefore = sqlite3_total_changes64(state.db->handle());
+        const qint64 changesBefore = sqlite3_total_changes64(sqliteHandleOf(*state.db));
         QElapsedTimer timer;
         timer.start();
         EnhanceAllRecords(ops, window);
         const double ms = double(timer.nsecsElapsed()) / 1e6;
-        const qint64 changed = sqlite3_total_changes64(state.db->handle()) - changesBefore;
+        const qint64 changed = sqlite3_total_changes64(sqliteHandleOf(*state.db)) - changesBefore;
         const QString what =
             QStringLiteral("EnhanceAllRecords, %1 pass%2")
                 .arg(round == 1 ? QStringLiteral("first") : QStringLiteral("second"))
@@ -155,7 +156,7 @@ Pass runPasses(const QString& path, int n, bool noSync, int rounds) {
                         qPrintable(values.join(QStringLiteral(" | "))));
         }
     }
-    sqlite3_commit_hook(state.db->handle(), nullptr, nullptr);
+    sqlite3_commit_hook(sqliteHandleOf(*state.db), nullptr, nullptr);
     state.mainRs.reset();
     state.db.reset();
     return result;

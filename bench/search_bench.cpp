@@ -9,9 +9,9 @@
 #include "data/RecordsTable.h"
 #include "data/Schema.h"
 #include "engine/Database.h"
+#include "engine/Statement.h"
 #include "engine/WriteTransaction.h"
 #include "engine/sqlite/FullTextIndex.h"
-#include "engine/sqlite/Statement.h"
 #include "support/BenchTools.h"
 #include "support/ContactGenerator.h"
 

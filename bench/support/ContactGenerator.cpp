@@ -3,7 +3,7 @@
 #include "core/AppState.h"
 #include "data/Schema.h"
 #include "engine/Database.h"
-#include "engine/sqlite/Statement.h"
+#include "engine/Statement.h"
 
 #include <QStringList>
 #include <random>

@@ -6,6 +6,7 @@
 #include "data/ReportError.h"
 #include "data/Schema.h"
 #include "engine/Database.h"
+#include "engine/sqlite/SqliteDatabase.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -45,7 +46,7 @@ QString temporaryDatabasePath(const QString& folder) {
 void removeDatabaseFiles(const QString& path) {
     QFile::remove(path);
     QFile::remove(path + QStringLiteral("-journal"));
-    QFile::remove(Database::lockFilePath(path));
+    QFile::remove(SqliteDatabase::lockFilePath(path));
 }
 
 // Gives the complete file at `from` the name `to`, failing with EEXIST when

@@ -6,7 +6,7 @@
 #include "data/Schema.h"
 #include "engine/Database.h"
 #include "engine/Recordset.h"
-#include "engine/sqlite/Statement.h"
+#include "engine/Statement.h"
 
 #include <QFile>
 #include <memory>

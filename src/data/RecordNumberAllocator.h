@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/sqlite/Statement.h"
+#include "engine/Statement.h"
 
 namespace qb {
 

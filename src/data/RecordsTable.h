@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/RecordNumberAllocator.h"
-#include "engine/sqlite/Statement.h"
+#include "engine/Statement.h"
 
 #include <QDateTime>
 #include <QString>

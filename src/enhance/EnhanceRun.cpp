@@ -12,8 +12,8 @@
 #include "engine/Database.h"
 #include "engine/EngineError.h"
 #include "engine/Recordset.h"
+#include "engine/Statement.h"
 #include "engine/TrimBlanks.h"
-#include "engine/sqlite/Statement.h"
 #include "enhance/AddressRules.h"
 
 #include <QCoreApplication>

@@ -40,7 +40,7 @@ bool writeBackup(AppState& state, const QString& target) {
     const CopyInFolder writing(folder, info.fileName());
     const QString temporary = temporaryPathFor(folder, info.fileName());
     try {
-        snapshotDatabase(state.db->handle(), temporary);
+        state.db->writeCopy(temporary);
         replaceFile(temporary, target);
         return true;
     } catch (const EngineError& e) {

@@ -13,7 +13,6 @@
 #include <QFileInfo>
 
 #include <optional>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,12 +81,8 @@ QString replaceDatabaseWith(AppState& state, const QString& source, bool* refuse
 
     removeLeftoverCopies(state.DatabaseFolder, DatabaseName);
     const QString temporary = temporaryPathFor(state.DatabaseFolder, DatabaseName);
-    sqlite3* from = nullptr;
     try {
-        from = openReadOnly(source);
-        snapshotDatabase(from, temporary);
-        sqlite3_close_v2(from);
-        from = nullptr;
+        copyDatabaseFile(source, temporary);
         const QString copyProblem = quillboxDatabaseProblem(temporary, true);
         if (!copyProblem.isEmpty()) {
             removeDatabaseFileSet(temporary);
@@ -97,8 +92,6 @@ QString replaceDatabaseWith(AppState& state, const QString& source, bool* refuse
         replaceFile(temporary, target);
         return QString();
     } catch (const EngineError& e) {
-        if (from)
-            sqlite3_close_v2(from);
         removeDatabaseFileSet(temporary);
         return e.description().isEmpty() ? QStringLiteral("failed") : e.description();
     }

@@ -5,6 +5,7 @@
 #include "engine/EngineTestSupport.h"
 #include "engine/WriteTransaction.h"
 #include "engine/sqlite/FullTextIndex.h"
+#include "engine/sqlite/SqliteDatabase.h"
 #include "support/PeerProcess.h"
 #include "support/SampleContact.h"
 #include "support/ScriptedDialogHost.h"
@@ -249,14 +250,14 @@ TEST_F(AnywhereSearchTest, AnotherProgramsSavesAreFoundAtOnce) {
 TEST_F(AnywhereSearchTest, AClaimLeavesTheIndexAlone) {
     addContacts();
     RecordsTable records(*db);
-    const int before = sqlite3_total_changes(db->handle());
+    const int before = sqlite3_total_changes(sqliteHandleOf(*db));
     {
         WriteTransaction transaction(*db);
         ASSERT_TRUE(records.claim(1, QStringLiteral("alice")));
         transaction.commit();
     }
     // The claim's own row and nothing else: no trigger wrote the index.
-    EXPECT_EQ(sqlite3_total_changes(db->handle()) - before, 1);
+    EXPECT_EQ(sqlite3_total_changes(sqliteHandleOf(*db)) - before, 1);
     EXPECT_EQ(found(*db, QStringLiteral("smith")), QVector<qint64>{1});
 }
 
@@ -291,7 +292,8 @@ TEST_F(AnywhereSearchTest, TheSearchReadsTheIndexNotTheRecords) {
     const QByteArray sql =
         (QStringLiteral("EXPLAIN QUERY PLAN ") + fulltext::searchSql(recordsSearchLayout()))
             .toUtf8();
-    ASSERT_EQ(sqlite3_prepare_v2(db->handle(), sql.constData(), -1, &plan, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_prepare_v2(sqliteHandleOf(*db), sql.constData(), -1, &plan, nullptr),
+              SQLITE_OK);
     sqlite3_bind_text(plan, 1, "\"smi\"", -1, SQLITE_STATIC);
     QStringList steps;
     while (sqlite3_step(plan) == SQLITE_ROW)

@@ -7,6 +7,7 @@
 #include "engine/Database.h"
 #include "engine/EngineTestSupport.h"
 #include "engine/Recordset.h"
+#include "engine/sqlite/SqliteDatabase.h"
 #include "search/FindMatchingRecords.h"
 #include "support/ScriptedDialogHost.h"
 #include "support/TestEnv.h"
@@ -195,7 +196,7 @@ TEST_F(DatabaseFileTest, TheProgramsOwnDatabaseSortsAndMatchesIgnoringCase) {
     EXPECT_EQ(matching("äz"), 1);
     // The sorted open is served by the surname index.
     sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(state.db->handle(),
+    ASSERT_EQ(sqlite3_prepare_v2(sqliteHandleOf(*state.db),
                                  "EXPLAIN QUERY PLAN SELECT rowid, Surname FROM Records ORDER BY "
                                  "Surname COLLATE NOCASE",
                                  -1, &st, nullptr),

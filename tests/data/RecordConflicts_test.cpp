@@ -2,6 +2,7 @@
 // that end before another record is shown, moves over records other users
 // deleted, and record numbers when the Header counters are damaged.
 #include "data/RecordTestFixture.h"
+#include "engine/sqlite/SqliteDatabase.h"
 #include "support/PeerProcess.h"
 
 #include <sqlite3.h>
@@ -234,9 +235,9 @@ class DeleteAfterFind {
 public:
     DeleteAfterFind(Database& db, std::unique_ptr<Database> other, int number)
         : db_(db), other_(std::move(other)), number_(number) {
-        sqlite3_trace_v2(db_.handle(), SQLITE_TRACE_STMT, &DeleteAfterFind::traced, this);
+        sqlite3_trace_v2(sqliteHandleOf(db_), SQLITE_TRACE_STMT, &DeleteAfterFind::traced, this);
     }
-    ~DeleteAfterFind() { sqlite3_trace_v2(db_.handle(), 0, nullptr, nullptr); }
+    ~DeleteAfterFind() { sqlite3_trace_v2(sqliteHandleOf(db_), 0, nullptr, nullptr); }
     bool deleted() const { return deleted_; }
 
 private:

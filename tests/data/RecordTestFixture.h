@@ -7,6 +7,7 @@
 #include "data/RecordOperations.h"
 #include "engine/Database.h"
 #include "engine/Recordset.h"
+#include "engine/sqlite/SqliteDatabase.h"
 #include "support/PeerProcess.h"
 #include "support/ScriptedDialogHost.h"
 #include "support/TestEnv.h"
@@ -78,8 +79,8 @@ protected:
     void shareFolder() {
         ::chmod(QFile::encodeName(root()).constData(), 0755);
         ::chmod(QFile::encodeName(dbFolder()).constData(), 01777);
-        for (const QString& file :
-             {dbPath(), Database::lockFilePath(dbPath()), dbPath() + QStringLiteral("-journal")})
+        for (const QString& file : {dbPath(), SqliteDatabase::lockFilePath(dbPath()),
+                                    dbPath() + QStringLiteral("-journal")})
             ::chmod(QFile::encodeName(file).constData(), 0666);
     }
 

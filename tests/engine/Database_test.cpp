@@ -1,4 +1,5 @@
 #include "EngineTestSupport.h"
+#include "engine/sqlite/SqliteDatabase.h"
 #include "support/TestEnv.h"
 
 #include <QElapsedTimer>
@@ -55,9 +56,9 @@ TEST_F(DatabaseTest, OpenAndCreateFailuresCarryTheirNumbers) {
 }
 
 TEST_F(DatabaseTest, LockFileLiesBesideTheDatabase) {
-    EXPECT_EQ(Database::lockFilePath("/a/b/QUILLBOX.MDB"), "/a/b/QUILLBOX.LDB");
-    EXPECT_EQ(Database::lockFilePath("/a/b/qbcopy.mdb"), "/a/b/qbcopy.ldb");
-    EXPECT_EQ(Database::lockFilePath("/a/b/NAME"), "/a/b/NAME.LDB");
+    EXPECT_EQ(SqliteDatabase::lockFilePath("/a/b/QUILLBOX.MDB"), "/a/b/QUILLBOX.LDB");
+    EXPECT_EQ(SqliteDatabase::lockFilePath("/a/b/qbcopy.mdb"), "/a/b/qbcopy.ldb");
+    EXPECT_EQ(SqliteDatabase::lockFilePath("/a/b/NAME"), "/a/b/NAME.LDB");
     auto db = createAddressDatabase(dbPath());
     EXPECT_TRUE(QFileInfo::exists(dbFolder() + "QUILLBOX.LDB"));
     // Several shared opens, in this program too, live side by side.

@@ -1,6 +1,7 @@
 #include "EngineTestSupport.h"
 #include "SharedFolder.h"
 #include "engine/sqlite/LockFile.h"
+#include "engine/sqlite/SqliteDatabase.h"
 #include "engine/sqlite/TextCollation.h"
 #include "support/TestEnv.h"
 
@@ -74,7 +75,7 @@ TEST_F(LegacyCollationTest, AFileOfAnEarlierBuildIsRewrittenWithoutTheCollation)
 TEST_F(LegacyCollationTest, AFileAnotherProgramHasOpenIsUsedAsItIs) {
     makeEarlierBuildDatabase(dbPath());
     // Another program's hold on the presence lock.
-    const int other = lockfile::acquire(Database::lockFilePath(dbPath()), false);
+    const int other = lockfile::acquire(SqliteDatabase::lockFilePath(dbPath()), false);
     {
         auto db = Database::open(dbPath());
         EXPECT_GT(collationMentions(*db), 0);

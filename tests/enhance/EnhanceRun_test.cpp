@@ -2,6 +2,8 @@
 // pass over a real database file shared with real second programs.
 #include "core/Hourglass.h"
 #include "data/RecordTestFixture.h"
+#include "engine/Statement.h"
+#include "engine/sqlite/SqliteDatabase.h"
 #include "enhance/EnhanceRun.h"
 #include "support/PeerProcess.h"
 
@@ -135,7 +137,7 @@ protected:
     void TearDown() override {
         Hourglass::hook() = oldHourglass_;
         if (state.db)
-            sqlite3_commit_hook(state.db->handle(), nullptr, nullptr);
+            sqlite3_commit_hook(sqliteHandleOf(*state.db), nullptr, nullptr);
         RecordTest::TearDown();
     }
 
@@ -196,14 +198,14 @@ protected:
     void watchCommits() {
         changesAtStart_ = recordsChanged_;
         sqlite3_update_hook(
-            state.db->handle(),
+            sqliteHandleOf(*state.db),
             [](void* self, int, const char*, const char* table, sqlite3_int64) {
                 if (qstrcmp(table, "Records") == 0)
                     ++static_cast<EnhanceRunTest*>(self)->recordsChanged_;
             },
             this);
         sqlite3_commit_hook(
-            state.db->handle(),
+            sqliteHandleOf(*state.db),
             [](void* self) {
                 auto* t = static_cast<EnhanceRunTest*>(self);
                 t->commitTotals_ << t->recordsChanged_;
@@ -349,7 +351,7 @@ TEST_F(EnhanceRunTest, AnEmptyDatabaseIsRefusedAndRecordsAddedByAnotherUserAreCl
 // open one is rolled back, the error is reported and the program goes on.
 TEST_F(EnhanceRunTest, AFailingSaveRollsBackItsBatchAndReportsWithoutEndingTheProgram) {
     addMessyRecords(70);
-    sqlite3* handle = state.db->handle();
+    sqlite3* handle = sqliteHandleOf(*state.db);
     ASSERT_EQ(sqlite3_exec(handle,
                            "CREATE TRIGGER fail_60 BEFORE UPDATE ON Records WHEN "
                            "OLD.Record_Number = 60 BEGIN SELECT RAISE(ABORT, 'write failed'); END",

@@ -1,4 +1,5 @@
 #include "data/RecordTestFixture.h"
+#include "engine/sqlite/SqliteDatabase.h"
 #include "maintenance/ClearAllLocks.h"
 
 #include <sqlite3.h>
@@ -33,7 +34,7 @@ protected:
     // Counts the transactions committed on the program's connection.
     void countCommits() {
         sqlite3_commit_hook(
-            state.db->handle(),
+            sqliteHandleOf(*state.db),
             [](void* n) {
                 ++*static_cast<int*>(n);
                 return 0;

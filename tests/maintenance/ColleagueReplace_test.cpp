@@ -1,6 +1,7 @@
 #include "data/DatabaseFiles.h"
 #include "engine/Database.h"
 #include "engine/Recordset.h"
+#include "engine/sqlite/SqliteDatabase.h"
 #include "support/OtherAccounts.h"
 #include "support/PeerProcess.h"
 #include "support/TestEnv.h"
@@ -205,7 +206,7 @@ TEST_P(StickyFolderColleagueTest, ABackupOnlyItsOwnerMayReplaceNamesOwnerAndStic
 TEST_P(StickyFolderColleagueTest, ACopyAColleaguesKilledRunLeftIsBuiltIn) {
     const QString copy = dbFolder() + QStringLiteral("QBCOPY.MDB");
     for (const QString& file :
-         {copy, copy + QStringLiteral("-journal"), Database::lockFilePath(copy)}) {
+         {copy, copy + QStringLiteral("-journal"), SqliteDatabase::lockFilePath(copy)}) {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("left over by a killed run");

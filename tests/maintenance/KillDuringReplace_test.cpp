@@ -2,6 +2,7 @@
 #include "data/CreateAddressDatabase.h"
 #include "data/DatabaseFiles.h"
 #include "engine/Database.h"
+#include "engine/sqlite/SqliteDatabase.h"
 #include "support/OtherAccounts.h"
 #include "support/PeerProcess.h"
 #include "support/ScriptedDialogHost.h"
@@ -48,8 +49,8 @@ protected:
         if (!owner)
             return;
         ASSERT_EQ(::chmod(QFile::encodeName(dbFolder()).constData(), 01777), 0);
-        for (const QString& file :
-             {dbPath(), dbPath() + QStringLiteral("-journal"), Database::lockFilePath(dbPath())}) {
+        for (const QString& file : {dbPath(), dbPath() + QStringLiteral("-journal"),
+                                    SqliteDatabase::lockFilePath(dbPath())}) {
             const QByteArray name = QFile::encodeName(file);
             if (!QFile::exists(file))
                 continue;

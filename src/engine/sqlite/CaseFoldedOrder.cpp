@@ -1,6 +1,6 @@
 #include "engine/sqlite/CaseFoldedOrder.h"
 
-#include "engine/sqlite/Statement.h"
+#include "engine/sqlite/SqliteStatement.h"
 #include "engine/sqlite/TextCollation.h"
 
 #include <algorithm>
@@ -169,7 +169,7 @@ int CaseFoldedOrder::compareRows(const SortValue* a, const SortValue* b) const {
     });
 }
 
-QVector<qint64> CaseFoldedOrder::keys(Statement& st) const {
+QVector<qint64> CaseFoldedOrder::keys(SqliteStatement& st) const {
     const size_t n = terms_.size();
     sqlite3_stmt* h = st.handle();
     // Each row is compared with the one before as it is read and only the

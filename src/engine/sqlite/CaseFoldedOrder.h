@@ -7,7 +7,7 @@
 
 namespace qb {
 
-class Statement;
+class SqliteStatement;
 
 // The keys of a query whose text columns SQLite sorted by the built-in
 // COLLATE NOCASE (so that an index of that collation serves the sort), put
@@ -24,7 +24,7 @@ public:
 
     // Steps st to its end: column 0 is the key, columns 1.. the values of the
     // terms. Returns the keys in order.
-    QVector<qint64> keys(Statement& st) const;
+    QVector<qint64> keys(SqliteStatement& st) const;
 
     struct SortValue;
 

@@ -2,8 +2,8 @@
 
 #include "engine/Database.h"
 #include "engine/SearchText.h"
+#include "engine/Statement.h"
 #include "engine/WriteTransaction.h"
-#include "engine/sqlite/Statement.h"
 
 #include <algorithm>
 

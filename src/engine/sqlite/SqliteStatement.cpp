@@ -1,6 +1,6 @@
-#include "engine/sqlite/Statement.h"
+#include "engine/sqlite/SqliteStatement.h"
 
-#include "engine/Database.h"
+#include "engine/sqlite/SqliteDatabase.h"
 #include "engine/sqlite/SqliteError.h"
 
 #include <sqlite3.h>
@@ -8,7 +8,7 @@
 
 namespace qb {
 
-Statement::Statement(const Database& db, const QString& sql) : db_(&db) {
+SqliteStatement::SqliteStatement(const SqliteDatabase& db, const QString& sql) : db_(&db) {
     const QByteArray text = sql.toUtf8();
     const char* tail = nullptr;
     const int rc = sqlite3_prepare_v3(db.handle(), text.constData(), int(text.size()),
@@ -26,14 +26,14 @@ Statement::Statement(const Database& db, const QString& sql) : db_(&db) {
     }
 }
 
-Statement::~Statement() {
+SqliteStatement::~SqliteStatement() {
     finalize();
 }
 
-Statement::Statement(Statement&& other) noexcept
+SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
     : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr)) {}
 
-Statement& Statement::operator=(Statement&& other) noexcept {
+SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept {
     if (this != &other) {
         finalize();
         db_ = other.db_;
@@ -42,19 +42,19 @@ Statement& Statement::operator=(Statement&& other) noexcept {
     return *this;
 }
 
-void Statement::finalize() {
+void SqliteStatement::finalize() {
     if (stmt_) {
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
     }
 }
 
-void Statement::reset() {
+void SqliteStatement::reset() {
     if (stmt_)
         sqlite3_reset(stmt_);
 }
 
-void Statement::bind(const QVariantList& params) {
+void SqliteStatement::bind(const QVariantList& params) {
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
     const int wanted = sqlite3_bind_parameter_count(stmt_);
@@ -111,7 +111,7 @@ void Statement::bind(const QVariantList& params) {
     }
 }
 
-bool Statement::step() {
+bool SqliteStatement::step() {
     const int rc = sqlite3_step(stmt_);
     db_->markWaiting(false); // a wait for another program's lock is over
     if (rc == SQLITE_ROW)
@@ -126,21 +126,21 @@ bool Statement::step() {
     throw e;
 }
 
-int Statement::run() {
+int SqliteStatement::run() {
     while (step()) {
     }
     return sqlite3_stmt_readonly(stmt_) ? 0 : sqlite3_changes(db_->handle());
 }
 
-int Statement::columnCount() const {
+int SqliteStatement::columnCount() const {
     return sqlite3_column_count(stmt_);
 }
 
-QString Statement::columnName(int i) const {
+QString SqliteStatement::columnName(int i) const {
     return QString::fromUtf8(sqlite3_column_name(stmt_, i));
 }
 
-QVariant Statement::value(int i) const {
+QVariant SqliteStatement::value(int i) const {
     switch (sqlite3_column_type(stmt_, i)) {
     case SQLITE_INTEGER:
         return QVariant(qint64(sqlite3_column_int64(stmt_, i)));
@@ -159,7 +159,7 @@ QVariant Statement::value(int i) const {
     }
 }
 
-qint64 Statement::int64(int i) const {
+qint64 SqliteStatement::int64(int i) const {
     return sqlite3_column_int64(stmt_, i);
 }
 

@@ -1,10 +1,10 @@
-#include "engine/Recordset.h"
+#include "engine/sqlite/SqliteRecordset.h"
 #include "engine/WriteTransaction.h"
 
 #include "engine/CaseRules.h"
-#include "engine/Database.h"
 #include "engine/JetSql.h"
 #include "engine/TrimBlanks.h"
+#include "engine/sqlite/SqliteDatabase.h"
 
 #include <algorithm>
 #include <sqlite3.h>
@@ -21,7 +21,8 @@ QString quoteName(const QString& name) {
 
 } // namespace
 
-Recordset::Recordset(Database& db, const QString& sqlOrTable, const QVariantList& params)
+SqliteRecordset::SqliteRecordset(SqliteDatabase& db, const QString& sqlOrTable,
+                                 const QVariantList& params)
     : db_(&db), params_(params) {
     if (!db.handle())
         throw EngineError(err::ObjectClosed, QStringLiteral("The database is closed"));
@@ -50,29 +51,30 @@ Recordset::Recordset(Database& db, const QString& sqlOrTable, const QVariantList
     db.attach(this);
 }
 
-Recordset::Recordset(const Recordset& other)
-    : LockEdits(other.LockEdits), db_(other.db_), sql_(other.sql_), rowSql_(other.rowSql_),
+SqliteRecordset::SqliteRecordset(const SqliteRecordset& other)
+    : Recordset(), db_(other.db_), sql_(other.sql_), rowSql_(other.rowSql_),
       columnsSql_(other.columnsSql_), fromSql_(other.fromSql_), keyRef_(other.keyRef_),
       table_(other.table_), order_(other.order_), params_(other.params_), keys_(other.keys_),
       readAhead_(other.readAhead_), blockColumns_(other.blockColumns_) {
+    LockEdits = other.LockEdits;
     other.ensureOpen();
     prepare();
     pos_ = keys_.isEmpty() ? -1 : 0;
     db_->attach(this);
 }
 
-Recordset::~Recordset() {
+SqliteRecordset::~SqliteRecordset() {
     Close();
 }
 
-void Recordset::prepare() {
-    keyStmt_ = Statement(*db_, sql_);
-    rowStmt_ = Statement(*db_, rowSql_);
+void SqliteRecordset::prepare() {
+    keyStmt_ = SqliteStatement(*db_, sql_);
+    rowStmt_ = SqliteStatement(*db_, rowSql_);
     indexColumns();
     tableColumns_ = db_->fieldNames(table_);
 }
 
-void Recordset::indexColumns() const {
+void SqliteRecordset::indexColumns() const {
     columns_.clear();
     columnIndex_.clear();
     for (int i = 0; i < rowStmt_.columnCount(); ++i)
@@ -86,7 +88,7 @@ void Recordset::indexColumns() const {
     }
 }
 
-void Recordset::loadKeys() {
+void SqliteRecordset::loadKeys() {
     keyStmt_.bind(params_);
     if (order_) {
         keys_ = order_->keys(keyStmt_);
@@ -99,12 +101,12 @@ void Recordset::loadKeys() {
     keys_ = std::move(keys);
 }
 
-void Recordset::ensureOpen() const {
+void SqliteRecordset::ensureOpen() const {
     if (!db_ || !db_->handle())
         throw EngineError(err::ObjectClosed, QStringLiteral("The recordset is closed"));
 }
 
-void Recordset::ensureCurrent() const {
+void SqliteRecordset::ensureCurrent() const {
     ensureOpen();
     if (onDeleted_)
         throw EngineError(err::RecordDeleted, QStringLiteral("The record was deleted"));
@@ -112,7 +114,7 @@ void Recordset::ensureCurrent() const {
         throw EngineError(err::NoCurrentRecord, QStringLiteral("No current record"));
 }
 
-void Recordset::leaveRow() {
+void SqliteRecordset::leaveRow() {
     editMode_ = EditMode::None;
     buffer_.clear();
     bufferOrder_.clear();
@@ -120,29 +122,29 @@ void Recordset::leaveRow() {
     onDeleted_ = false;
 }
 
-bool Recordset::isBOF() const {
+bool SqliteRecordset::isBOF() const {
     return !onDeleted_ && (keys_.isEmpty() || pos_ < 0);
 }
 
-bool Recordset::isEOF() const {
+bool SqliteRecordset::isEOF() const {
     return !onDeleted_ && (keys_.isEmpty() || pos_ >= keys_.size());
 }
 
-void Recordset::MoveFirst() {
+void SqliteRecordset::MoveFirst() {
     ensureOpen();
     leaveRow();
     direction_ = 1;
     pos_ = keys_.isEmpty() ? -1 : 0;
 }
 
-void Recordset::MoveLast() {
+void SqliteRecordset::MoveLast() {
     ensureOpen();
     leaveRow();
     direction_ = -1;
     pos_ = keys_.size() - 1;
 }
 
-void Recordset::MoveNext() {
+void SqliteRecordset::MoveNext() {
     ensureOpen();
     const bool fromDeleted = onDeleted_;
     leaveRow();
@@ -153,20 +155,20 @@ void Recordset::MoveNext() {
     pos_ = std::clamp(pos_, 0, int(keys_.size()));
 }
 
-void Recordset::MovePrevious() {
+void SqliteRecordset::MovePrevious() {
     ensureOpen();
     leaveRow();
     direction_ = -1;
     pos_ = std::clamp(pos_ - 1, -1, int(keys_.size()) - 1);
 }
 
-void Recordset::setAbsolutePosition(int pos) {
+void SqliteRecordset::setAbsolutePosition(int pos) {
     ensureOpen();
     leaveRow();
     pos_ = std::clamp(pos, -1, int(keys_.size()));
 }
 
-void Recordset::Requery() {
+void SqliteRecordset::Requery() {
     ensureOpen();
     leaveRow();
     loadKeys();
@@ -175,7 +177,7 @@ void Recordset::Requery() {
     block_.clear();
 }
 
-void Recordset::setReadAhead(int rows, const QStringList& fields) {
+void SqliteRecordset::setReadAhead(int rows, const QStringList& fields) {
     readAhead_ = std::clamp(rows, 1, 500);
     blockColumns_.clear();
     for (const QString& name : fields) {
@@ -192,7 +194,7 @@ void Recordset::setReadAhead(int rows, const QStringList& fields) {
     blockStmt_.finalize();
 }
 
-bool Recordset::readBlock(qint64 key) const {
+bool SqliteRecordset::readBlock(qint64 key) const {
     if (blockStmt_.isNull()) {
         QString columns = columnsSql_;
         if (!blockColumns_.isEmpty()) {
@@ -215,16 +217,17 @@ bool Recordset::readBlock(qint64 key) const {
     return block_.contains(key);
 }
 
-Statement Recordset::rowsByKeyStatement(const QString& columns, int keys) const {
-    return Statement(*db_, QStringLiteral("SELECT ") + keyRef_ + QStringLiteral(".rowid, ") +
+SqliteStatement SqliteRecordset::rowsByKeyStatement(const QString& columns, int keys) const {
+    return SqliteStatement(*db_,
+                           QStringLiteral("SELECT ") + keyRef_ + QStringLiteral(".rowid, ") +
                                columns + QStringLiteral(" FROM ") + fromSql_ +
                                QStringLiteral(" WHERE ") + keyRef_ + QStringLiteral(".rowid IN (") +
                                QStringList(keys, QStringLiteral("?")).join(QStringLiteral(", ")) +
                                QLatin1Char(')'));
 }
 
-void Recordset::readRowsByKey(Statement& st, const QVariantList& keys,
-                              QHash<qint64, QVariantList>& rows) {
+void SqliteRecordset::readRowsByKey(SqliteStatement& st, const QVariantList& keys,
+                                    QHash<qint64, QVariantList>& rows) {
     st.bind(keys);
     const int n = st.columnCount();
     while (st.step()) {
@@ -236,7 +239,7 @@ void Recordset::readRowsByKey(Statement& st, const QVariantList& keys,
     }
 }
 
-QString Recordset::selectedColumns(const QStringList& fields) const {
+QString SqliteRecordset::selectedColumns(const QStringList& fields) const {
     QStringList columns;
     for (const QString& name : fields) {
         const int index = columnOf(name);
@@ -248,8 +251,8 @@ QString Recordset::selectedColumns(const QStringList& fields) const {
     return columns.join(QStringLiteral(", "));
 }
 
-QVector<QVariantList> Recordset::readRowsAt(const QVector<int>& positions,
-                                            const QStringList& fields) const {
+QVector<QVariantList> SqliteRecordset::readRowsAt(const QVector<int>& positions,
+                                                  const QStringList& fields) const {
     ensureOpen();
     const QString columns = selectedColumns(fields);
     // One statement for every block of keys; a short block repeats its
@@ -259,7 +262,7 @@ QVector<QVariantList> Recordset::readRowsAt(const QVector<int>& positions,
     QVector<QVariantList> rows(positions.size());
     if (positions.isEmpty())
         return rows;
-    Statement st = rowsByKeyStatement(columns, blockKeys);
+    SqliteStatement st = rowsByKeyStatement(columns, blockKeys);
     QHash<qint64, QVariantList> byKey;
     for (qsizetype from = 0; from < positions.size(); from += blockKeys) {
         QVariantList wanted;
@@ -280,9 +283,9 @@ QVector<QVariantList> Recordset::readRowsAt(const QVector<int>& positions,
     return rows;
 }
 
-void Recordset::readRowsInFileOrder(const QStringList& fields,
-                                    const std::function<bool(int, std::span<const QVariant>)>& row,
-                                    int rowsPerRead) const {
+void SqliteRecordset::readRowsInFileOrder(
+    const QStringList& fields, const std::function<bool(int, std::span<const QVariant>)>& row,
+    int rowsPerRead) const {
     ensureOpen();
     const QString columns = selectedColumns(fields);
     if (keys_.isEmpty())
@@ -317,7 +320,8 @@ void Recordset::readRowsInFileOrder(const QStringList& fields,
     // the file is never held while the caller works (or lets window events
     // run).
     const int rowsPerStatement = std::max(rowsPerRead, 1);
-    Statement st(*db_, QStringLiteral("SELECT ") + keyRef_ + QStringLiteral(".rowid, ") + columns +
+    SqliteStatement st(*db_,
+                       QStringLiteral("SELECT ") + keyRef_ + QStringLiteral(".rowid, ") + columns +
                            QStringLiteral(" FROM ") + fromSql_ + QStringLiteral(" WHERE ") +
                            keyRef_ + QStringLiteral(".rowid BETWEEN ? AND ? ORDER BY ") + keyRef_ +
                            QStringLiteral(".rowid LIMIT ") + QString::number(rowsPerStatement));
@@ -358,22 +362,23 @@ void Recordset::readRowsInFileOrder(const QStringList& fields,
                           QStringLiteral("The record was deleted by another user"));
 }
 
-void Recordset::readMatches(const QString& criteria, const QVariantList& params) {
+void SqliteRecordset::readMatches(const QString& criteria, const QVariantList& params) {
     ensureOpen();
     sqlite3* h = db_->handle();
     if (versionStmt_.isNull())
-        versionStmt_ = Statement(*db_, QStringLiteral("PRAGMA data_version"));
+        versionStmt_ = SqliteStatement(*db_, QStringLiteral("PRAGMA data_version"));
     versionStmt_.step();
     const qint64 version = versionStmt_.int64(0);
     versionStmt_.reset();
     const qint64 changes = sqlite3_total_changes64(h);
     if (criteria != findCriteria_ || params != findParams_ || version != findDataVersion_ ||
         changes != findChanges_) {
-        Statement st(*db_, QStringLiteral("SELECT ") + keyRef_ + QStringLiteral(".rowid FROM ") +
-                               fromSql_ + QStringLiteral(" WHERE (") +
-                               jetsql::ignoreCaseInCondition(jetsql::toSqlite(criteria),
-                                                             db_->textColumnNames(table_)) +
-                               QStringLiteral(")"));
+        SqliteStatement st(*db_, QStringLiteral("SELECT ") + keyRef_ +
+                                     QStringLiteral(".rowid FROM ") + fromSql_ +
+                                     QStringLiteral(" WHERE (") +
+                                     jetsql::ignoreCaseInCondition(jetsql::toSqlite(criteria),
+                                                                   db_->textColumnNames(table_)) +
+                                     QStringLiteral(")"));
         st.bind(params);
         QVector<qint64> matches;
         while (st.step())
@@ -387,7 +392,7 @@ void Recordset::readMatches(const QString& criteria, const QVariantList& params)
     }
 }
 
-int Recordset::find(const QString& criteria, const QVariantList& params, int from, int step) {
+int SqliteRecordset::find(const QString& criteria, const QVariantList& params, int from, int step) {
     readMatches(criteria, params);
     int found = -1;
     if (!findMatches_.isEmpty()) {
@@ -406,7 +411,7 @@ int Recordset::find(const QString& criteria, const QVariantList& params, int fro
     return found;
 }
 
-QVector<int> Recordset::FindAll(const QString& criteria, const QVariantList& params) {
+QVector<int> SqliteRecordset::FindAll(const QString& criteria, const QVariantList& params) {
     readMatches(criteria, params);
     QVector<int> positions;
     if (!findMatches_.isEmpty()) {
@@ -422,23 +427,23 @@ QVector<int> Recordset::FindAll(const QString& criteria, const QVariantList& par
     return positions;
 }
 
-void Recordset::FindFirst(const QString& criteria, const QVariantList& params) {
+void SqliteRecordset::FindFirst(const QString& criteria, const QVariantList& params) {
     find(criteria, params, 0, 1);
 }
 
-void Recordset::FindLast(const QString& criteria, const QVariantList& params) {
+void SqliteRecordset::FindLast(const QString& criteria, const QVariantList& params) {
     find(criteria, params, int(keys_.size()) - 1, -1);
 }
 
-void Recordset::FindNext(const QString& criteria, const QVariantList& params) {
+void SqliteRecordset::FindNext(const QString& criteria, const QVariantList& params) {
     find(criteria, params, onDeleted_ ? pos_ : std::max(pos_ + 1, 0), 1);
 }
 
-void Recordset::FindPrevious(const QString& criteria, const QVariantList& params) {
+void SqliteRecordset::FindPrevious(const QString& criteria, const QVariantList& params) {
     find(criteria, params, std::min(pos_ - 1, int(keys_.size()) - 1), -1);
 }
 
-bool Recordset::readRow(Statement& st, qint64 key, QVariantList* values) const {
+bool SqliteRecordset::readRow(SqliteStatement& st, qint64 key, QVariantList* values) const {
     st.bind({key});
     if (!st.step())
         return false;
@@ -451,7 +456,7 @@ bool Recordset::readRow(Statement& st, qint64 key, QVariantList* values) const {
     return true;
 }
 
-void Recordset::loadCurrent() const {
+void SqliteRecordset::loadCurrent() const {
     const qint64 key = keys_[pos_];
     if (cacheValid_ && cachedKey_ == key)
         return;
@@ -488,19 +493,19 @@ void Recordset::loadCurrent() const {
     cacheValid_ = true;
 }
 
-int Recordset::columnOf(const QString& name) const {
+int SqliteRecordset::columnOf(const QString& name) const {
     const auto it = columnIndex_.constFind(name);
     return it != columnIndex_.constEnd() ? it.value() : columnIndex_.value(name.toUpper(), -1);
 }
 
-QString Recordset::tableColumn(const QString& name) const {
+QString SqliteRecordset::tableColumn(const QString& name) const {
     for (const QString& c : tableColumns_)
         if (c.compare(name, Qt::CaseInsensitive) == 0)
             return c;
     return QString();
 }
 
-QVariant Recordset::field(const QString& name) const {
+QVariant SqliteRecordset::field(const QString& name) const {
     ensureOpen();
     const int index = columnOf(name);
     if (editMode_ != EditMode::None) {
@@ -520,7 +525,7 @@ QVariant Recordset::field(const QString& name) const {
     return currentValue(index);
 }
 
-QVariant Recordset::currentValue(int index) const {
+QVariant SqliteRecordset::currentValue(int index) const {
     ensureCurrent();
     loadCurrent();
     if (partialRow_ && !blockColumns_.contains(index)) {
@@ -533,17 +538,17 @@ QVariant Recordset::currentValue(int index) const {
     return values_.value(index);
 }
 
-QString Recordset::text(const QString& name) const {
+QString SqliteRecordset::text(const QString& name) const {
     const QVariant v = field(name);
     return v.isNull() ? QString() : trimBlanks(v.toString());
 }
 
-int Recordset::fieldIndex(const QString& name) const {
+int SqliteRecordset::fieldIndex(const QString& name) const {
     ensureOpen();
     return columnOf(name);
 }
 
-QVariant Recordset::field(int index) const {
+QVariant SqliteRecordset::field(int index) const {
     ensureOpen();
     if (editMode_ != EditMode::None || index < 0 || index >= columns_.size())
         return field(index >= 0 && index < columns_.size() ? columns_[index]
@@ -551,27 +556,27 @@ QVariant Recordset::field(int index) const {
     return currentValue(index);
 }
 
-QString Recordset::text(int index) const {
+QString SqliteRecordset::text(int index) const {
     const QVariant v = field(index);
     return v.isNull() ? QString() : trimBlanks(v.toString());
 }
 
-QStringList Recordset::fieldNames() const {
+QStringList SqliteRecordset::fieldNames() const {
     ensureOpen();
     return columns_;
 }
 
-qint64 Recordset::currentKey() const {
+qint64 SqliteRecordset::currentKey() const {
     ensureCurrent();
     return keys_[pos_];
 }
 
-void Recordset::Edit() {
+void SqliteRecordset::Edit() {
     ensureCurrent();
     const qint64 key = keys_[pos_];
     if (checkStmt_.isNull())
-        checkStmt_ = Statement(*db_, QStringLiteral("SELECT * FROM ") + quoteName(table_) +
-                                         QStringLiteral(" WHERE rowid = ?"));
+        checkStmt_ = SqliteStatement(*db_, QStringLiteral("SELECT * FROM ") + quoteName(table_) +
+                                               QStringLiteral(" WHERE rowid = ?"));
     QVariantList snapshot;
     if (!readRow(checkStmt_, key, &snapshot))
         throw EngineError(err::RecordDeleted,
@@ -585,7 +590,7 @@ void Recordset::Edit() {
     editMode_ = EditMode::Edit;
 }
 
-void Recordset::AddNew() {
+void SqliteRecordset::AddNew() {
     ensureOpen();
     buffer_.clear();
     bufferOrder_.clear();
@@ -593,7 +598,7 @@ void Recordset::AddNew() {
     editMode_ = EditMode::AddNew;
 }
 
-void Recordset::setField(const QString& name, const QVariant& value) {
+void SqliteRecordset::setField(const QString& name, const QVariant& value) {
     ensureOpen();
     if (editMode_ == EditMode::None)
         throw EngineError(err::NotEditing, QStringLiteral("setField without Edit or AddNew"));
@@ -607,14 +612,14 @@ void Recordset::setField(const QString& name, const QVariant& value) {
     buffer_.insert(key, value);
 }
 
-Statement& Recordset::writeStatement(const QString& sql) {
+SqliteStatement& SqliteRecordset::writeStatement(const QString& sql) {
     auto it = writeStmts_.find(sql);
     if (it == writeStmts_.end())
-        it = writeStmts_.emplace(sql, std::make_unique<Statement>(*db_, sql)).first;
+        it = writeStmts_.emplace(sql, std::make_unique<SqliteStatement>(*db_, sql)).first;
     return *it->second;
 }
 
-void Recordset::Update() {
+void SqliteRecordset::Update() {
     ensureOpen();
     if (editMode_ == EditMode::None)
         throw EngineError(err::NotEditing, QStringLiteral("Update without Edit or AddNew"));
@@ -637,7 +642,7 @@ void Recordset::Update() {
                    QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) +
                    QStringLiteral(")");
         }
-        Statement& st = writeStatement(sql);
+        SqliteStatement& st = writeStatement(sql);
         st.bind(values);
         st.run();
         const bool atEnd = !onDeleted_ && pos_ >= keys_.size();
@@ -664,7 +669,7 @@ void Recordset::Update() {
             QStringList sets;
             for (const QString& column : bufferOrder_)
                 sets << quoteName(column) + QStringLiteral(" = ?");
-            Statement& st = writeStatement(
+            SqliteStatement& st = writeStatement(
                 QStringLiteral("UPDATE ") + quoteName(table_) + QStringLiteral(" SET ") +
                 sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE rowid = ?"));
             values << editKey_;
@@ -684,7 +689,7 @@ void Recordset::Update() {
     block_.clear();
 }
 
-void Recordset::CancelUpdate() {
+void SqliteRecordset::CancelUpdate() {
     ensureOpen();
     editMode_ = EditMode::None;
     buffer_.clear();
@@ -692,13 +697,13 @@ void Recordset::CancelUpdate() {
     editSnapshot_.clear();
 }
 
-void Recordset::Delete() {
+void SqliteRecordset::Delete() {
     ensureCurrent();
     editMode_ = EditMode::None;
     buffer_.clear();
     bufferOrder_.clear();
-    Statement& st = writeStatement(QStringLiteral("DELETE FROM ") + quoteName(table_) +
-                                   QStringLiteral(" WHERE rowid = ?"));
+    SqliteStatement& st = writeStatement(QStringLiteral("DELETE FROM ") + quoteName(table_) +
+                                         QStringLiteral(" WHERE rowid = ?"));
     st.bind({keys_[pos_]});
     if (st.run() == 0)
         throw EngineError(err::RecordDeleted,
@@ -709,12 +714,12 @@ void Recordset::Delete() {
     onDeleted_ = true;
 }
 
-std::unique_ptr<Recordset> Recordset::Clone() const {
+std::unique_ptr<Recordset> SqliteRecordset::Clone() const {
     ensureOpen();
-    return std::unique_ptr<Recordset>(new Recordset(*this));
+    return std::unique_ptr<Recordset>(new SqliteRecordset(*this));
 }
 
-void Recordset::Close() {
+void SqliteRecordset::Close() {
     keyStmt_.finalize();
     rowStmt_.finalize();
     checkStmt_.finalize();
@@ -730,6 +735,14 @@ void Recordset::Close() {
     onDeleted_ = false;
     cacheValid_ = false;
     editMode_ = EditMode::None;
+}
+
+} // namespace qb
+
+namespace qb {
+
+Database& SqliteRecordset::database() const {
+    return *db_;
 }
 
 } // namespace qb
