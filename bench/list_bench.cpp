@@ -7,7 +7,8 @@
 // window events run as the program does (paced as the main window paces
 // them). JumpToLetter clicks a letter and the "Other" tab once on a fresh set
 // (the matches not yet read), and steps through every record of one letter.
-// Peak memory is the program's with the list built, beside the largest shell
+// During one start-up build a 1 ms timer measures the longest wait of the
+// window. Peak memory is the program's with the list built, beside the largest shell
 // run's own peak; ours is counted from after the contacts are written
 // (the generator's memory is given back and the peak started again), so it
 // is what the program itself takes to open the file and build the list.
@@ -31,6 +32,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -126,6 +128,28 @@ int main(int argc, char** argv) {
             const Timing startUp = timeRuns(
                 3, [&] { list.RebuildList(); }, [&] { state.listBuildState = 2; });
             report("RebuildList (start-up: events after every record)", startUp, shellList);
+            // How the window answers meanwhile: the longest wait between two
+            // ticks of a 1 ms timer of its own over one start-up build.
+            qint64 longestWait = 0;
+            {
+                QElapsedTimer clock;
+                qint64 last = 0;
+                QTimer watch;
+                watch.setInterval(1);
+                QObject::connect(&watch, &QTimer::timeout, [&] {
+                    const qint64 now = clock.elapsed();
+                    longestWait = std::max(longestWait, now - last);
+                    last = now;
+                });
+                state.listBuildState = 2;
+                clock.start();
+                watch.start();
+                list.RebuildList();
+                watch.stop();
+            }
+            std::printf("  longest wait of the window during a start-up build: %lld ms (at most "
+                        "50 ms)\n",
+                        static_cast<long long>(longestWait));
 
             // Where the time goes.
             window.events = false;
