@@ -62,7 +62,8 @@ size_t matching(const std::vector<Token>& tokens, size_t open) {
 }
 
 // Translates the type of one column definition, tokens [from, to).
-void translateColumnDefinition(std::vector<Token>& tokens, size_t from, size_t to) {
+void translateColumnDefinition(std::vector<Token>& tokens, size_t from, size_t to,
+                               Dialect dialect) {
     const auto sig = significant(tokens, from, to);
     if (sig.size() < 2)
         return;
@@ -91,20 +92,35 @@ void translateColumnDefinition(std::vector<Token>& tokens, size_t from, size_t t
         return;
     }
     // TEXT (n) keeps its size as part of the type; no collation is declared:
-    // the engine ignores case in its queries, so the file stays readable by
-    // every tool.
-    if (memoTypes.contains(t))
+    // the engine ignores case in its queries, so the database stays readable
+    // by every tool.
+    if (memoTypes.contains(t)) {
         type.text = QStringLiteral("TEXT");
+        return;
+    }
+    if (dialect != Dialect::Postgres)
+        return;
+    // PostgreSQL's own names: a sized text is VARCHAR (n), and its TEXT
+    // takes no size.
+    const size_t next = sig.size() > 2 ? sig[2] : to;
+    if (t == QLatin1String("TEXT") && next < to && isOpen(tokens[next]))
+        type.text = QStringLiteral("VARCHAR");
+    else if (t == QLatin1String("DOUBLE") || t == QLatin1String("FLOAT"))
+        type.text = QStringLiteral("DOUBLE PRECISION");
+    else if (t == QLatin1String("DATETIME") || t == QLatin1String("DATE"))
+        type.text = QStringLiteral("TIMESTAMP");
+    else if (t == QLatin1String("CURRENCY"))
+        type.text = QStringLiteral("NUMERIC (19, 4)");
 }
 
 // Translates the column definitions inside the parentheses at open.
-void translateColumnList(std::vector<Token>& tokens, size_t open) {
+void translateColumnList(std::vector<Token>& tokens, size_t open, Dialect dialect) {
     const size_t close = matching(tokens, open);
     size_t start = open + 1;
     int depth = 0;
     for (size_t i = open + 1; i <= close && i < tokens.size(); ++i) {
         if (i == close || (depth == 0 && isComma(tokens[i]))) {
-            translateColumnDefinition(tokens, start, i);
+            translateColumnDefinition(tokens, start, i, dialect);
             start = i + 1;
         } else if (isOpen(tokens[i])) {
             ++depth;
@@ -223,6 +239,10 @@ std::vector<Token> tokenize(const QString& sql) {
 }
 
 QString toSqlite(const QString& sql) {
+    return toDialect(sql, Dialect::Sqlite);
+}
+
+QString toDialect(const QString& sql, Dialect dialect) {
     std::vector<Token> tokens = tokenize(sql);
     const auto sig = significant(tokens, 0, tokens.size());
     if (sig.size() >= 3) {
@@ -231,7 +251,7 @@ QString toSqlite(const QString& sql) {
         if (w0 == QLatin1String("CREATE") && w1 == QLatin1String("TABLE")) {
             for (size_t k = 2; k < sig.size(); ++k) {
                 if (isOpen(tokens[sig[k]])) {
-                    translateColumnList(tokens, sig[k]);
+                    translateColumnList(tokens, sig[k], dialect);
                     break;
                 }
             }
@@ -247,7 +267,7 @@ QString toSqlite(const QString& sql) {
                     if (first < sig.size() && upper(tokens[sig[first]]) == QLatin1String("COLUMN"))
                         ++first;
                     if (first < sig.size())
-                        translateColumnDefinition(tokens, sig[first], tokens.size());
+                        translateColumnDefinition(tokens, sig[first], tokens.size(), dialect);
                     break;
                 }
             }

@@ -27,6 +27,11 @@ std::vector<Token> tokenize(const QString& sql);
 // connection's like() understands them.
 QString toSqlite(const QString& sql);
 
+// The same for another engine: for PostgreSQL a sized TEXT (n) becomes
+// VARCHAR (n), DOUBLE becomes DOUBLE PRECISION, DATETIME TIMESTAMP.
+enum class Dialect { Sqlite, Postgres };
+QString toDialect(const QString& sql, Dialect dialect);
+
 // A single-table SELECT taken apart (after translation).
 struct SelectQuery {
     QString table;   // the table's name without brackets
