@@ -1,5 +1,6 @@
 #include "engine/Database.h"
 
+#include "engine/Dynaset.h"
 #include "engine/sqlite/SqliteDatabase.h"
 
 namespace qb {
@@ -10,6 +11,13 @@ std::unique_ptr<Database> Database::open(const QString& location, Mode mode) {
 
 std::unique_ptr<Database> Database::create(const QString& location) {
     return SqliteDatabase::create(location);
+}
+
+void Database::closeRecordsets() {
+    const auto open = recordsets_;
+    for (Dynaset* rs : open)
+        rs->Close();
+    recordsets_.clear();
 }
 
 } // namespace qb

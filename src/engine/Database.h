@@ -10,9 +10,11 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <set>
 
 namespace qb {
 
+class Dynaset;
 class PreparedStatement;
 class Recordset;
 
@@ -133,8 +135,16 @@ public:
 
 protected:
     Database(const QString& location, Mode mode) : path_(location), mode_(mode) {}
+    // Closes every recordset still open on this database; their use then
+    // fails with 3420.
+    void closeRecordsets();
 
 private:
+    friend class Dynaset;
+    void attach(Dynaset* rs) { recordsets_.insert(rs); }
+    void detach(Dynaset* rs) { recordsets_.erase(rs); }
+
+    std::set<Dynaset*> recordsets_;
     QString path_;
     Mode mode_;
     int busyTimeoutMs_ = 5000;

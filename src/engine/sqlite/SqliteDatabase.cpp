@@ -2,6 +2,7 @@
 
 #include "engine/AccessProblem.h"
 #include "engine/CaseRules.h"
+#include "engine/Dynaset.h"
 #include "engine/JetSql.h"
 #include "engine/sqlite/DatabaseFiles.h"
 #include "engine/sqlite/FullTextIndex.h"
@@ -11,7 +12,7 @@
 #include "engine/sqlite/SharedFileMode.h"
 #include "engine/sqlite/SharedFolderVfs.h"
 #include "engine/sqlite/SqliteError.h"
-#include "engine/sqlite/SqliteRecordset.h"
+#include "engine/sqlite/SqliteRowSource.h"
 #include "engine/sqlite/SqliteStatement.h"
 #include "engine/sqlite/TextCollation.h"
 
@@ -275,10 +276,7 @@ void SqliteDatabase::configureConnection() {
 }
 
 void SqliteDatabase::closeConnection() {
-    const auto open = recordsets_;
-    for (SqliteRecordset* rs : open)
-        rs->Close();
-    recordsets_.clear();
+    closeRecordsets();
     if (db_) {
         if (!sqlite3_get_autocommit(db_))
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -387,7 +385,8 @@ qint64 SqliteDatabase::lastInsertRowId() const {
 
 std::unique_ptr<Recordset> SqliteDatabase::OpenRecordset(const QString& sqlOrTable,
                                                          const QVariantList& params) {
-    return std::make_unique<SqliteRecordset>(*this, sqlOrTable, params);
+    return std::make_unique<Dynaset>(*this,
+                                     std::make_unique<SqliteRowSource>(*this, sqlOrTable, params));
 }
 
 bool SqliteDatabase::inTransaction() const {

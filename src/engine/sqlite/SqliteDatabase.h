@@ -5,13 +5,10 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
-#include <set>
 
 struct sqlite3;
 
 namespace qb {
-
-class SqliteRecordset;
 
 // The database as one SQLite 3 file in rollback-journal mode shared by
 // several programs; beside it lies the presence lock file (QUILLBOX.MDB ->
@@ -76,21 +73,16 @@ public:
     [[noreturn]] void throwLastError(int rc, const QString& context = {}) const;
 
 private:
-    friend class SqliteRecordset;
-
     SqliteDatabase(const QString& path, Mode mode);
     void openConnection(bool create);
     void closeConnection();
     void connect(); // opens db_ on path() and configures it
     void configureConnection();
-    void attach(SqliteRecordset* rs) { recordsets_.insert(rs); }
-    void detach(SqliteRecordset* rs) { recordsets_.erase(rs); }
 
     sqlite3* db_ = nullptr;
     int lockFd_ = -1;
     int transactionDepth_ = 0;
     mutable bool waitMarked_ = false;
-    std::set<SqliteRecordset*> recordsets_;
     QHash<QString, QSet<QString>> textColumns_; // by upper-case table name, "" for all
     qint64 schemaVersion_ = -1;                 // of the file when textColumns_ was read
 

@@ -1,84 +1,45 @@
-#include "engine/sqlite/SqliteRecordset.h"
+#include "engine/Dynaset.h"
+
+#include "engine/Database.h"
 #include "engine/WriteTransaction.h"
 
-#include "engine/CaseRules.h"
-#include "engine/JetSql.h"
 #include "engine/TrimBlanks.h"
-#include "engine/sqlite/SqliteDatabase.h"
 
 #include <algorithm>
-#include <sqlite3.h>
 
 namespace qb {
 
-namespace {
-
-QString quoteName(const QString& name) {
-    QString n = name;
-    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
-}
-
-} // namespace
-
-SqliteRecordset::SqliteRecordset(SqliteDatabase& db, const QString& sqlOrTable,
-                                 const QVariantList& params)
-    : db_(&db), params_(params) {
-    if (!db.handle())
-        throw EngineError(err::ObjectClosed, QStringLiteral("The database is closed"));
-    const jetsql::SelectQuery q = jetsql::parseSelect(jetsql::toSqlite(sqlOrTable));
-    table_ = q.table;
-    fromSql_ = q.from;
-    keyRef_ = q.keyRef;
-    // Conditions and the order ignore letter case; the sort values come with
-    // the keys so that non-ASCII letters can be put into their place.
-    jetsql::CaseIgnoringTail tail = jetsql::ignoreCaseInTail(q.tail, db.textColumnNames(table_));
-    const bool anyText = std::any_of(tail.terms.begin(), tail.terms.end(),
-                                     [](const jetsql::SortTerm& t) { return t.text; });
-    if (anyText)
-        order_ = std::make_shared<CaseFoldedOrder>(std::move(tail.terms));
-    sql_ = QStringLiteral("SELECT ") + keyRef_ + QStringLiteral(".rowid");
-    if (order_)
-        for (const jetsql::SortTerm& term : order_->terms())
-            sql_ += QStringLiteral(", ") + term.expression;
-    sql_ += QStringLiteral(" FROM ") + fromSql_ + tail.tail;
-    columnsSql_ = q.columns;
-    rowSql_ = QStringLiteral("SELECT ") + q.columns + QStringLiteral(" FROM ") + fromSql_ +
-              QStringLiteral(" WHERE ") + keyRef_ + QStringLiteral(".rowid = ?");
+Dynaset::Dynaset(Database& db, std::unique_ptr<RowSource> source)
+    : db_(&db), source_(std::move(source)), table_(source_->table()) {
     prepare();
     loadKeys();
     pos_ = keys_.isEmpty() ? -1 : 0;
     db.attach(this);
 }
 
-SqliteRecordset::SqliteRecordset(const SqliteRecordset& other)
-    : Recordset(), db_(other.db_), sql_(other.sql_), rowSql_(other.rowSql_),
-      columnsSql_(other.columnsSql_), fromSql_(other.fromSql_), keyRef_(other.keyRef_),
-      table_(other.table_), order_(other.order_), params_(other.params_), keys_(other.keys_),
+Dynaset::Dynaset(const Dynaset& other)
+    : Recordset(), db_(other.db_), table_(other.table_), keys_(other.keys_),
       readAhead_(other.readAhead_), blockColumns_(other.blockColumns_) {
     LockEdits = other.LockEdits;
     other.ensureOpen();
+    source_ = other.source_->clone();
     prepare();
     pos_ = keys_.isEmpty() ? -1 : 0;
     db_->attach(this);
 }
 
-SqliteRecordset::~SqliteRecordset() {
+Dynaset::~Dynaset() {
     Close();
 }
 
-void SqliteRecordset::prepare() {
-    keyStmt_ = SqliteStatement(*db_, sql_);
-    rowStmt_ = SqliteStatement(*db_, rowSql_);
+void Dynaset::prepare() {
     indexColumns();
-    tableColumns_ = db_->fieldNames(table_);
+    tableColumns_ = source_->tableColumns();
 }
 
-void SqliteRecordset::indexColumns() const {
-    columns_.clear();
+void Dynaset::indexColumns() const {
+    columns_ = source_->columns();
     columnIndex_.clear();
-    for (int i = 0; i < rowStmt_.columnCount(); ++i)
-        columns_ << rowStmt_.columnName(i);
     // A name as the query gives it is found without upper-casing; the
     // upper-case names take any other spelling. The first column of a name
     // wins.
@@ -88,25 +49,16 @@ void SqliteRecordset::indexColumns() const {
     }
 }
 
-void SqliteRecordset::loadKeys() {
-    keyStmt_.bind(params_);
-    if (order_) {
-        keys_ = order_->keys(keyStmt_);
-        return;
-    }
-    QVector<qint64> keys;
-    keys.reserve(keys_.size());
-    while (keyStmt_.step())
-        keys.append(keyStmt_.int64(0));
-    keys_ = std::move(keys);
+void Dynaset::loadKeys() {
+    keys_ = source_->keys();
 }
 
-void SqliteRecordset::ensureOpen() const {
-    if (!db_ || !db_->handle())
+void Dynaset::ensureOpen() const {
+    if (!db_ || !source_ || !source_->isOpen())
         throw EngineError(err::ObjectClosed, QStringLiteral("The recordset is closed"));
 }
 
-void SqliteRecordset::ensureCurrent() const {
+void Dynaset::ensureCurrent() const {
     ensureOpen();
     if (onDeleted_)
         throw EngineError(err::RecordDeleted, QStringLiteral("The record was deleted"));
@@ -114,7 +66,7 @@ void SqliteRecordset::ensureCurrent() const {
         throw EngineError(err::NoCurrentRecord, QStringLiteral("No current record"));
 }
 
-void SqliteRecordset::leaveRow() {
+void Dynaset::leaveRow() {
     editMode_ = EditMode::None;
     buffer_.clear();
     bufferOrder_.clear();
@@ -122,29 +74,29 @@ void SqliteRecordset::leaveRow() {
     onDeleted_ = false;
 }
 
-bool SqliteRecordset::isBOF() const {
+bool Dynaset::isBOF() const {
     return !onDeleted_ && (keys_.isEmpty() || pos_ < 0);
 }
 
-bool SqliteRecordset::isEOF() const {
+bool Dynaset::isEOF() const {
     return !onDeleted_ && (keys_.isEmpty() || pos_ >= keys_.size());
 }
 
-void SqliteRecordset::MoveFirst() {
+void Dynaset::MoveFirst() {
     ensureOpen();
     leaveRow();
     direction_ = 1;
     pos_ = keys_.isEmpty() ? -1 : 0;
 }
 
-void SqliteRecordset::MoveLast() {
+void Dynaset::MoveLast() {
     ensureOpen();
     leaveRow();
     direction_ = -1;
     pos_ = keys_.size() - 1;
 }
 
-void SqliteRecordset::MoveNext() {
+void Dynaset::MoveNext() {
     ensureOpen();
     const bool fromDeleted = onDeleted_;
     leaveRow();
@@ -155,20 +107,20 @@ void SqliteRecordset::MoveNext() {
     pos_ = std::clamp(pos_, 0, int(keys_.size()));
 }
 
-void SqliteRecordset::MovePrevious() {
+void Dynaset::MovePrevious() {
     ensureOpen();
     leaveRow();
     direction_ = -1;
     pos_ = std::clamp(pos_ - 1, -1, int(keys_.size()) - 1);
 }
 
-void SqliteRecordset::setAbsolutePosition(int pos) {
+void Dynaset::setAbsolutePosition(int pos) {
     ensureOpen();
     leaveRow();
     pos_ = std::clamp(pos, -1, int(keys_.size()));
 }
 
-void SqliteRecordset::Requery() {
+void Dynaset::Requery() {
     ensureOpen();
     leaveRow();
     loadKeys();
@@ -177,7 +129,7 @@ void SqliteRecordset::Requery() {
     block_.clear();
 }
 
-void SqliteRecordset::setReadAhead(int rows, const QStringList& fields) {
+void Dynaset::setReadAhead(int rows, const QStringList& fields) {
     readAhead_ = std::clamp(rows, 1, 500);
     blockColumns_.clear();
     for (const QString& name : fields) {
@@ -191,70 +143,40 @@ void SqliteRecordset::setReadAhead(int rows, const QStringList& fields) {
             blockColumns_ << index;
     }
     block_.clear();
-    blockStmt_.finalize();
 }
 
-bool SqliteRecordset::readBlock(qint64 key) const {
-    if (blockStmt_.isNull()) {
-        QString columns = columnsSql_;
-        if (!blockColumns_.isEmpty()) {
-            QStringList names;
-            for (int index : blockColumns_)
-                names << keyRef_ + QLatin1Char('.') + quoteName(columns_[index]);
-            columns = names.join(QStringLiteral(", "));
-        }
-        blockStmt_ = rowsByKeyStatement(columns, readAhead_);
-    }
+bool Dynaset::readBlock(qint64 key) const {
+    QStringList columns;
+    for (int index : blockColumns_)
+        columns << tableColumn(columns_[index]);
     QVariantList wanted;
     for (int i = pos_; i >= 0 && i < keys_.size() && wanted.size() < readAhead_; i += direction_)
         wanted << keys_[i];
     while (wanted.size() < readAhead_)
         wanted << key;
     block_.clear();
-    readRowsByKey(blockStmt_, wanted, block_);
+    source_->readRows(wanted, columns, block_);
     blockAge_.start();
-    blockChanges_ = sqlite3_total_changes64(db_->handle());
+    blockChanges_ = source_->ownChanges();
     return block_.contains(key);
 }
 
-SqliteStatement SqliteRecordset::rowsByKeyStatement(const QString& columns, int keys) const {
-    return SqliteStatement(*db_,
-                           QStringLiteral("SELECT ") + keyRef_ + QStringLiteral(".rowid, ") +
-                               columns + QStringLiteral(" FROM ") + fromSql_ +
-                               QStringLiteral(" WHERE ") + keyRef_ + QStringLiteral(".rowid IN (") +
-                               QStringList(keys, QStringLiteral("?")).join(QStringLiteral(", ")) +
-                               QLatin1Char(')'));
-}
-
-void SqliteRecordset::readRowsByKey(SqliteStatement& st, const QVariantList& keys,
-                                    QHash<qint64, QVariantList>& rows) {
-    st.bind(keys);
-    const int n = st.columnCount();
-    while (st.step()) {
-        QVariantList values;
-        values.reserve(n - 1);
-        for (int i = 1; i < n; ++i)
-            values.append(st.value(i));
-        rows.insert(st.int64(0), std::move(values));
-    }
-}
-
-QString SqliteRecordset::selectedColumns(const QStringList& fields) const {
+QStringList Dynaset::selectedColumns(const QStringList& fields) const {
     QStringList columns;
     for (const QString& name : fields) {
         const int index = columnOf(name);
         const QString column = index < 0 ? QString() : tableColumn(columns_[index]);
         if (column.isEmpty())
             throw EngineError(err::ItemNotFound, QStringLiteral("There is no field named ") + name);
-        columns << keyRef_ + QLatin1Char('.') + quoteName(column);
+        columns << column;
     }
-    return columns.join(QStringLiteral(", "));
+    return columns;
 }
 
-QVector<QVariantList> SqliteRecordset::readRowsAt(const QVector<int>& positions,
-                                                  const QStringList& fields) const {
+QVector<QVariantList> Dynaset::readRowsAt(const QVector<int>& positions,
+                                          const QStringList& fields) const {
     ensureOpen();
-    const QString columns = selectedColumns(fields);
+    const QStringList columns = selectedColumns(fields);
     // One statement for every block of keys; a short block repeats its
     // first key.
     constexpr int BlockKeys = 256;
@@ -262,7 +184,6 @@ QVector<QVariantList> SqliteRecordset::readRowsAt(const QVector<int>& positions,
     QVector<QVariantList> rows(positions.size());
     if (positions.isEmpty())
         return rows;
-    SqliteStatement st = rowsByKeyStatement(columns, blockKeys);
     QHash<qint64, QVariantList> byKey;
     for (qsizetype from = 0; from < positions.size(); from += blockKeys) {
         QVariantList wanted;
@@ -275,7 +196,7 @@ QVector<QVariantList> SqliteRecordset::readRowsAt(const QVector<int>& positions,
         }
         while (wanted.size() < blockKeys)
             wanted << wanted.first();
-        readRowsByKey(st, wanted, byKey);
+        source_->readRows(wanted, columns, byKey);
         for (qsizetype i = from; i < positions.size() && i < from + blockKeys; ++i)
             rows[i] = byKey.value(keys_[positions[i]]);
         byKey.clear();
@@ -283,11 +204,11 @@ QVector<QVariantList> SqliteRecordset::readRowsAt(const QVector<int>& positions,
     return rows;
 }
 
-void SqliteRecordset::readRowsInFileOrder(
-    const QStringList& fields, const std::function<bool(int, std::span<const QVariant>)>& row,
-    int rowsPerRead) const {
+void Dynaset::readRowsInFileOrder(const QStringList& fields,
+                                  const std::function<bool(int, std::span<const QVariant>)>& row,
+                                  int rowsPerRead) const {
     ensureOpen();
-    const QString columns = selectedColumns(fields);
+    const QStringList columns = selectedColumns(fields);
     if (keys_.isEmpty())
         return;
 
@@ -317,15 +238,12 @@ void SqliteRecordset::readRowsInFileOrder(
     };
 
     // The rows of one statement are gathered before any is handed over, so
-    // the file is never held while the caller works (or lets window events
-    // run).
+    // the database is never held while the caller works (or lets window
+    // events run).
     const int rowsPerStatement = std::max(rowsPerRead, 1);
-    SqliteStatement st(*db_,
-                       QStringLiteral("SELECT ") + keyRef_ + QStringLiteral(".rowid, ") + columns +
-                           QStringLiteral(" FROM ") + fromSql_ + QStringLiteral(" WHERE ") +
-                           keyRef_ + QStringLiteral(".rowid BETWEEN ? AND ? ORDER BY ") + keyRef_ +
-                           QStringLiteral(".rowid LIMIT ") + QString::number(rowsPerStatement));
     const qsizetype width = fields.size();
+    std::vector<qint64> rowKeys;
+    std::vector<QVariant> rowValues;
     std::vector<QVariant> values;
     std::vector<int> positions;
     qint64 from = first;
@@ -333,20 +251,19 @@ void SqliteRecordset::readRowsInFileOrder(
     for (;;) {
         values.clear();
         positions.clear();
-        st.bind({from, *maxKey});
-        int rows = 0;
-        qint64 last = from;
-        while (st.step()) {
-            ++rows;
-            last = st.int64(0);
-            const int pos = positionOf(last);
+        rowKeys.clear();
+        rowValues.clear();
+        const int rows =
+            source_->readKeyRange(columns, from, *maxKey, rowsPerStatement, rowKeys, rowValues);
+        const qint64 last = rowKeys.empty() ? from : rowKeys.back();
+        for (size_t r = 0; r < rowKeys.size(); ++r) {
+            const int pos = positionOf(rowKeys[r]);
             if (pos < 0)
                 continue;
             positions.push_back(pos);
-            for (int i = 1; i <= width; ++i)
-                values.push_back(st.value(i));
+            for (qsizetype i = 0; i < width; ++i)
+                values.push_back(std::move(rowValues[r * size_t(width) + size_t(i)]));
         }
-        st.reset();
         found += int(positions.size());
         for (size_t r = 0; r < positions.size(); ++r)
             if (!row(positions[r], std::span<const QVariant>(values).subspan(r * width, width)))
@@ -362,27 +279,13 @@ void SqliteRecordset::readRowsInFileOrder(
                           QStringLiteral("The record was deleted by another user"));
 }
 
-void SqliteRecordset::readMatches(const QString& criteria, const QVariantList& params) {
+void Dynaset::readMatches(const QString& criteria, const QVariantList& params) {
     ensureOpen();
-    sqlite3* h = db_->handle();
-    if (versionStmt_.isNull())
-        versionStmt_ = SqliteStatement(*db_, QStringLiteral("PRAGMA data_version"));
-    versionStmt_.step();
-    const qint64 version = versionStmt_.int64(0);
-    versionStmt_.reset();
-    const qint64 changes = sqlite3_total_changes64(h);
-    if (criteria != findCriteria_ || params != findParams_ || version != findDataVersion_ ||
-        changes != findChanges_) {
-        SqliteStatement st(*db_, QStringLiteral("SELECT ") + keyRef_ +
-                                     QStringLiteral(".rowid FROM ") + fromSql_ +
-                                     QStringLiteral(" WHERE (") +
-                                     jetsql::ignoreCaseInCondition(jetsql::toSqlite(criteria),
-                                                                   db_->textColumnNames(table_)) +
-                                     QStringLiteral(")"));
-        st.bind(params);
-        QVector<qint64> matches;
-        while (st.step())
-            matches.append(st.int64(0));
+    const qint64 version = source_->dataVersion();
+    const qint64 changes = source_->ownChanges();
+    if (version < 0 || criteria != findCriteria_ || params != findParams_ ||
+        version != findDataVersion_ || changes != findChanges_) {
+        QVector<qint64> matches = source_->matchingKeys(criteria, params);
         std::sort(matches.begin(), matches.end());
         findMatches_ = std::move(matches);
         findCriteria_ = criteria;
@@ -392,7 +295,7 @@ void SqliteRecordset::readMatches(const QString& criteria, const QVariantList& p
     }
 }
 
-int SqliteRecordset::find(const QString& criteria, const QVariantList& params, int from, int step) {
+int Dynaset::find(const QString& criteria, const QVariantList& params, int from, int step) {
     readMatches(criteria, params);
     int found = -1;
     if (!findMatches_.isEmpty()) {
@@ -411,7 +314,7 @@ int SqliteRecordset::find(const QString& criteria, const QVariantList& params, i
     return found;
 }
 
-QVector<int> SqliteRecordset::FindAll(const QString& criteria, const QVariantList& params) {
+QVector<int> Dynaset::FindAll(const QString& criteria, const QVariantList& params) {
     readMatches(criteria, params);
     QVector<int> positions;
     if (!findMatches_.isEmpty()) {
@@ -427,42 +330,29 @@ QVector<int> SqliteRecordset::FindAll(const QString& criteria, const QVariantLis
     return positions;
 }
 
-void SqliteRecordset::FindFirst(const QString& criteria, const QVariantList& params) {
+void Dynaset::FindFirst(const QString& criteria, const QVariantList& params) {
     find(criteria, params, 0, 1);
 }
 
-void SqliteRecordset::FindLast(const QString& criteria, const QVariantList& params) {
+void Dynaset::FindLast(const QString& criteria, const QVariantList& params) {
     find(criteria, params, int(keys_.size()) - 1, -1);
 }
 
-void SqliteRecordset::FindNext(const QString& criteria, const QVariantList& params) {
+void Dynaset::FindNext(const QString& criteria, const QVariantList& params) {
     find(criteria, params, onDeleted_ ? pos_ : std::max(pos_ + 1, 0), 1);
 }
 
-void SqliteRecordset::FindPrevious(const QString& criteria, const QVariantList& params) {
+void Dynaset::FindPrevious(const QString& criteria, const QVariantList& params) {
     find(criteria, params, std::min(pos_ - 1, int(keys_.size()) - 1), -1);
 }
 
-bool SqliteRecordset::readRow(SqliteStatement& st, qint64 key, QVariantList* values) const {
-    st.bind({key});
-    if (!st.step())
-        return false;
-    const int n = st.columnCount();
-    values->clear();
-    values->reserve(n);
-    for (int i = 0; i < n; ++i)
-        values->append(st.value(i));
-    st.reset();
-    return true;
-}
-
-void SqliteRecordset::loadCurrent() const {
+void Dynaset::loadCurrent() const {
     const qint64 key = keys_[pos_];
     if (cacheValid_ && cachedKey_ == key)
         return;
     if (readAhead_ > 1) {
         const bool fresh = !block_.isEmpty() && blockAge_.elapsed() < 2000 &&
-                           blockChanges_ == sqlite3_total_changes64(db_->handle());
+                           blockChanges_ == source_->ownChanges();
         auto it = fresh ? block_.constFind(key) : block_.constEnd();
         if (it == block_.constEnd()) {
             if (!readBlock(key))
@@ -483,7 +373,7 @@ void SqliteRecordset::loadCurrent() const {
         cacheValid_ = true;
         return;
     }
-    if (!readRow(rowStmt_, key, &values_))
+    if (!source_->readRow(key, &values_))
         throw EngineError(err::RecordDeleted,
                           QStringLiteral("The record was deleted by another user"));
     partialRow_ = false;
@@ -493,19 +383,19 @@ void SqliteRecordset::loadCurrent() const {
     cacheValid_ = true;
 }
 
-int SqliteRecordset::columnOf(const QString& name) const {
+int Dynaset::columnOf(const QString& name) const {
     const auto it = columnIndex_.constFind(name);
     return it != columnIndex_.constEnd() ? it.value() : columnIndex_.value(name.toUpper(), -1);
 }
 
-QString SqliteRecordset::tableColumn(const QString& name) const {
+QString Dynaset::tableColumn(const QString& name) const {
     for (const QString& c : tableColumns_)
         if (c.compare(name, Qt::CaseInsensitive) == 0)
             return c;
     return QString();
 }
 
-QVariant SqliteRecordset::field(const QString& name) const {
+QVariant Dynaset::field(const QString& name) const {
     ensureOpen();
     const int index = columnOf(name);
     if (editMode_ != EditMode::None) {
@@ -525,12 +415,12 @@ QVariant SqliteRecordset::field(const QString& name) const {
     return currentValue(index);
 }
 
-QVariant SqliteRecordset::currentValue(int index) const {
+QVariant Dynaset::currentValue(int index) const {
     ensureCurrent();
     loadCurrent();
     if (partialRow_ && !blockColumns_.contains(index)) {
         // A field the walk does not read ahead: the whole row, afresh.
-        if (!readRow(rowStmt_, cachedKey_, &values_))
+        if (!source_->readRow(cachedKey_, &values_))
             throw EngineError(err::RecordDeleted,
                               QStringLiteral("The record was deleted by another user"));
         partialRow_ = false;
@@ -538,17 +428,17 @@ QVariant SqliteRecordset::currentValue(int index) const {
     return values_.value(index);
 }
 
-QString SqliteRecordset::text(const QString& name) const {
+QString Dynaset::text(const QString& name) const {
     const QVariant v = field(name);
     return v.isNull() ? QString() : trimBlanks(v.toString());
 }
 
-int SqliteRecordset::fieldIndex(const QString& name) const {
+int Dynaset::fieldIndex(const QString& name) const {
     ensureOpen();
     return columnOf(name);
 }
 
-QVariant SqliteRecordset::field(int index) const {
+QVariant Dynaset::field(int index) const {
     ensureOpen();
     if (editMode_ != EditMode::None || index < 0 || index >= columns_.size())
         return field(index >= 0 && index < columns_.size() ? columns_[index]
@@ -556,29 +446,26 @@ QVariant SqliteRecordset::field(int index) const {
     return currentValue(index);
 }
 
-QString SqliteRecordset::text(int index) const {
+QString Dynaset::text(int index) const {
     const QVariant v = field(index);
     return v.isNull() ? QString() : trimBlanks(v.toString());
 }
 
-QStringList SqliteRecordset::fieldNames() const {
+QStringList Dynaset::fieldNames() const {
     ensureOpen();
     return columns_;
 }
 
-qint64 SqliteRecordset::currentKey() const {
+qint64 Dynaset::currentKey() const {
     ensureCurrent();
     return keys_[pos_];
 }
 
-void SqliteRecordset::Edit() {
+void Dynaset::Edit() {
     ensureCurrent();
     const qint64 key = keys_[pos_];
-    if (checkStmt_.isNull())
-        checkStmt_ = SqliteStatement(*db_, QStringLiteral("SELECT * FROM ") + quoteName(table_) +
-                                               QStringLiteral(" WHERE rowid = ?"));
     QVariantList snapshot;
-    if (!readRow(checkStmt_, key, &snapshot))
+    if (!source_->readTableRow(key, &snapshot))
         throw EngineError(err::RecordDeleted,
                           QStringLiteral("The record was deleted by another user"));
     cacheValid_ = false;
@@ -590,7 +477,7 @@ void SqliteRecordset::Edit() {
     editMode_ = EditMode::Edit;
 }
 
-void SqliteRecordset::AddNew() {
+void Dynaset::AddNew() {
     ensureOpen();
     buffer_.clear();
     bufferOrder_.clear();
@@ -598,7 +485,7 @@ void SqliteRecordset::AddNew() {
     editMode_ = EditMode::AddNew;
 }
 
-void SqliteRecordset::setField(const QString& name, const QVariant& value) {
+void Dynaset::setField(const QString& name, const QVariant& value) {
     ensureOpen();
     if (editMode_ == EditMode::None)
         throw EngineError(err::NotEditing, QStringLiteral("setField without Edit or AddNew"));
@@ -612,14 +499,7 @@ void SqliteRecordset::setField(const QString& name, const QVariant& value) {
     buffer_.insert(key, value);
 }
 
-SqliteStatement& SqliteRecordset::writeStatement(const QString& sql) {
-    auto it = writeStmts_.find(sql);
-    if (it == writeStmts_.end())
-        it = writeStmts_.emplace(sql, std::make_unique<SqliteStatement>(*db_, sql)).first;
-    return *it->second;
-}
-
-void SqliteRecordset::Update() {
+void Dynaset::Update() {
     ensureOpen();
     if (editMode_ == EditMode::None)
         throw EngineError(err::NotEditing, QStringLiteral("Update without Edit or AddNew"));
@@ -628,32 +508,16 @@ void SqliteRecordset::Update() {
         values << buffer_.value(column.toUpper());
 
     if (editMode_ == EditMode::AddNew) {
-        QString sql = QStringLiteral("INSERT INTO ") + quoteName(table_);
-        if (bufferOrder_.isEmpty()) {
-            sql += QStringLiteral(" DEFAULT VALUES");
-        } else {
-            QStringList names;
-            QStringList marks;
-            for (const QString& column : bufferOrder_) {
-                names << quoteName(column);
-                marks << QStringLiteral("?");
-            }
-            sql += QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
-                   QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) +
-                   QStringLiteral(")");
-        }
-        SqliteStatement& st = writeStatement(sql);
-        st.bind(values);
-        st.run();
+        const qint64 key = source_->insertRow(bufferOrder_, values);
         const bool atEnd = !onDeleted_ && pos_ >= keys_.size();
-        keys_.append(db_->lastInsertRowId());
+        keys_.append(key);
         if (atEnd)
             pos_ = keys_.size();
     } else {
         WriteTransaction transaction(*db_);
         if (!LockEdits) {
             QVariantList now;
-            if (!readRow(checkStmt_, editKey_, &now))
+            if (!source_->readTableRow(editKey_, &now))
                 throw EngineError(err::RecordDeleted,
                                   QStringLiteral("The record was deleted by another user"));
             if (now != editSnapshot_)
@@ -664,17 +528,9 @@ void SqliteRecordset::Update() {
         int changed = 0;
         if (bufferOrder_.isEmpty()) {
             QVariantList now;
-            changed = readRow(checkStmt_, editKey_, &now) ? 1 : 0;
+            changed = source_->readTableRow(editKey_, &now) ? 1 : 0;
         } else {
-            QStringList sets;
-            for (const QString& column : bufferOrder_)
-                sets << quoteName(column) + QStringLiteral(" = ?");
-            SqliteStatement& st = writeStatement(
-                QStringLiteral("UPDATE ") + quoteName(table_) + QStringLiteral(" SET ") +
-                sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE rowid = ?"));
-            values << editKey_;
-            st.bind(values);
-            changed = st.run();
+            changed = source_->updateRow(editKey_, bufferOrder_, values);
         }
         if (changed == 0)
             throw EngineError(err::RecordDeleted,
@@ -689,7 +545,7 @@ void SqliteRecordset::Update() {
     block_.clear();
 }
 
-void SqliteRecordset::CancelUpdate() {
+void Dynaset::CancelUpdate() {
     ensureOpen();
     editMode_ = EditMode::None;
     buffer_.clear();
@@ -697,15 +553,12 @@ void SqliteRecordset::CancelUpdate() {
     editSnapshot_.clear();
 }
 
-void SqliteRecordset::Delete() {
+void Dynaset::Delete() {
     ensureCurrent();
     editMode_ = EditMode::None;
     buffer_.clear();
     bufferOrder_.clear();
-    SqliteStatement& st = writeStatement(QStringLiteral("DELETE FROM ") + quoteName(table_) +
-                                         QStringLiteral(" WHERE rowid = ?"));
-    st.bind({keys_[pos_]});
-    if (st.run() == 0)
+    if (source_->deleteRow(keys_[pos_]) == 0)
         throw EngineError(err::RecordDeleted,
                           QStringLiteral("The record was deleted by another user"));
     keys_.remove(pos_);
@@ -714,19 +567,14 @@ void SqliteRecordset::Delete() {
     onDeleted_ = true;
 }
 
-std::unique_ptr<Recordset> SqliteRecordset::Clone() const {
+std::unique_ptr<Recordset> Dynaset::Clone() const {
     ensureOpen();
-    return std::unique_ptr<Recordset>(new SqliteRecordset(*this));
+    return std::unique_ptr<Recordset>(new Dynaset(*this));
 }
 
-void SqliteRecordset::Close() {
-    keyStmt_.finalize();
-    rowStmt_.finalize();
-    checkStmt_.finalize();
-    versionStmt_.finalize();
-    blockStmt_.finalize();
+void Dynaset::Close() {
+    source_.reset();
     block_.clear();
-    writeStmts_.clear();
     if (db_)
         db_->detach(this);
     db_ = nullptr;
@@ -735,14 +583,6 @@ void SqliteRecordset::Close() {
     onDeleted_ = false;
     cacheValid_ = false;
     editMode_ = EditMode::None;
-}
-
-} // namespace qb
-
-namespace qb {
-
-Database& SqliteRecordset::database() const {
-    return *db_;
 }
 
 } // namespace qb

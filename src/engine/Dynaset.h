@@ -1,9 +1,7 @@
 #pragma once
 
-#include "engine/EngineError.h"
 #include "engine/Recordset.h"
-#include "engine/sqlite/CaseFoldedOrder.h"
-#include "engine/sqlite/SqliteStatement.h"
+#include "engine/RowSource.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -12,22 +10,16 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVector>
-#include <functional>
 #include <memory>
-#include <span>
-#include <unordered_map>
 
 namespace qb {
 
-class SqliteDatabase;
-
-// The dynaset of the file form (Recordset.h): the keys are SQLite's row ids.
-class SqliteRecordset final : public Recordset {
+// The dynaset of every engine form (Recordset.h) over the rows its form's
+// RowSource reads by key.
+class Dynaset final : public Recordset {
 public:
-    // sqlOrTable: a table name, or "SELECT columns FROM table [WHERE ...]
-    // [ORDER BY ...]" over one table; each "?" takes the next element of params.
-    SqliteRecordset(SqliteDatabase& db, const QString& sqlOrTable, const QVariantList& params = {});
-    ~SqliteRecordset() override;
+    Dynaset(Database& db, std::unique_ptr<RowSource> source);
+    ~Dynaset() override;
 
     void MoveFirst() override;
     void MoveLast() override;
@@ -70,22 +62,19 @@ public:
     bool isOpen() const override { return db_ != nullptr; }
 
     void setReadAhead(int rows, const QStringList& fields = {}) override;
-
     QVector<QVariantList> readRowsAt(const QVector<int>& positions,
                                      const QStringList& fields) const override;
-
-    static constexpr int DefaultRowsPerRead = 1024;
     void readRowsInFileOrder(const QStringList& fields,
                              const std::function<bool(int, std::span<const QVariant>)>& row,
                              int rowsPerRead = DefaultRowsPerRead) const override;
 
-    Database& database() const override;
+    Database& database() const override { return *db_; }
     const QString& table() const override { return table_; }
 
 private:
-    friend class SqliteDatabase;
+    friend class Database;
 
-    SqliteRecordset(const SqliteRecordset& other);
+    Dynaset(const Dynaset& other);
     void prepare();
     void loadKeys();
     void loadCurrent() const;
@@ -99,28 +88,14 @@ private:
     void indexColumns() const;
     QVariant currentValue(int index) const;
     QString tableColumn(const QString& name) const;
-    bool readRow(SqliteStatement& st, qint64 key, QVariantList* values) const;
-    // "key.column, ..." for the fields, which must be columns of the table.
-    QString selectedColumns(const QStringList& fields) const;
-    // "SELECT key.rowid, <columns> ... WHERE key.rowid IN (?, ...)" for
-    // `keys` keys, and its rows for the bound keys by row id (a key given
-    // twice reads its row once).
-    SqliteStatement rowsByKeyStatement(const QString& columns, int keys) const;
-    static void readRowsByKey(SqliteStatement& st, const QVariantList& keys,
-                              QHash<qint64, QVariantList>& rows);
-    SqliteStatement& writeStatement(const QString& sql);
+    // The table columns of the fields, which must be columns of the table.
+    QStringList selectedColumns(const QStringList& fields) const;
 
     enum class EditMode { None, Edit, AddNew };
 
-    SqliteDatabase* db_;
-    QString sql_;        // the query as translated, selecting the row ids in order
-    QString rowSql_;     // the query reading one row by its id
-    QString columnsSql_; // the column list of the query
-    QString fromSql_;    // "table [alias]" as the query names it
-    QString keyRef_;     // the name the row id is qualified with
-    QString table_;      // the table the rows come from
-    std::shared_ptr<const CaseFoldedOrder> order_; // null when SQLite's order is final
-    QVariantList params_;
+    Database* db_;
+    std::unique_ptr<RowSource> source_;
+    QString table_;
     QVector<qint64> keys_;
     int pos_ = -1;
     bool onDeleted_ = false;
@@ -137,22 +112,16 @@ private:
     QVariantList editSnapshot_;       // the row as it was at Edit
     qint64 editKey_ = 0;
 
-    mutable SqliteStatement keyStmt_;
-    mutable SqliteStatement rowStmt_;
     int readAhead_ = 1;
     int direction_ = 1;
-    mutable SqliteStatement blockStmt_;
     mutable QHash<qint64, QVariantList> block_; // rows read ahead, by key
     QVector<int> blockColumns_;                 // the columns read ahead; empty: all
     mutable bool partialRow_ = false;           // values_ holds only blockColumns_
     mutable QElapsedTimer blockAge_;
     mutable qint64 blockChanges_ = -1;
-    mutable SqliteStatement checkStmt_; // the whole table row, for the Edit snapshot
-    SqliteStatement versionStmt_;       // PRAGMA data_version
-    std::unordered_map<QString, std::unique_ptr<SqliteStatement>> writeStmts_; // by SQL
 
     // Rows matching the last criteria, reused by FindNext while nothing in the
-    // file changed.
+    // database changed.
     QString findCriteria_;
     QVariantList findParams_;
     qint64 findDataVersion_ = -1;
