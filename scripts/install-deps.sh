@@ -7,6 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config clang-format clang-16 libclang-rt-16-dev
   qt6-base-dev qt6-base-dev-tools libqt6dbus6 libqt6svg6 libxcb-cursor0 fonts-dejavu-core
   libsqlite3-dev sqlite3
+  postgresql libpq-dev
   mdbtools-dev pxlib-dev
   googletest libgtest-dev libbenchmark-dev
   dbus xvfb xauth

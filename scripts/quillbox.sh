@@ -2,10 +2,31 @@
 # One entry point for a fresh Debian machine:
 #   scripts/quillbox.sh run    install, build and start the program
 #   scripts/quillbox.sh test   install, build and run the whole test suite
+#   scripts/quillbox.sh server [stop]   start (or stop) a local PostgreSQL
+#                              server holding a database for the program
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$(pwd)
 
 mode=${1:-run}
+
+if [ "$mode" = server ]; then
+  bash scripts/install-deps.sh
+  # Under root the server's account could not enter root's home folder.
+  if [ "$(id -u)" -eq 0 ]; then
+    dir=${QUILLBOX_SERVER_DIR:-/var/lib/quillbox/server}
+  else
+    dir=${QUILLBOX_SERVER_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/quillbox/server}
+  fi
+  case "${2:-start}" in
+    start) exec bash scripts/pg-cluster.sh server-start "$dir" ;;
+    stop) exec bash scripts/pg-cluster.sh server-stop "$dir" ;;
+    *)
+      echo "usage: $0 server [stop]" >&2
+      exit 2
+      ;;
+  esac
+fi
 build=${BUILD_DIR:-build}
 jobs=$(nproc 2>/dev/null || echo 2)
 
@@ -38,11 +59,13 @@ case "$mode" in
     cmake --build "$build" -j "$jobs"
     cd "$build"
     export QT_QPA_PLATFORM=offscreen
-    # The lookup service tests need a session bus of their own.
-    exec dbus-run-session -- ctest --output-on-failure -j "$jobs" --timeout 300
+    # The lookup service tests need a session bus of their own; the
+    # PostgreSQL tests a throwaway cluster, stopped when the tests end.
+    exec bash "$root/scripts/pg-cluster.sh" run -- \
+      dbus-run-session -- ctest --output-on-failure -j "$jobs" --timeout 300
     ;;
   *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|server [stop]" >&2
     exit 2
     ;;
 esac

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+namespace qb {
+
+class PgConnection;
+
+// The advisory locks of a database on a PostgreSQL server, session-level
+// (they end with the connection, also when a program dies): every running
+// program holds the presence lock shared; the maintenance commands hold it
+// exclusively, which is refused while any other program is present, and
+// refuses them in turn. The key is the program's own number with the
+// database's oid, so two databases of one server never meet.
+namespace advisory {
+
+enum class Hold { Shared, Exclusive };
+
+// Takes the lock without waiting; false when another session holds it in a
+// way that excludes `hold`.
+bool tryTake(PgConnection& conn, Hold hold);
+// Gives it back (no effect when not held).
+void release(PgConnection& conn, Hold hold);
+// The roles of the other sessions holding the lock, "alice, bob".
+QString otherHolders(PgConnection& conn);
+
+} // namespace advisory
+
+} // namespace qb
