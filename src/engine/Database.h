@@ -32,8 +32,10 @@ class Database {
 public:
     enum class Mode { Shared, Exclusive };
 
-    // Opens an existing database at `location` (the path of a database
-    // file). Missing file 3024, missing folder 3044, held exclusively by
+    // Opens an existing database at `location`: the path of a database file,
+    // or the connection URI of a database on a PostgreSQL server
+    // (postgresql://...). Missing file (a server's database without the
+    // program's tables) 3024, missing folder 3044, held exclusively by
     // another program (or, for Exclusive, open anywhere else) or locked by
     // another program's write for longer than the busy wait 3045, a database
     // that this user may not write 3027 (the description names its owner),

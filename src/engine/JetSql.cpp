@@ -103,9 +103,18 @@ void translateColumnDefinition(std::vector<Token>& tokens, size_t from, size_t t
     // PostgreSQL's own names: a sized text is VARCHAR (n), and its TEXT
     // takes no size.
     const size_t next = sig.size() > 2 ? sig[2] : to;
-    if (t == QLatin1String("TEXT") && next < to && isOpen(tokens[next]))
-        type.text = QStringLiteral("VARCHAR");
-    else if (t == QLatin1String("DOUBLE") || t == QLatin1String("FLOAT"))
+    if (t == QLatin1String("TEXT") && next < to && isOpen(tokens[next])) {
+        // A field without a length (an unused extra field) holds any text.
+        const bool unsized =
+            sig.size() > 4 && tokens[sig[3]].text == QLatin1String("0") && isClose(tokens[sig[4]]);
+        if (!unsized) {
+            type.text = QStringLiteral("VARCHAR");
+            return;
+        }
+        for (size_t i = sig[1] + 1; i <= sig[4]; ++i)
+            tokens[i].text.clear();
+    }
+    if (t == QLatin1String("DOUBLE") || t == QLatin1String("FLOAT"))
         type.text = QStringLiteral("DOUBLE PRECISION");
     else if (t == QLatin1String("DATETIME") || t == QLatin1String("DATE"))
         type.text = QStringLiteral("TIMESTAMP");

@@ -1,5 +1,8 @@
 #include "EngineTestSupport.h"
+#include "support/ServerDatabase.h"
 #include "support/TestEnv.h"
+
+#include <optional>
 
 using namespace qb;
 using namespace qb::test;
@@ -8,16 +11,25 @@ namespace {
 
 const QString MainSql = QStringLiteral("SELECT * FROM Records ORDER BY Surname");
 
-class RecordsetTest : public TestEnv {
+// Every case runs on a database file and on a database of the server.
+class RecordsetTest : public TestEnv, public ::testing::WithParamInterface<EngineForm> {
 protected:
     void SetUp() override {
         TestEnv::SetUp();
-        db = createAddressDatabase(dbPath());
+        if (GetParam() == EngineForm::Server) {
+            server.emplace();
+            if (!server->ok())
+                GTEST_SKIP() << ServerDatabase::SkipReason;
+        }
+        db = createAddressDatabase(location());
     }
     void TearDown() override {
         db.reset();
+        server.reset();
         TestEnv::TearDown();
     }
+    QString location() const { return server ? server->uri() : dbPath(); }
+    std::optional<ServerDatabase> server;
     void addSample() {
         addSampleContacts(*db, {{12, "Müller", "Acme"},
                                 {3, "adams", "Goldsmiths Ltd"},
@@ -29,7 +41,7 @@ protected:
     std::unique_ptr<Database> db;
 };
 
-TEST_F(RecordsetTest, EmptySetIsAtBothEndsAndNeverThrowsOnMoves) {
+TEST_P(RecordsetTest, EmptySetIsAtBothEndsAndNeverThrowsOnMoves) {
     auto rs = db->OpenRecordset(MainSql);
     EXPECT_TRUE(rs->isBOF());
     EXPECT_TRUE(rs->isEOF());
@@ -47,7 +59,7 @@ TEST_F(RecordsetTest, EmptySetIsAtBothEndsAndNeverThrowsOnMoves) {
     EXPECT_TRUE(rs->NoMatch());
 }
 
-TEST_F(RecordsetTest, MovesFollowTheQueryOrderAndStopAtTheEnds) {
+TEST_P(RecordsetTest, MovesFollowTheQueryOrderAndStopAtTheEnds) {
     addSample();
     auto rs = db->OpenRecordset(MainSql);
     EXPECT_EQ(rs->RecordCount(), 6);
@@ -86,7 +98,7 @@ TEST_F(RecordsetTest, MovesFollowTheQueryOrderAndStopAtTheEnds) {
     EXPECT_TRUE(description.contains("Title"));
 }
 
-TEST_F(RecordsetTest, FindsWithEveryCriteriaFormInBothDirections) {
+TEST_P(RecordsetTest, FindsWithEveryCriteriaFormInBothDirections) {
     addSample();
     QStringList other;
     for (char c = 'A'; c <= 'Z'; ++c)
@@ -137,7 +149,7 @@ TEST_F(RecordsetTest, FindsWithEveryCriteriaFormInBothDirections) {
     EXPECT_EQ(rs->text("Surname"), "Smith");
 }
 
-TEST_F(RecordsetTest, EditAddNewAndCancelUpdate) {
+TEST_P(RecordsetTest, EditAddNewAndCancelUpdate) {
     addSample();
     auto rs = db->OpenRecordset(MainSql);
     rs->FindFirst("Record_Number = 9");
@@ -189,7 +201,7 @@ TEST_F(RecordsetTest, EditAddNewAndCancelUpdate) {
     EXPECT_FALSE(rs->editing());
 }
 
-TEST_F(RecordsetTest, DeleteLeavesTheSetOnAHoleUntilTheNextMove) {
+TEST_P(RecordsetTest, DeleteLeavesTheSetOnAHoleUntilTheNextMove) {
     addSample();
     auto rs = db->OpenRecordset(MainSql);
     rs->Delete(); // adams, the first row
@@ -213,7 +225,7 @@ TEST_F(RecordsetTest, DeleteLeavesTheSetOnAHoleUntilTheNextMove) {
     EXPECT_EQ(db->scalar("SELECT count(*) FROM Records").toInt(), 3);
 }
 
-TEST_F(RecordsetTest, CloneMovesOnItsOwnAndSeesTheSameKeys) {
+TEST_P(RecordsetTest, CloneMovesOnItsOwnAndSeesTheSameKeys) {
     addSample();
     auto rs = db->OpenRecordset(MainSql);
     rs->MoveLast();
@@ -236,7 +248,7 @@ TEST_F(RecordsetTest, CloneMovesOnItsOwnAndSeesTheSameKeys) {
     EXPECT_EQ(engineErrorOf([&] { header->field("Record_Count"); }), err::ObjectClosed);
 }
 
-TEST_F(RecordsetTest, ReadingAheadGivesTheSameRowsInBothDirections) {
+TEST_P(RecordsetTest, ReadingAheadGivesTheSameRowsInBothDirections) {
     addSample();
     auto rs = db->OpenRecordset(MainSql);
     const QStringList forwards = column(*rs, "Surname");
@@ -259,7 +271,7 @@ TEST_F(RecordsetTest, ReadingAheadGivesTheSameRowsInBothDirections) {
     EXPECT_EQ(clone->text("Surname"), "Mueller");
 }
 
-TEST_F(RecordsetTest, ReadingAheadSomeFieldsReadsAnyOtherWithItsRowWhole) {
+TEST_P(RecordsetTest, ReadingAheadSomeFieldsReadsAnyOtherWithItsRowWhole) {
     addSample();
     auto rs = db->OpenRecordset(MainSql);
     const QStringList surnames = column(*rs, "Surname");
@@ -279,7 +291,7 @@ TEST_F(RecordsetTest, ReadingAheadSomeFieldsReadsAnyOtherWithItsRowWhole) {
     EXPECT_EQ(engineErrorOf([&] { clone->field(99); }), err::ItemNotFound);
 }
 
-TEST_F(RecordsetTest, FindAllGivesThePositionsFindFirstAndFindNextVisit) {
+TEST_P(RecordsetTest, FindAllGivesThePositionsFindFirstAndFindNextVisit) {
     addSample();
     auto rs = db->OpenRecordset(MainSql);
     for (const QString& criteria :
@@ -296,7 +308,7 @@ TEST_F(RecordsetTest, FindAllGivesThePositionsFindFirstAndFindNextVisit) {
     }
 }
 
-TEST_F(RecordsetTest, ReadingRowsAtPositionsGivesTheirFieldsAndLeavesTheSetWhereItIs) {
+TEST_P(RecordsetTest, ReadingRowsAtPositionsGivesTheirFieldsAndLeavesTheSetWhereItIs) {
     addSample();
     auto rs = db->OpenRecordset(MainSql);
     const QStringList surnames = column(*rs, "Surname");
@@ -327,7 +339,7 @@ TEST_F(RecordsetTest, ReadingRowsAtPositionsGivesTheirFieldsAndLeavesTheSetWhere
     EXPECT_EQ(engineErrorOf([&] { rs->readRowsAt({6}, {"Surname"}); }), err::NoCurrentRecord);
 }
 
-TEST_F(RecordsetTest, ReadingInFileOrderHandsEveryRowOfTheSetWithItsPosition) {
+TEST_P(RecordsetTest, ReadingInFileOrderHandsEveryRowOfTheSetWithItsPosition) {
     addSample();
     // Row ids far apart, so the positions are looked up by sorted ids.
     db->Execute("UPDATE Records SET rowid = rowid * 1000000 WHERE Record_Number = 9");
@@ -393,9 +405,9 @@ TEST_F(RecordsetTest, ReadingInFileOrderHandsEveryRowOfTheSetWithItsPosition) {
     EXPECT_FALSE(rs->isOpen());
 }
 
-TEST_F(RecordsetTest, TwoProgramsSeeEachOthersSavedRowsAfterRequery) {
+TEST_P(RecordsetTest, TwoProgramsSeeEachOthersSavedRowsAfterRequery) {
     auto rs = db->OpenRecordset(MainSql);
-    PeerSession peer(dbPath());
+    PeerSession peer(location());
     ASSERT_TRUE(peer.ready()) << peer.firstLine().toStdString();
     ASSERT_EQ(peer.call({"add", "1", "Peer"}), "ok");
     EXPECT_EQ(rs->RecordCount(), 0);
@@ -418,10 +430,10 @@ TEST_F(RecordsetTest, TwoProgramsSeeEachOthersSavedRowsAfterRequery) {
     EXPECT_EQ(rs->text("Surname"), "Peer Changed");
 }
 
-TEST_F(RecordsetTest, OptimisticUpdateRefusesARowChangedOrDeletedElsewhere) {
+TEST_P(RecordsetTest, OptimisticUpdateRefusesARowChangedOrDeletedElsewhere) {
     addSample();
     auto rs = db->OpenRecordset(MainSql);
-    PeerSession peer(dbPath());
+    PeerSession peer(location());
     ASSERT_TRUE(peer.ready());
 
     rs->LockEdits = false;
@@ -454,5 +466,8 @@ TEST_F(RecordsetTest, OptimisticUpdateRefusesARowChangedOrDeletedElsewhere) {
     rs->FindFirst("Record_Number = 12");
     EXPECT_TRUE(rs->NoMatch());
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, RecordsetTest,
+                         ::testing::Values(EngineForm::File, EngineForm::Server), engineFormName);
 
 } // namespace

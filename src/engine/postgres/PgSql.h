@@ -29,6 +29,10 @@ inline constexpr const char* CaseCollation = "qb_nocase";
 // The statement that gives a database the collation (idempotent).
 QString collationSql();
 
+// A name in PostgreSQL's form: plain when it is a simple word (which the
+// server keeps in lower case), quoted in lower case otherwise.
+QString name(const QString& programName);
+
 // One statement ready for PQexecParams: "$n" for each value.
 struct PgStatement {
     QString sql;

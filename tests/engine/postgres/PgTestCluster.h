@@ -41,6 +41,18 @@ template <typename F> int pgErrorOf(F&& f, QString* description = nullptr) {
     return 0;
 }
 
+// Runs a statement the server writes from a template with names and
+// texts quoted by format() (%I a name, %L a literal): DDL takes no bound values.
+inline void runQuoted(PgConnection& on, const QString& templ, const QStringList& args) {
+    QString select = QStringLiteral("SELECT format($1::text");
+    QVariantList params{templ};
+    for (const QString& a : args) {
+        params << a;
+        select += QStringLiteral(", $") + QString::number(params.size()) + QStringLiteral("::text");
+    }
+    on.exec(on.scalar(select + QLatin1Char(')'), params).toString());
+}
+
 class PgTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -62,17 +74,8 @@ protected:
             quoted(*admin_, QStringLiteral("DROP ROLE IF EXISTS %I"), {role});
     }
 
-    // Runs a statement the server writes from a template with names and
-    // texts quoted by format() (%I a name, %L a literal): DDL takes no bound values.
     static void quoted(PgConnection& on, const QString& templ, const QStringList& args) {
-        QString select = QStringLiteral("SELECT format($1::text");
-        QVariantList params{templ};
-        for (const QString& a : args) {
-            params << a;
-            select +=
-                QStringLiteral(", $") + QString::number(params.size()) + QStringLiteral("::text");
-        }
-        on.exec(on.scalar(select + QLatin1Char(')'), params).toString());
+        runQuoted(on, templ, args);
     }
 
     // A new role of this test, dropped at its end; `options` as CREATE ROLE
