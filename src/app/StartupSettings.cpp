@@ -63,7 +63,7 @@ void readStartupSettings(AppState& state, const QString& currentFolder, const St
         s.NetworkPath32 = readSettingOrDefault(ini, key::NetworkPath32, currentFolder);
         state.DatabaseFolder = s.NetworkPath32;
         state.HelpFilePath = helpFilePathFor(s.HomePath32);
-        if (!state.DatabaseFolder.endsWith(QLatin1Char('/')))
+        if (!state.onServer() && !state.DatabaseFolder.endsWith(QLatin1Char('/')))
             state.DatabaseFolder += QLatin1Char('/');
 
         s.AddressFormat = readSettingOrDefault(ini, key::AddressFormat, QStringLiteral("1110"));

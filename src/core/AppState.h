@@ -85,8 +85,10 @@ public:
     // Unset: nothing can be printed.
     PrintSurfaceFactory openPrintSurface;
 
-    // QUILLBOX.MDB in DatabaseFolder, its name matched without regard to case.
-    QString databasePath() const { return databaseFilePath(DatabaseFolder); }
+    // What the engine opens: QUILLBOX.MDB in DatabaseFolder (its name matched
+    // without regard to case), or the server's URI DatabaseFolder holds.
+    QString databasePath() const { return databaseLocation(DatabaseFolder); }
+    bool onServer() const { return Database::namesServer(DatabaseFolder); }
 };
 
 } // namespace qb

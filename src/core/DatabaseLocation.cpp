@@ -1,7 +1,10 @@
 #include "core/DatabaseLocation.h"
 
+#include "engine/Database.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <sys/stat.h>
 
 namespace qb {
@@ -23,6 +26,17 @@ QString databaseFilePath(const QString& folder) {
             found = entry;
     }
     return found.isEmpty() ? exact : folder + found;
+}
+
+QString databaseLocation(const QString& folderOrServer) {
+    return Database::namesServer(folderOrServer) ? folderOrServer
+                                                 : databaseFilePath(folderOrServer);
+}
+
+QString databaseFolderOf(const QString& location) {
+    if (Database::namesServer(location))
+        return location;
+    return QFileInfo(location).absolutePath() + QLatin1Char('/');
 }
 
 } // namespace qb

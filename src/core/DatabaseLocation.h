@@ -10,4 +10,12 @@ namespace qb {
 // byte order. Where none does, the path QUILLBOX.MDB would have.
 QString databaseFilePath(const QString& folder);
 
+// Where the database lives, as NetworkPath32 holds it: a folder, or the
+// connection URI of a database on a server (postgresql://...).
+// databaseLocation gives what the engine opens: the file of a folder, the
+// URI itself for a server. databaseFolderOf gives back the folder (with its
+// "/") of a database file's path, or the URI of a server's database.
+QString databaseLocation(const QString& folderOrServer);
+QString databaseFolderOf(const QString& location);
+
 } // namespace qb

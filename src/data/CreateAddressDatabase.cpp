@@ -6,6 +6,7 @@
 #include "data/ReportError.h"
 #include "data/Schema.h"
 #include "engine/Database.h"
+#include "engine/WriteTransaction.h"
 #include "engine/sqlite/SqliteDatabase.h"
 
 #include <QFile>
@@ -71,12 +72,34 @@ int renameNoReplace(const QString& from, const QString& to) {
     return ::rename(f.constData(), t.constData()) == 0 ? 0 : errno;
 }
 
+// On a server the tables are made in one transaction: other programs find
+// no address book or the whole one.
+CreateOutcome createOnServer(AppState& state, std::optional<Hourglass>& hourglass) {
+    try {
+        std::unique_ptr<Database> db = Database::create(state.databasePath());
+        WriteTransaction transaction(*db);
+        createAddressSchema(*db, state.extraFields);
+        transaction.commit();
+        return CreateOutcome::Created;
+    } catch (const EngineError& e) {
+        hourglass.reset();
+        // Another program made the tables meanwhile: use those.
+        if (e.number() == err::FileExists || e.number() == err::DuplicateKey ||
+            e.number() == err::TableExists)
+            return CreateOutcome::AlreadyThere;
+        ReportError(state, e, RoutineName, false);
+        return CreateOutcome::Failed;
+    }
+}
+
 } // namespace
 
 CreateOutcome CreateAddressDatabase(AppState& state, DialogHost& dialogs) {
     dialogs.showCreateDialog(state, ExtraFieldsMode::Create);
     dialogs.processEvents();
     std::optional<Hourglass> hourglass(std::in_place);
+    if (state.onServer())
+        return createOnServer(state, hourglass);
 
     const QString finalPath = state.databasePath();
     if (pathExists(finalPath)) {

@@ -7,6 +7,10 @@
 
 namespace qb {
 
+bool Database::namesServer(const QString& location) {
+    return isServerLocation(location);
+}
+
 std::unique_ptr<Database> Database::open(const QString& location, Mode mode) {
     if (isServerLocation(location))
         return PgDatabase::open(location, mode);

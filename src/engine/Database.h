@@ -44,6 +44,8 @@ public:
     // Creates a new empty database and opens it shared. 3204 when it exists.
     // A file is made writable for everyone who may write its folder.
     static std::unique_ptr<Database> create(const QString& location);
+    // Whether a location names a database on a server rather than a file.
+    static bool namesServer(const QString& location);
 
     // Closes the connection and releases the presence lock. Recordsets still
     // open on this database are closed with it (their use then fails with

@@ -11,14 +11,16 @@ QString lockedBy(const QString& name) {
            QStringLiteral(".\nNo modifications are allowed.");
 }
 
-class RecordMultiUserTest : public RecordTest {
+// Every case runs on a database file and on a database of the server.
+class RecordMultiUserTest : public RecordTest, public ::testing::WithParamInterface<EngineForm> {
 protected:
+    EngineForm engineForm() const override { return GetParam(); }
     QStringList peerArgs(const QString& command, const QStringList& rest) {
-        return QStringList{command, dbPath()} + rest;
+        return QStringList{command, location()} + rest;
     }
 };
 
-TEST_F(RecordMultiUserTest, AKeyIntoARecordClaimedByAnotherUserIsSwallowed) {
+TEST_P(RecordMultiUserTest, AKeyIntoARecordClaimedByAnotherUserIsSwallowed) {
     const int adams = addRecord(QStringLiteral("Adams"));
     show(adams);
     Peer bob(peerArgs(QStringLiteral("claim"),
@@ -35,7 +37,7 @@ TEST_F(RecordMultiUserTest, AKeyIntoARecordClaimedByAnotherUserIsSwallowed) {
     EXPECT_EQ(bob.finish(), 0);
 }
 
-TEST_F(RecordMultiUserTest, AnotherUsersSaveSinceTheCardWasShownIsDetected) {
+TEST_P(RecordMultiUserTest, AnotherUsersSaveSinceTheCardWasShownIsDetected) {
     const QString question =
         QStringLiteral("The current record has changed since you\ndisplayed it.\n"
                        "Before changing this record it need to be refreshed.\n\n"
@@ -81,7 +83,7 @@ TEST_F(RecordMultiUserTest, AnotherUsersSaveSinceTheCardWasShownIsDetected) {
     }
 }
 
-TEST_F(RecordMultiUserTest, TwoProgramsAddingAtOnceNeverShareANumber) {
+TEST_P(RecordMultiUserTest, TwoProgramsAddingAtOnceNeverShareANumber) {
     Peer first(
         peerArgs(QStringLiteral("add-records"), {QStringLiteral("200"), QStringLiteral("p1")}));
     Peer second(
@@ -107,7 +109,7 @@ TEST_F(RecordMultiUserTest, TwoProgramsAddingAtOnceNeverShareANumber) {
     EXPECT_GT(headerChanges, 0);
 }
 
-TEST_F(RecordMultiUserTest, RecordsAnotherUserAddedToAnEmptyDatabaseAreFound) {
+TEST_P(RecordMultiUserTest, RecordsAnotherUserAddedToAnEmptyDatabaseAreFound) {
     Peer bob(peerArgs(QStringLiteral("add-records"), {QStringLiteral("2"), QStringLiteral("bob")}));
     ASSERT_EQ(bob.line(), QStringLiteral("ready"));
     bob.send();
@@ -122,7 +124,7 @@ TEST_F(RecordMultiUserTest, RecordsAnotherUserAddedToAnEmptyDatabaseAreFound) {
     EXPECT_GT(headerChanges, 0);
 }
 
-TEST_F(RecordMultiUserTest, TwoProgramsClaimingOneFreeRowAtOnceExactlyOneWins) {
+TEST_P(RecordMultiUserTest, TwoProgramsClaimingOneFreeRowAtOnceExactlyOneWins) {
     const int adams = addRecord(QStringLiteral("Adams"));
     // Both pass every check while the row is free, then both write.
     Peer anna(peerArgs(QStringLiteral("claim"),
@@ -149,7 +151,7 @@ TEST_F(RecordMultiUserTest, TwoProgramsClaimingOneFreeRowAtOnceExactlyOneWins) {
                                   QStringLiteral("refused")}));
 }
 
-TEST_F(RecordMultiUserTest, SavingARecordAnotherUserDeletedOffersToKeepItAsNew) {
+TEST_P(RecordMultiUserTest, SavingARecordAnotherUserDeletedOffersToKeepItAsNew) {
     const QString offer = QStringLiteral(
         "This record has been deleted by another user.\nDo you wish to save it as a new record?");
     for (Answer answer : {Answer::No, Answer::Yes}) {
@@ -193,7 +195,7 @@ TEST_F(RecordMultiUserTest, SavingARecordAnotherUserDeletedOffersToKeepItAsNew) 
     }
 }
 
-TEST_F(RecordMultiUserTest, AKeyIntoARecordAnotherUserDeletedShowsAnotherRecord) {
+TEST_P(RecordMultiUserTest, AKeyIntoARecordAnotherUserDeletedShowsAnotherRecord) {
     const int adams = addRecord(QStringLiteral("Adams"));
     addRecord(QStringLiteral("Brown"));
     show(adams);
@@ -210,7 +212,9 @@ TEST_F(RecordMultiUserTest, AKeyIntoARecordAnotherUserDeletedShowsAnotherRecord)
     EXPECT_EQ(rowCount(), 1);
 }
 
-TEST_F(RecordMultiUserTest, ADatabaseBusyWithAnotherWriterIsReportedAsALockedRecord) {
+TEST_P(RecordMultiUserTest, ADatabaseBusyWithAnotherWriterIsReportedAsALockedRecord) {
+    if (GetParam() == EngineForm::Server)
+        GTEST_SKIP() << "a server's writers lock the rows they write, not the database";
     const int adams = addRecord(QStringLiteral("Adams"));
     show(adams);
     state.db->setBusyTimeout(200);
@@ -235,6 +239,9 @@ TEST_F(RecordMultiUserTest, ADatabaseBusyWithAnotherWriterIsReportedAsALockedRec
     EXPECT_EQ(bob.finish(), 0);
     EXPECT_EQ(stored(adams, QStringLiteral("Locked_Flag")).toString(), QString());
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, RecordMultiUserTest,
+                         ::testing::Values(EngineForm::File, EngineForm::Server), engineFormName);
 
 } // namespace
 } // namespace qb::test

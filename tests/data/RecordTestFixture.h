@@ -10,11 +10,13 @@
 #include "engine/sqlite/SqliteDatabase.h"
 #include "support/PeerProcess.h"
 #include "support/ScriptedDialogHost.h"
+#include "support/ServerDatabase.h"
 #include "support/TestEnv.h"
 
 #include <QFile>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 
 namespace qb::test {
@@ -50,19 +52,27 @@ public:
 };
 
 // A fresh database, created and opened as the program does it, with the
-// record operations of user "alice" over a card in memory.
+// record operations of user "alice" over a card in memory. A suite that runs
+// on both engine forms says which one a case takes (engineForm).
 class RecordTest : public TestEnv {
 protected:
+    virtual EngineForm engineForm() const { return EngineForm::File; }
     void SetUp() override {
         TestEnv::SetUp();
-        state.DatabaseFolder = dbFolder();
+        if (engineForm() == EngineForm::Server) {
+            server.emplace();
+            if (!server->ok())
+                GTEST_SKIP() << ServerDatabase::SkipReason;
+        }
+        state.DatabaseFolder = server ? server->uri() : dbFolder();
         state.UserLockName = QStringLiteral("alice");
         state.settingsStore.setInMemory(
             [](Settings& s) { s.SortSequence = QStringLiteral("Surname"); });
         state.endProgram = [this](int code) { endedWith = code; };
         state.headerChanged = [this] { ++headerChanges; };
         ASSERT_EQ(CreateAddressDatabase(state, dialogs), CreateOutcome::Created);
-        ASSERT_TRUE(OpenAddressDatabase(state, dialogs));
+        ASSERT_TRUE(OpenAddressDatabase(state, dialogs))
+            << prompter.texts().join(u'|').toStdString();
         ops = std::make_unique<RecordOperations>(state, card, &dialogs);
         prompter.messages.clear();
         headerChanges = 0;
@@ -71,8 +81,11 @@ protected:
         ops.reset();
         state.mainRs.reset();
         state.db.reset();
+        server.reset();
         TestEnv::TearDown();
     }
+    // What the engine opens: the file, or the server's database.
+    QString location() const { return server ? server->uri() : dbPath(); }
 
     // Opens the test's folders and the database's files to every account,
     // as a shared office folder is set up after the fact.
@@ -115,7 +128,7 @@ protected:
         return state.db->scalar(QStringLiteral("SELECT COUNT(*) FROM Records")).toInt();
     }
     // Another program's connection to the same file.
-    std::unique_ptr<Database> otherConnection() { return Database::open(dbPath()); }
+    std::unique_ptr<Database> otherConnection() { return Database::open(location()); }
 
     AppState state{prompter};
     RecordingCard card;
@@ -123,6 +136,7 @@ protected:
     std::unique_ptr<RecordOperations> ops;
     int endedWith = -1;
     int headerChanges = 0;
+    std::optional<ServerDatabase> server;
 };
 
 } // namespace qb::test

@@ -63,7 +63,7 @@ struct Session {
     qb::RecordOperations ops{state, card, &dialogs};
 
     bool open(const QString& path, const QString& name) {
-        state.DatabaseFolder = QFileInfo(path).absolutePath() + QLatin1Char('/');
+        state.DatabaseFolder = databaseFolderOf(path);
         state.UserLockName = name.left(10);
         state.settingsStore.setInMemory(
             [](Settings& s) { s.SortSequence = QStringLiteral("Surname"); });

@@ -8,6 +8,8 @@ namespace {
 
 // "QBOX": the first half of the key of every lock the program takes.
 constexpr qint64 ProgramKey = 0x51424F58;
+// "QBOW": the first half of the key of the write lock.
+constexpr qint64 WriteKey = 0x51424F57;
 
 // The second half: the database's oid as the signed 32-bit number the
 // two-key form of the lock functions takes.
@@ -33,6 +35,11 @@ void release(PgConnection& conn, Hold hold) {
                             ? QStringLiteral("SELECT pg_advisory_unlock_shared($1::int, $2::int)")
                             : QStringLiteral("SELECT pg_advisory_unlock($1::int, $2::int)");
     conn.scalar(sql, {ProgramKey, databaseKey(conn)});
+}
+
+void takeWriteLock(PgConnection& conn) {
+    conn.scalar(QStringLiteral("SELECT pg_advisory_xact_lock($1::int, $2::int)"),
+                {WriteKey, databaseKey(conn)});
 }
 
 QString otherHolders(PgConnection& conn) {

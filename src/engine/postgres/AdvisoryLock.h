@@ -21,6 +21,12 @@ enum class Hold { Shared, Exclusive };
 bool tryTake(PgConnection& conn, Hold hold);
 // Gives it back (no effect when not held).
 void release(PgConnection& conn, Hold hold);
+// The write lock of the database, until the transaction ends: one program's
+// write transaction at a time, as on a database file, so that what a
+// transaction read of the counters is still so when it writes them. Waits
+// the session's busy wait (3260 then).
+void takeWriteLock(PgConnection& conn);
+
 // The roles of the other sessions holding the lock, "alice, bob".
 QString otherHolders(PgConnection& conn);
 

@@ -3,6 +3,7 @@
 #include "engine/Dynaset.h"
 #include "engine/JetSql.h"
 #include "engine/Statement.h"
+#include "engine/postgres/AdvisoryLock.h"
 #include "engine/postgres/PgConnection.h"
 #include "engine/postgres/PgRowSource.h"
 #include "engine/postgres/PgSearchIndex.h"
@@ -130,6 +131,9 @@ void PgDatabase::ensureCollation() {
                              .toInt() > 0;
     if (!present)
         conn_->execute(pgsql::collationSql());
+    if (conn_->scalar(QStringLiteral("SELECT to_regprocedure('qb_typeof(anyelement)') IS NULL"))
+            .toBool())
+        conn_->execute(pgsql::typeofSql());
 }
 
 void PgDatabase::loadNames() {
@@ -325,7 +329,18 @@ std::unique_ptr<Recordset> PgDatabase::OpenRecordset(const QString& sqlOrTable,
 void PgDatabase::BeginTrans() {
     if (!conn_)
         throw closedError();
+    const bool outermost = !conn_->inTransaction();
     conn_->begin();
+    if (!outermost)
+        return;
+    // A write transaction at once, as on a file: the next program's waits.
+    try {
+        advisory::takeWriteLock(*conn_);
+    } catch (...) {
+        if (conn_->inTransaction())
+            conn_->rollback();
+        throw;
+    }
 }
 
 void PgDatabase::CommitTrans() {

@@ -39,6 +39,9 @@ public:
     std::unique_ptr<Recordset> OpenRecordset(const QString& sqlOrTable,
                                              const QVariantList& params = {}) override;
 
+    // A write transaction at once: it holds the database's write lock (an
+    // advisory lock) to its end, so writers take turns as on a file and a
+    // counter read in it is still so when it is written.
     void BeginTrans() override;
     void CommitTrans() override;
     void Rollback() override;

@@ -79,6 +79,23 @@ struct Values {
     }
 };
 
+// Whether the function named at `name` is given more than one argument.
+bool hasSeveralArguments(const std::vector<Token>& tokens, size_t name) {
+    const size_t open = nextSignificant(tokens, name);
+    if (open >= tokens.size() || !isSymbol(tokens[open], "("))
+        return false;
+    int depth = 0;
+    for (size_t k = open; k < tokens.size(); ++k) {
+        if (isSymbol(tokens[k], "("))
+            ++depth;
+        else if (isSymbol(tokens[k], ")") && --depth == 0)
+            return false;
+        else if (depth == 1 && isSymbol(tokens[k], ","))
+            return true;
+    }
+    return false;
+}
+
 // "X [COLLATE c] [NOT] LIKE operand": the column side lowered, the operand a
 // LIKE pattern or a regular expression of the program's pattern.
 void rewriteLike(std::vector<Token>& tokens, size_t like, Values& values) {
@@ -167,6 +184,15 @@ QString finish(std::vector<Token>& tokens, Values& values) {
             const QString w = t.text.toUpper();
             if (w == QLatin1String("ROWID")) {
                 t.text = QString::fromLatin1(KeyColumn);
+            } else if (w == QLatin1String("MAX") || w == QLatin1String("MIN")) {
+                // SQLite's max(a, b, ...) of several values is GREATEST.
+                if (hasSeveralArguments(tokens, i))
+                    t.text = w == QLatin1String("MAX") ? QStringLiteral("GREATEST")
+                                                       : QStringLiteral("LEAST");
+            } else if (w == QLatin1String("TYPEOF")) {
+                const size_t open = nextSignificant(tokens, i);
+                if (open < tokens.size() && isSymbol(tokens[open], "("))
+                    t.text = QStringLiteral("qb_typeof");
             } else if (w == QLatin1String("LIKE")) {
                 rewriteLike(tokens, i, values);
             } else if (w == QLatin1String("COLLATE")) {
@@ -287,6 +313,15 @@ std::vector<PgStatement> createIndex(std::vector<Token>& tokens, const QSet<QStr
 
 QString name(const QString& programName) {
     return pgName(programName);
+}
+
+QString typeofSql() {
+    return QStringLiteral(
+        "CREATE OR REPLACE FUNCTION qb_typeof(anyelement) RETURNS text LANGUAGE sql IMMUTABLE "
+        "AS $$ SELECT CASE WHEN $1 IS NULL THEN 'null' WHEN pg_typeof($1) IN ('smallint'::regtype, "
+        "'integer'::regtype, 'bigint'::regtype) THEN 'integer' WHEN pg_typeof($1) IN "
+        "('real'::regtype, 'double precision'::regtype, 'numeric'::regtype) THEN 'real' WHEN "
+        "pg_typeof($1) = 'bytea'::regtype THEN 'blob' ELSE 'text' END $$");
 }
 
 QString collationSql() {

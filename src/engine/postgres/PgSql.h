@@ -28,6 +28,10 @@ inline constexpr const char* CaseCollation = "qb_nocase";
 
 // The statement that gives a database the collation (idempotent).
 QString collationSql();
+// The one that gives it qb_typeof(value), which the program's typeof(value)
+// becomes: the kind of a value by the names a file gives ('integer', 'real',
+// 'text', 'blob', 'null').
+QString typeofSql();
 
 // A name in PostgreSQL's form: plain when it is a simple word (which the
 // server keeps in lower case), quoted in lower case otherwise.

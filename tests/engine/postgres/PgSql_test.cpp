@@ -80,6 +80,13 @@ TEST(PgSqlTest, StatementsOfTheProgramInPostgresForm) {
          {"SELECT qb_rowid FROM Records WHERE Surname COLLATE qb_nocase IN ($1, $2) ORDER BY "
           "qb_rowid"},
          {QStringLiteral("a"), QStringLiteral("A")}},
+        {"max and min of several values; typeof as a file names the kinds",
+         "UPDATE Header SET Next_Record_Number = MAX(COALESCE(Next_Record_Number, 1), ?, "
+         "(SELECT MAX(Record_Number) FROM Records)) WHERE typeof(Record_Count) = 'integer'",
+         {5},
+         {"UPDATE Header SET Next_Record_Number = GREATEST(COALESCE(Next_Record_Number, 1), $1, "
+          "(SELECT MAX(Record_Number) FROM Records)) WHERE qb_typeof(Record_Count) = 'integer'"},
+         {5}},
         {"an update keeps its SET and compares its conditions ignoring case",
          "UPDATE Records SET Surname = ? WHERE Record_Number = ? AND Locked_Flag = ''",
          {QStringLiteral("x"), 7},
