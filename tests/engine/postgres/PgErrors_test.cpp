@@ -102,8 +102,9 @@ TEST_F(PgErrorsTest, LostConnectionEndsTheTransaction) {
     EXPECT_EQ(conn->scalar(QStringLiteral("SELECT count(*) FROM t")).toLongLong(), 1);
 }
 
-// The server stays away: each call says so and none hangs.
-TEST_F(PgErrorsTest, ServerGoneForGood) {
+// The session cannot be made again (here: the role may no longer log in):
+// each call says so, with the cause.
+TEST_F(PgErrorsTest, ConnectionThatCannotBeMadeAgainSaysWhy) {
     auto conn = connect();
     // A role that may not log in any more cannot come back.
     const QString role = makeRole(QStringLiteral("LOGIN"));
