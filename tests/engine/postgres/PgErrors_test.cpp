@@ -67,6 +67,22 @@ TEST_F(PgErrorsTest, RoleWithoutWriteRightsIsReadOnly) {
     EXPECT_TRUE(why.contains(QStringLiteral("permission denied for table t"))) << why.toStdString();
 }
 
+// A database the server keeps read-only (as a standby does) says so in the
+// same words.
+TEST_F(PgErrorsTest, ReadOnlyDatabaseIsReadOnly) {
+    quoted(admin(), QStringLiteral("ALTER DATABASE %I SET default_transaction_read_only = on"),
+           {database()});
+    auto conn = connect();
+    QString why;
+    EXPECT_EQ(
+        pgErrorOf([&] { conn->exec(QStringLiteral("INSERT INTO t VALUES (2, 'two')")); }, &why),
+        err::ReadOnly);
+    EXPECT_TRUE(why.contains(QStringLiteral(" is read-only for the role quillbox_admin.")))
+        << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("cannot execute INSERT in a read-only transaction")))
+        << why.toStdString();
+}
+
 // The session ends under the program (the server restarted, an administrator
 // ended it): the call that meets it reports a network failure, the next one
 // connects again and holds the presence lock again.
@@ -102,8 +118,9 @@ TEST_F(PgErrorsTest, LostConnectionEndsTheTransaction) {
     EXPECT_EQ(conn->scalar(QStringLiteral("SELECT count(*) FROM t")).toLongLong(), 1);
 }
 
-// The server stays away: each call says so and none hangs.
-TEST_F(PgErrorsTest, ServerGoneForGood) {
+// The session cannot be made again (here: the role may no longer log in):
+// each call says so, with the cause.
+TEST_F(PgErrorsTest, ConnectionThatCannotBeMadeAgainSaysWhy) {
     auto conn = connect();
     // A role that may not log in any more cannot come back.
     const QString role = makeRole(QStringLiteral("LOGIN"));

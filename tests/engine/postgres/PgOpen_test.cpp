@@ -160,7 +160,7 @@ TEST_F(PgOpenTest, EachBadLocationHasItsMessage) {
 
 // A password in NetworkPath32 is refused before anything is sent, and the
 // message never repeats it.
-TEST_F(PgOpenTest, PasswordInTheLocationIsRefused) {
+TEST(PgOpen, PasswordInTheLocationIsRefused) {
     const QStringList uris = {
         QStringLiteral("postgresql://clerk:s3cr3t-word@db.office/book"),
         QStringLiteral("postgres://db.office/book?user=clerk&password=s3cr3t-word"),

@@ -1,5 +1,8 @@
+#include "engine/Database.h"
 #include "engine/EngineError.h"
+#include "engine/Recordset.h"
 #include "engine/postgres/PgSql.h"
+#include "engine/postgres/PgTestCluster.h"
 
 #include <gtest/gtest.h>
 
@@ -126,3 +129,124 @@ TEST(PgSqlTest, ATailSortsTextInTheCollationAndNumbersItsValuesOnFromTheFirst) {
               " WHERE lower(Surname) LIKE $3 ORDER BY Surname COLLATE qb_nocase");
     EXPECT_EQ(tail.params, QVariantList{QStringLiteral("sm%")});
 }
+
+namespace {
+
+// The program's statements on a server's database, through the engine.
+class PgSqlServerTest : public qb::test::PgTest {
+protected:
+    void SetUp() override {
+        PgTest::SetUp();
+        if (IsSkipped())
+            return;
+        db = Database::create(uri());
+        db->Execute(QStringLiteral("CREATE TABLE Records (Record_Number LONG, Surname TEXT (50), "
+                                   "Company_Name TEXT (50), Town LONGTEXT)"));
+        db->Execute(QStringLiteral("CREATE INDEX Surname ON Records (Surname)"));
+        db->Execute(QStringLiteral("CREATE INDEX Company ON Records (Company_Name)"));
+    }
+    void TearDown() override {
+        db.reset();
+        PgTest::TearDown();
+    }
+    QStringList surnames(const QString& sql, const QVariantList& params = {}) {
+        auto rs = db->OpenRecordset(sql, params);
+        QStringList names;
+        for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext())
+            names << rs->text(QStringLiteral("Surname"));
+        return names;
+    }
+    // The server's plan for a statement of the program.
+    QString plan(const QString& sql, const QVariantList& params = {}) {
+        const PgStatement s = translate(sql, params, db->textColumnNames()).front();
+        const PgResult r = owner().exec(QStringLiteral("EXPLAIN ") + s.sql, s.params);
+        QStringList lines;
+        for (int i = 0; i < r.rowCount(); ++i)
+            lines << r.value(i, 0).toString();
+        return lines.join(QLatin1Char('\n'));
+    }
+    std::unique_ptr<Database> db;
+};
+
+// Compares, patterns and sorts ignore letter case, also of non-ASCII
+// letters; patterns match as the program's LIKE does on a file.
+TEST_F(PgSqlServerTest, ComparesMatchesAndSortsIgnoringCase) {
+    const QStringList names = {
+        QStringLiteral("Müller"),  QStringLiteral("MÜLLER"), QStringLiteral("müller"),
+        QStringLiteral("Mueller"), QStringLiteral("Smith"),  QStringLiteral("SMYTHE"),
+        QStringLiteral("smart"),   QStringLiteral("O'Neil"), QStringLiteral("100% Ltd"),
+        QStringLiteral("Zoë"),     QStringLiteral("a_b\\c"), QStringLiteral("Ølund")};
+    for (int i = 0; i < names.size(); ++i)
+        db->Execute(QStringLiteral("INSERT INTO Records (Record_Number, Surname, Town) VALUES (?, "
+                                   "?, \"Town\")"),
+                    {i + 1, names[i]});
+    const auto sorted = [](QStringList l) {
+        l.sort();
+        return l;
+    };
+    const QStringList muellers = {QStringLiteral("Müller"), QStringLiteral("MÜLLER"),
+                                  QStringLiteral("müller")};
+    EXPECT_EQ(sorted(surnames(QStringLiteral("SELECT * FROM Records WHERE Surname = ?"),
+                              {QStringLiteral("mÜLLER")})),
+              sorted(muellers));
+    EXPECT_EQ(sorted(surnames(QStringLiteral("SELECT * FROM Records WHERE Surname LIKE 'MÜ*'"))),
+              sorted(muellers));
+    EXPECT_EQ(sorted(surnames(QStringLiteral("SELECT * FROM Records WHERE Surname LIKE ?"),
+                              {QStringLiteral("sm*")})),
+              sorted({QStringLiteral("Smith"), QStringLiteral("SMYTHE"), QStringLiteral("smart")}));
+    const std::vector<std::pair<const char*, QString>> single = {
+        {"sm?th", QStringLiteral("Smith")},     {"###*", QStringLiteral("100% Ltd")},
+        {"*[%]*", QStringLiteral("100% Ltd")},  {"*0% *", QStringLiteral("100% Ltd")},
+        {"a_b\\c", QStringLiteral("a_b\\c")},   {"o'*", QStringLiteral("O'Neil")},
+        {"[!a-y]o*", QStringLiteral("Zoë")}};
+    for (const auto& [pattern, name] : single)
+        EXPECT_EQ(surnames(QStringLiteral("SELECT * FROM Records WHERE Surname LIKE ?"),
+                           {QString::fromUtf8(pattern)}),
+                  QStringList{name})
+            << pattern;
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM Records WHERE Surname NOT LIKE "
+                                        "'*e*' AND Town = 'TOWN'"))
+                  .toInt(),
+              names.size() - 6);
+    // Sorted by the letters whatever their case; equal ones in the order of
+    // their keys.
+    EXPECT_EQ(surnames(QStringLiteral("SELECT * FROM Records WHERE Surname LIKE 'm*' ORDER BY "
+                                      "Surname DESC")),
+              muellers + QStringList{QStringLiteral("Mueller")});
+}
+
+// On 10,000 rows the server serves the sorted open, Find "Matching" (each
+// name's case variants) and a letter tab from the names' indexes.
+TEST_F(PgSqlServerTest, IndexesServeTheSortedOpenMatchingAndTheLetterTabs) {
+    // The test cluster commits without waiting for its log, and a vacuum
+    // cannot mark the pages of rows whose commit is not yet written.
+    owner().exec(QStringLiteral("SET synchronous_commit = on"));
+    owner().exec(QStringLiteral("INSERT INTO records (record_number, surname, company_name, "
+                                "town) SELECT n, initcap(md5(n::text)), md5(n::text), 'Town' "
+                                "FROM generate_series(1, 10000) AS n"));
+    // As the server's autovacuum leaves a table: counted, its pages marked
+    // all-visible (so the keys come from the index alone).
+    owner().exec(QStringLiteral("VACUUM (ANALYZE) records"));
+    // The keys of the main recordset, as its row source asks for them.
+    const QString sorted = plan(QStringLiteral("SELECT rowid FROM Records ORDER BY Surname "
+                                               "COLLATE NOCASE, rowid"));
+    EXPECT_TRUE(sorted.contains(QStringLiteral("Index Only Scan using surname on records")))
+        << sorted.toStdString();
+    EXPECT_FALSE(sorted.contains(QStringLiteral("Sort"))) << sorted.toStdString();
+    const QString matching = plan(QStringLiteral("SELECT rowid FROM Records WHERE (Surname "
+                                                 "COLLATE NOCASE IN (?, ?) OR Company_Name "
+                                                 "COLLATE NOCASE IN (?, ?))"),
+                                  {QStringLiteral("Ab1"), QStringLiteral("AB1"),
+                                   QStringLiteral("ab1"), QStringLiteral("AB1")});
+    EXPECT_TRUE(matching.contains(QStringLiteral("Bitmap Index Scan on surname")) &&
+                matching.contains(QStringLiteral("Bitmap Index Scan on company")))
+        << matching.toStdString();
+    const QString letter = plan(QStringLiteral("SELECT rowid FROM Records WHERE (Surname LIKE ?)"),
+                                {QStringLiteral("Ab*")});
+    EXPECT_TRUE(letter.contains(QStringLiteral("surname_like"))) << letter.toStdString();
+    EXPECT_TRUE(letter.contains(QStringLiteral("~>=~ 'ab'::text")) &&
+                letter.contains(QStringLiteral("~<~ 'ac'::text")))
+        << letter.toStdString();
+}
+
+} // namespace
