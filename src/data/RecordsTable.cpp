@@ -1,11 +1,13 @@
 #include "data/RecordsTable.h"
 
 #include "data/Card.h"
+#include "data/ContactReader.h"
 #include "data/HeaderCounters.h"
 #include "data/RecordHistory.h"
 #include "data/RecordStoredAs.h"
 #include "engine/Database.h"
 #include "engine/EngineError.h"
+#include "engine/Recordset.h"
 #include "engine/TrimBlanks.h"
 
 namespace qb {
@@ -153,6 +155,33 @@ void RecordsTable::noteChange(int number, const QString& user, const QDateTime& 
                                "UPDATE SET Changed_By = excluded.Changed_By, Changed_At = "
                                "excluded.Changed_At"),
                 {number, user, trash::timestamp(when)});
+}
+
+std::optional<Contact> RecordsTable::contact(int number) {
+    const std::unique_ptr<Recordset> row = db_.OpenRecordset(
+        QStringLiteral("SELECT * FROM Records WHERE Record_Number = ?"), {number});
+    if (!row->hasCurrent())
+        return std::nullopt;
+    return ContactReader(*row).read();
+}
+
+bool RecordsTable::mergeInto(int kept, const Contact& values, const QList<int>& others,
+                             const QString& user, const QDateTime& when) {
+    for (const int number : QList<int>{kept} + others)
+        if (holder(number) != user)
+            return false;
+    QStringList columns;
+    QVariantList written;
+    for (const Contact::Field f : Contact::allFields()) {
+        columns << Contact::column(f);
+        written << values[f];
+    }
+    if (!updateAndRelease(kept, columns, written, user))
+        return false;
+    noteChange(kept, user, when);
+    for (const int number : others)
+        remove(number, user, when);
+    return true;
 }
 
 int RecordsTable::restoreTrashed(qint64 id) {
