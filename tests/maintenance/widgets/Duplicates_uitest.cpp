@@ -1,0 +1,131 @@
+// Special > Find Duplicates in the real main window: the Duplicates window
+// lists a planted pair, the Merge dialog shows it side by side and merges it
+// as chosen by keyboard, and the card shows the kept record; a database
+// without duplicates is told so.
+#include "data/RecordHistory.h"
+#include "data/duplicates/MergeRecords.h"
+#include "maintenance/widgets/DuplicatesWindow.h"
+#include "maintenance/widgets/MergeDialog.h"
+#include "support/ModalDriver.h"
+#include "ui/main/MainWindowFixture.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace qb::test {
+namespace {
+
+class DuplicatesTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        QObject::connect(window.get(), &MainWindow::duplicatesRequested, window.get(),
+                         [this](const QList<DuplicateGroup>& groups, int* kept) {
+                             *kept = DuplicatesWindow::run(state, groups, window.get());
+                         });
+    }
+    void setStored(int number, const QString& column, const QString& value) {
+        otherConnection()->Execute(QStringLiteral("UPDATE Records SET ") + column +
+                                       QStringLiteral(" = ? WHERE Record_Number = ?"),
+                                   {value, number});
+    }
+    int count() { return label("Label21").toInt(); }
+};
+
+TEST_F(DuplicatesTest, APlantedPairIsListedAndMergedAsChosen) {
+    const int first = addRecord(QStringLiteral("Smith"), QStringLiteral("John"));
+    const int other = addRecord(QStringLiteral("Jones"), QStringLiteral("Ann"));
+    const int second = addRecord(QStringLiteral("Smith"), QStringLiteral("John"));
+    for (const int n : {first, second})
+        setStored(n, QStringLiteral("Telephone"), QStringLiteral("03 9555 1234"));
+    setStored(first, QStringLiteral("Suburb"), QStringLiteral("Richmond"));
+    setStored(second, QStringLiteral("Suburb"), QStringLiteral("Hawthorn"));
+    setStored(other, QStringLiteral("Telephone"), QStringLiteral("03 9555 9999"));
+    show(other);
+    ASSERT_EQ(count(), 3);
+
+    QStringList listed;
+    QStringList captions;
+    bool suburbDiffers = false, surnameDiffers = true;
+    QString chosenByDefault;
+    whenModal("Duplicates", [&](QWidget* duplicates) {
+        auto* list = duplicates->findChild<QTreeWidget*>(QStringLiteral("DuplicatesList"));
+        ASSERT_EQ(list->topLevelItemCount(), 1);
+        for (int c = 0; c < list->columnCount(); ++c)
+            listed << list->topLevelItem(0)->text(c);
+        whenModal("Merge", [&](QWidget* merge) {
+            suburbDiffers = merge->findChild<QLabel*>(QStringLiteral("Caption_Suburb"))
+                                ->property("differs")
+                                .toBool();
+            surnameDiffers = merge->findChild<QLabel*>(QStringLiteral("Caption_Surname"))
+                                 ->property("differs")
+                                 .toBool();
+            for (QLabel* l : merge->findChildren<QLabel*>())
+                if (l->objectName().startsWith(QStringLiteral("Caption_")))
+                    captions << l->text();
+            // The first choice has the focus, the kept record's value chosen;
+            // the arrow key takes the other, Enter merges.
+            auto* focused = qobject_cast<QRadioButton*>(QApplication::focusWidget());
+            ASSERT_NE(focused, nullptr);
+            chosenByDefault = focused->objectName();
+            QTest::keyClick(focused, Qt::Key_Right);
+            auto* hawthorn =
+                merge->findChild<QRadioButton*>(QStringLiteral("Choice_Suburb_%1").arg(second));
+            ASSERT_NE(hawthorn, nullptr);
+            EXPECT_TRUE(hawthorn->isChecked());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        // Enter on the line opens it.
+        QTest::keyClick(list, Qt::Key_Return);
+        EXPECT_EQ(list->topLevelItemCount(), 0); // merged: no longer listed
+        duplicates->findChild<QPushButton*>(QStringLiteral("Close"))->click();
+    });
+    trigger("Specialmenu_duplicates");
+
+    EXPECT_EQ(listed, QStringList({QStringLiteral("%1, %2").arg(first).arg(second), "John Smith",
+                                   "", "same telephone"}));
+    EXPECT_TRUE(suburbDiffers);
+    EXPECT_FALSE(surnameDiffers);
+    EXPECT_TRUE(captions.contains(QStringLiteral("City *")));   // the country's caption
+    EXPECT_TRUE(captions.contains(QStringLiteral("Birthday"))); // an extra field in use
+    EXPECT_EQ(chosenByDefault, QStringLiteral("Choice_Suburb_%1").arg(first));
+    EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join('\n').toStdString();
+
+    // The card shows the kept record as merged; the counts are right.
+    EXPECT_EQ(window->card().Label22(), QString::number(first));
+    EXPECT_EQ(shown(QStringLiteral("Suburb")), "Hawthorn");
+    EXPECT_EQ(shown(QStringLiteral("Comments")), "City (record 1): Richmond");
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(stored(second, QStringLiteral("Surname")), QVariant());
+    ASSERT_EQ(trash::records(*state.db).size(), 1);
+    EXPECT_EQ(trash::records(*state.db).first().number, second);
+}
+
+TEST_F(DuplicatesTest, WithoutDuplicatesTheUserIsToldSo) {
+    addRecord(QStringLiteral("Smith"), QStringLiteral("John"));
+    addRecord(QStringLiteral("Smith"), QStringLiteral("Jane"));
+    // Should the window open all the same, it is closed and noted.
+    bool opened = false;
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            d && d->objectName() == QStringLiteral("Duplicates")) {
+            opened = true;
+            d->reject();
+        }
+    });
+    guard.start(5);
+    trigger("Specialmenu_duplicates");
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(prompter.texts(), QStringList{NoDuplicateRecords});
+    EXPECT_EQ(count(), 2);
+}
+
+} // namespace
+} // namespace qb::test
