@@ -7,7 +7,6 @@
 #include "data/RecordStoredAs.h"
 #include "engine/Database.h"
 #include "engine/EngineError.h"
-#include "engine/Recordset.h"
 #include "engine/TrimBlanks.h"
 
 namespace qb {
@@ -158,11 +157,21 @@ void RecordsTable::noteChange(int number, const QString& user, const QDateTime& 
 }
 
 std::optional<Contact> RecordsTable::contact(int number) {
-    const std::unique_ptr<Recordset> row = db_.OpenRecordset(
-        QStringLiteral("SELECT * FROM Records WHERE Record_Number = ?"), {number});
-    if (!row->hasCurrent())
-        return std::nullopt;
-    return ContactReader(*row).read();
+    if (!read_)
+        read_.emplace(db_, QStringLiteral("SELECT ") +
+                               Contact::columns(Contact::allFields()).join(QStringLiteral(", ")) +
+                               QStringLiteral(" FROM Records WHERE Record_Number = ?"));
+    read_->bind({number});
+    std::optional<Contact> found;
+    if (read_->step()) {
+        QVariantList values;
+        for (int i = 0; i < Contact::FieldCount; ++i)
+            values << read_->value(i);
+        found = ContactReader::fromValues(Contact::allFields(), values);
+    }
+    // A statement left on its row would hold the file's read lock.
+    read_->reset();
+    return found;
 }
 
 bool RecordsTable::mergeInto(int kept, const Contact& values, const QList<int>& others,

@@ -106,6 +106,7 @@ private:
     Database& db_;
     std::optional<RecordNumberAllocator> numbers_;
     std::optional<Statement> insert_;
+    std::optional<Statement> read_;
     // The row added last since the last commit, to tell whether a commit
     // that failed reached the file all the same.
     int lastNumber_ = 0;

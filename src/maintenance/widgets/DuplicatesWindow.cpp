@@ -7,9 +7,12 @@
 #include "maintenance/widgets/MergeDialog.h"
 #include "widgets/ScreenCentre.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -85,7 +88,7 @@ DuplicatesWindow::DuplicatesWindow(AppState& state, const QList<DuplicateGroup>&
     resize(760, 420);
     centreOnScreen(*this);
 
-    fill();
+    fill(0);
     list_->setFocus();
 }
 
@@ -95,9 +98,11 @@ int DuplicatesWindow::run(AppState& state, const QList<DuplicateGroup>& groups, 
     return window.lastKept();
 }
 
-void DuplicatesWindow::fill() {
-    list_->clear();
-    for (int g = 0; g < groups_.size(); ++g) {
+void DuplicatesWindow::fill(int from) {
+    // A long list is read in parts, each when the window has answered its
+    // events; the first part is there when the window opens.
+    const int to = std::min<int>(from + GroupsPerPart, groups_.size());
+    for (int g = from; g < to; ++g) {
         const DuplicateGroup& group = groups_[g];
         QStringList numbers, names, companies;
         for (const int n : group.records)
@@ -110,7 +115,7 @@ void DuplicatesWindow::fill() {
                 }
             } catch (const EngineError& e) {
                 showError(e.description());
-                break;
+                return;
             }
         }
         auto* item = new QTreeWidgetItem(list_);
@@ -120,10 +125,14 @@ void DuplicatesWindow::fill() {
         item->setText(ReasonsColumn, reasonsOf(group));
         item->setData(RecordsColumn, Qt::UserRole, g);
     }
-    list_->resizeColumnToContents(RecordsColumn);
-    if (list_->topLevelItemCount() > 0)
-        list_->setCurrentItem(list_->topLevelItem(0));
-    merge_->setEnabled(!list_->selectedItems().isEmpty());
+    if (from == 0) {
+        list_->resizeColumnToContents(RecordsColumn);
+        if (list_->topLevelItemCount() > 0)
+            list_->setCurrentItem(list_->topLevelItem(0));
+        merge_->setEnabled(!list_->selectedItems().isEmpty());
+    }
+    if (to < groups_.size())
+        QTimer::singleShot(0, this, [this, to] { fill(to); });
 }
 
 void DuplicatesWindow::mergeSelected() {

@@ -28,13 +28,18 @@ public:
 
     int lastKept() const { return lastKept_; }
 
+    // How many groups are listed at one time; the first part is there when
+    // the window opens, each further one once the window answered its events.
+    static constexpr int GroupsPerPart = 200;
+
     // What the user is told when fewer than two records of a group are left.
     static inline const QString GroupGone =
         QStringLiteral("The records of this group are no longer in the file (another user "
                        "deleted or merged them), so there is nothing to merge.");
 
 private:
-    void fill();
+    // Lists the groups from `from` on, a part at a time.
+    void fill(int from);
     void mergeSelected();
     void showError(const QString& description);
 

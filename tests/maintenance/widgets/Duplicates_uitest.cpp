@@ -3,7 +3,9 @@
 // as chosen by keyboard, and the card shows the kept record; a database
 // without duplicates is told so.
 #include "data/RecordHistory.h"
+#include "data/RecordsTable.h"
 #include "data/duplicates/MergeRecords.h"
+#include "engine/WriteTransaction.h"
 #include "maintenance/widgets/DuplicatesWindow.h"
 #include "maintenance/widgets/MergeDialog.h"
 #include "support/ModalDriver.h"
@@ -105,6 +107,38 @@ TEST_F(DuplicatesTest, APlantedPairIsListedAndMergedAsChosen) {
     EXPECT_EQ(stored(second, QStringLiteral("Surname")), QVariant());
     ASSERT_EQ(trash::records(*state.db).size(), 1);
     EXPECT_EQ(trash::records(*state.db).first().number, second);
+}
+
+TEST_F(DuplicatesTest, ALongListIsFilledInPartsWhileTheWindowAnswers) {
+    constexpr int Pairs = DuplicatesWindow::GroupsPerPart + 50;
+    {
+        std::unique_ptr<Database> db = otherConnection();
+        WriteTransaction transaction(*db);
+        RecordsTable table(*db);
+        for (int i = 0; i < Pairs; ++i) {
+            QVariantList values(CardFieldCount);
+            values[cardIndexOfColumn(QStringLiteral("Surname"))] =
+                QStringLiteral("Person%1").arg(i);
+            values[cardIndexOfColumn(QStringLiteral("Telephone"))] =
+                QStringLiteral("03 9%1").arg(i, 7, 10, QLatin1Char('0'));
+            table.insertNew(values);
+            table.insertNew(values);
+        }
+        table.commitNew([&] { transaction.commit(); });
+    }
+    const std::optional<QList<DuplicateGroup>> groups = findDuplicates(*state.db, state.header);
+    ASSERT_TRUE(groups);
+    ASSERT_EQ(groups->size(), Pairs);
+    DuplicatesWindow duplicates(state, *groups, window.get());
+    auto* list = duplicates.findChild<QTreeWidget*>(QStringLiteral("DuplicatesList"));
+    EXPECT_EQ(list->topLevelItemCount(), DuplicatesWindow::GroupsPerPart);
+    EXPECT_EQ(list->currentItem(), list->topLevelItem(0));
+    // The rest comes while the window runs its events.
+    QTRY_COMPARE(list->topLevelItemCount(), Pairs);
+    EXPECT_EQ(list->topLevelItem(Pairs - 1)->text(0),
+              QStringLiteral("%1, %2").arg(2 * Pairs - 1).arg(2 * Pairs));
+    EXPECT_EQ(list->topLevelItem(Pairs - 1)->text(1), QStringLiteral("Person%1").arg(Pairs - 1));
+    EXPECT_EQ(list->currentItem(), list->topLevelItem(0));
 }
 
 TEST_F(DuplicatesTest, WithoutDuplicatesTheUserIsToldSo) {
