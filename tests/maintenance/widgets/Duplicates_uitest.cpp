@@ -9,6 +9,7 @@
 #include "maintenance/widgets/DuplicatesWindow.h"
 #include "maintenance/widgets/MergeDialog.h"
 #include "support/ModalDriver.h"
+#include "support/PeerProcess.h"
 #include "ui/main/MainWindowFixture.h"
 
 #include <QLabel>
@@ -107,6 +108,42 @@ TEST_F(DuplicatesTest, APlantedPairIsListedAndMergedAsChosen) {
     EXPECT_EQ(stored(second, QStringLiteral("Surname")), QVariant());
     ASSERT_EQ(trash::records(*state.db).size(), 1);
     EXPECT_EQ(trash::records(*state.db).first().number, second);
+}
+
+TEST_F(DuplicatesTest, AMergeWhileAnotherUserEditsARecordIsRefusedWithTheirName) {
+    const int first = addRecord(QStringLiteral("Smith"), QStringLiteral("John"));
+    const int second = addRecord(QStringLiteral("Smith"), QStringLiteral("John"));
+    for (const int n : {first, second})
+        setStored(n, QStringLiteral("Telephone"), QStringLiteral("03 9555 1234"));
+    setStored(second, QStringLiteral("Suburb"), QStringLiteral("Hawthorn"));
+    show(first);
+    PeerProcess bob(QStringLiteral(QUILLBOX_PEER_PATH),
+                    {QStringLiteral("claim"), dbPath(), QString::number(second),
+                     QStringLiteral("bob"), QStringLiteral("hold")});
+    ASSERT_EQ(bob.line(), QStringLiteral("claimed"));
+
+    int stillListed = -1;
+    whenModal("Duplicates", [&](QWidget* duplicates) {
+        auto* list = duplicates->findChild<QTreeWidget*>(QStringLiteral("DuplicatesList"));
+        whenModal("Merge", [](QWidget* merge) {
+            merge->findChild<QPushButton*>(QStringLiteral("Merge"))->click();
+        });
+        duplicates->findChild<QPushButton*>(QStringLiteral("Merge"))->click();
+        stillListed = list->topLevelItemCount();
+        duplicates->findChild<QPushButton*>(QStringLiteral("Close"))->click();
+    });
+    trigger("Specialmenu_duplicates");
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("Record %1 is being edited by bob, so "
+                                                           "the records cannot be merged now.")
+                                                .arg(second)});
+    EXPECT_EQ(stillListed, 1);
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(stored(second, QStringLiteral("Suburb")).toString(), "Hawthorn");
+    EXPECT_EQ(stored(first, QStringLiteral("Locked_Flag")).toString(), "");
+    EXPECT_EQ(window->card().Label22(), QString::number(first));
+    EXPECT_TRUE(trash::records(*state.db).isEmpty());
+    bob.send();
+    EXPECT_EQ(bob.finish(), 0);
 }
 
 TEST_F(DuplicatesTest, ALongListIsFilledInPartsWhileTheWindowAnswers) {
