@@ -62,6 +62,15 @@ QString noteText(const Note& note, const QString& country, const HeaderRow& head
              numbers.join(QStringLiteral(", ")), note.value);
 }
 
+// Whether the file holds the merge: the kept record as merged and free, the
+// others gone.
+bool mergeStored(RecordsTable& table, int kept, const Contact& merged, const QList<int>& others) {
+    if (table.contact(kept) != merged || table.holder(kept) != QString())
+        return false;
+    return std::none_of(others.begin(), others.end(),
+                        [&](int number) { return table.contact(number).has_value(); });
+}
+
 MergeOutcome refused(const QString& message) {
     return {MergeOutcome::Kind::Refused, 0, message};
 }
@@ -214,7 +223,16 @@ MergeOutcome mergeRecords(Database& db, const QList<MergeRecord>& records, const
         if (!table.mergeInto(records.first().number, merged, others, user, when))
             throw EngineError(err::ChangedByOther,
                               QStringLiteral("A record changed while the records were merged"));
-        transaction.commit();
+        try {
+            transaction.commit();
+        } catch (const EngineError&) {
+            // A commit can fail after the merge reached the file, when only
+            // its last step failed (emptying the journal): the file is
+            // asked, so the user is never told of a failure that is not.
+            transaction.rollback();
+            if (!mergeStored(table, records.first().number, merged, others))
+                throw;
+        }
         return {MergeOutcome::Kind::Merged, records.first().number, QString()};
     } catch (const EngineError& e) {
         return {MergeOutcome::Kind::Failed, 0,
