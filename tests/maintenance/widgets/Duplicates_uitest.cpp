@@ -39,6 +39,11 @@ protected:
                                    {value, number});
     }
     int count() { return label("Label21").toInt(); }
+    // Ends a dialog a failed check left open, so the test goes on.
+    static void endIfOpen(QWidget* dialog) {
+        if (dialog->isVisible())
+            qobject_cast<QDialog*>(dialog)->reject();
+    }
 };
 
 TEST_F(DuplicatesTest, APlantedPairIsListedAndMergedAsChosen) {
@@ -50,6 +55,9 @@ TEST_F(DuplicatesTest, APlantedPairIsListedAndMergedAsChosen) {
     setStored(first, QStringLiteral("Suburb"), QStringLiteral("Richmond"));
     setStored(second, QStringLiteral("Suburb"), QStringLiteral("Hawthorn"));
     setStored(other, QStringLiteral("Telephone"), QStringLiteral("03 9555 9999"));
+    setStored(first, QStringLiteral("Fax"), QStringLiteral("03 9555 1111"));
+    setStored(second, QStringLiteral("Fax"), QStringLiteral("03 9555 2222"));
+    setStored(second, QStringLiteral("Postcode"), QStringLiteral("3122"));
     show(other);
     ASSERT_EQ(count(), 3);
 
@@ -59,10 +67,10 @@ TEST_F(DuplicatesTest, APlantedPairIsListedAndMergedAsChosen) {
     QString chosenByDefault;
     whenModal("Duplicates", [&](QWidget* duplicates) {
         auto* list = duplicates->findChild<QTreeWidget*>(QStringLiteral("DuplicatesList"));
-        ASSERT_EQ(list->topLevelItemCount(), 1);
-        for (int c = 0; c < list->columnCount(); ++c)
+        EXPECT_EQ(list->topLevelItemCount(), 1);
+        for (int c = 0; c < list->columnCount() && list->topLevelItemCount() > 0; ++c)
             listed << list->topLevelItem(0)->text(c);
-        whenModal("Merge", [&](QWidget* merge) {
+        auto checkAndMerge = [&](QWidget* merge) {
             suburbDiffers = merge->findChild<QLabel*>(QStringLiteral("Caption_Suburb"))
                                 ->property("differs")
                                 .toBool();
@@ -72,9 +80,20 @@ TEST_F(DuplicatesTest, APlantedPairIsListedAndMergedAsChosen) {
             for (QLabel* l : merge->findChildren<QLabel*>())
                 if (l->objectName().startsWith(QStringLiteral("Caption_")))
                     captions << l->text();
+            // Each row is a choice of its own: the kept record's fax, the
+            // only postcode there is.
+            for (const QString& name : {QStringLiteral("Choice_Fax_%1").arg(first),
+                                        QStringLiteral("Choice_Postcode_%1").arg(second)}) {
+                auto* choice = merge->findChild<QRadioButton*>(name);
+                ASSERT_NE(choice, nullptr) << name.toStdString();
+                EXPECT_TRUE(choice->isChecked()) << name.toStdString();
+            }
+            EXPECT_EQ(
+                merge->findChild<QRadioButton*>(QStringLiteral("Choice_Postcode_%1").arg(first)),
+                nullptr); // an empty value is no choice
             // The first choice has the focus, the kept record's value chosen;
             // the arrow key takes the other, Enter merges.
-            auto* focused = qobject_cast<QRadioButton*>(QApplication::focusWidget());
+            auto* focused = qobject_cast<QRadioButton*>(merge->focusWidget());
             ASSERT_NE(focused, nullptr);
             chosenByDefault = focused->objectName();
             QTest::keyClick(focused, Qt::Key_Right);
@@ -82,7 +101,14 @@ TEST_F(DuplicatesTest, APlantedPairIsListedAndMergedAsChosen) {
                 merge->findChild<QRadioButton*>(QStringLiteral("Choice_Suburb_%1").arg(second));
             ASSERT_NE(hawthorn, nullptr);
             EXPECT_TRUE(hawthorn->isChecked());
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            EXPECT_TRUE(merge->findChild<QRadioButton*>(QStringLiteral("Choice_Fax_%1").arg(first))
+                            ->isChecked());
+            EXPECT_EQ(merge->focusWidget(), hawthorn);
+            QTest::keyClick(hawthorn, Qt::Key_Return);
+        };
+        whenModal("Merge", [&](QWidget* merge) {
+            checkAndMerge(merge);
+            endIfOpen(merge); // a failed check leaves it open
         });
         // Enter on the line opens it.
         QTest::keyClick(list, Qt::Key_Return);
@@ -103,6 +129,10 @@ TEST_F(DuplicatesTest, APlantedPairIsListedAndMergedAsChosen) {
     // The card shows the kept record as merged; the counts are right.
     EXPECT_EQ(window->card().Label22(), QString::number(first));
     EXPECT_EQ(shown(QStringLiteral("Suburb")), "Hawthorn");
+    EXPECT_EQ(shown(QStringLiteral("Postcode")), "3122");
+    EXPECT_EQ(shown(QStringLiteral("Fax")), "03 9555 1111");
+    // The other fax in the first free telephone field.
+    EXPECT_EQ(shown(QStringLiteral("Mobile_Telephone")), "03 9555 2222");
     EXPECT_EQ(shown(QStringLiteral("Comments")), "City (record 1): Richmond");
     EXPECT_EQ(count(), 2);
     EXPECT_EQ(stored(second, QStringLiteral("Surname")), QVariant());
