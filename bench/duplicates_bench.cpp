@@ -3,18 +3,22 @@
 // people retype a card: letter case, the spacing of a telephone, a middle
 // initial added, "Ltd" written "Limited", an accent dropped, or no change at
 // all. Prints the time, the pairs found and how many of them are the planted
-// ones (precision) and how many planted ones were found (recall):
+// ones (precision) and how many planted ones were found (recall); then the
+// time to read every group's records for the Duplicates window and the time
+// of one merge:
 //   duplicates_bench [RECORDS]   (default 100000)
 #include "core/AppState.h"
 #include "data/ContactReader.h"
 #include "data/RecordsTable.h"
 #include "data/duplicates/DuplicateKeys.h"
 #include "data/duplicates/FindDuplicates.h"
+#include "data/duplicates/MergeRecords.h"
 #include "engine/Database.h"
 #include "engine/Recordset.h"
 #include "support/BenchTools.h"
 #include "support/ContactGenerator.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
@@ -29,6 +33,8 @@ using namespace qb::bench;
 namespace {
 
 constexpr int Rounds = 3;
+// How many groups are merged one after the other to time a merge.
+constexpr int MergesTimed = 50;
 
 // Letters without their accents, the letter case kept ("Müller" -> "Muller").
 QString withoutAccents(const QString& text) {
@@ -166,6 +172,41 @@ int main(int argc, char** argv) {
                         "pair)\n",
                         100.0 * double(grouped) / double(planted.size()), grouped,
                         qint64(planted.size()), right);
+
+            // What the Duplicates window reads to list the groups: each
+            // group's records, as the Merge dialog reads them too.
+            qint64 listed = 0;
+            const Timing listing = timeRuns(Rounds, [&] {
+                listed = 0;
+                for (const DuplicateGroup& g : groups)
+                    listed += readMergeRecords(*db, g.records).size();
+            });
+            std::printf("reading the groups' records for the list (%lld records): least %.0f ms, "
+                        "median %.0f ms\n",
+                        listed, listing.min, listing.median);
+
+            // Merges, each a write transaction of its own as the Merge
+            // dialog makes it (the last thing done: it changes the file).
+            const int merges = int(std::min<qsizetype>(MergesTimed, groups.size()));
+            std::vector<double> mergeMs;
+            int merged = 0;
+            for (int i = 0; i < merges; ++i) {
+                const QList<MergeRecord> group = readMergeRecords(*db, groups[i].records);
+                QElapsedTimer clock;
+                clock.start();
+                const MergeOutcome outcome =
+                    mergeRecords(*db, group, defaultMergeChoice(group), QString(), header,
+                                 QStringLiteral("bench"));
+                mergeMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+                merged += outcome.kind == MergeOutcome::Kind::Merged ? 1 : 0;
+            }
+            if (!mergeMs.empty()) {
+                std::sort(mergeMs.begin(), mergeMs.end());
+                std::printf("merging a group (%d of %d merged): least %.1f ms, median %.1f ms, "
+                            "most %.1f ms\n",
+                            merged, merges, mergeMs.front(), mergeMs[mergeMs.size() / 2],
+                            mergeMs.back());
+            }
             std::printf("peak memory %.0f MiB\n", peakMemoryMiB());
             return 0;
         });

@@ -1,6 +1,7 @@
 #include "data/RecordsTable.h"
 
 #include "data/Card.h"
+#include "data/ContactReader.h"
 #include "data/HeaderCounters.h"
 #include "data/RecordHistory.h"
 #include "data/RecordStoredAs.h"
@@ -153,6 +154,43 @@ void RecordsTable::noteChange(int number, const QString& user, const QDateTime& 
                                "UPDATE SET Changed_By = excluded.Changed_By, Changed_At = "
                                "excluded.Changed_At"),
                 {number, user, trash::timestamp(when)});
+}
+
+std::optional<Contact> RecordsTable::contact(int number) {
+    if (!read_)
+        read_.emplace(db_, QStringLiteral("SELECT ") +
+                               Contact::columns(Contact::allFields()).join(QStringLiteral(", ")) +
+                               QStringLiteral(" FROM Records WHERE Record_Number = ?"));
+    read_->bind({number});
+    std::optional<Contact> found;
+    if (read_->step()) {
+        QVariantList values;
+        for (int i = 0; i < Contact::FieldCount; ++i)
+            values << read_->value(i);
+        found = ContactReader::fromValues(Contact::allFields(), values);
+    }
+    // A statement left on its row would hold the file's read lock.
+    read_->reset();
+    return found;
+}
+
+bool RecordsTable::mergeInto(int kept, const Contact& values, const QList<int>& others,
+                             const QString& user, const QDateTime& when) {
+    for (const int number : QList<int>{kept} + others)
+        if (holder(number) != user)
+            return false;
+    QStringList columns;
+    QVariantList written;
+    for (const Contact::Field f : Contact::allFields()) {
+        columns << Contact::column(f);
+        written << values[f];
+    }
+    if (!updateAndRelease(kept, columns, written, user))
+        return false;
+    noteChange(kept, user, when);
+    for (const int number : others)
+        remove(number, user, when);
+    return true;
 }
 
 int RecordsTable::restoreTrashed(qint64 id) {

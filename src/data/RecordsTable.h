@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/Contact.h"
 #include "data/RecordNumberAllocator.h"
 #include "engine/Statement.h"
 
@@ -83,6 +84,16 @@ public:
     // (nothing in a file without the log).
     void noteChange(int number, const QString& user,
                     const QDateTime& when = QDateTime::currentDateTimeUtc());
+    // The record as it stands in the file (outer blanks removed), none when
+    // there is no such row.
+    std::optional<Contact> contact(int number);
+    // Merges records into one: `kept` takes `values` and its claim ends,
+    // and each of `others` goes to the trash (remove) as deleted by `user`
+    // at `when`. Every one of the rows must be claimed by `user` (claim);
+    // when one is not, nothing is written and false returned. The change
+    // log names `user` for the kept record.
+    bool mergeInto(int kept, const Contact& values, const QList<int>& others, const QString& user,
+                   const QDateTime& when = QDateTime::currentDateTimeUtc());
     // Puts the record `id` of the trash back into Records, unclaimed, under
     // its old number when no row holds that number, else under a new one,
     // and counts it into the Header. Returns the number it got, 0 when the
@@ -95,6 +106,7 @@ private:
     Database& db_;
     std::optional<RecordNumberAllocator> numbers_;
     std::optional<Statement> insert_;
+    std::optional<Statement> read_;
     // The row added last since the last commit, to tell whether a commit
     // that failed reached the file all the same.
     int lastNumber_ = 0;

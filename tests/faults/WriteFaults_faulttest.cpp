@@ -16,6 +16,7 @@
 #include "data/OpenAddressDatabase.h"
 #include "data/RecordOperations.h"
 #include "data/RecordTestFixture.h"
+#include "data/duplicates/MergeRecords.h"
 #include "engine/EngineTestSupport.h"
 #include "engine/sqlite/LegacyCollation.h"
 #include "enhance/EnhanceRun.h"
@@ -463,6 +464,29 @@ TEST_F(WriteFaultTest, EndingAClaim) {
                   ASSERT_FALSE(t.program->ops->claimForKeyPress('x'));
               },
           .run = [](WriteFaultTest& t) { return t.program->ops->SettleCurrentRecord(); }});
+}
+
+// Two records merged into the lower one, the other to the trash: the
+// merge window reports a failure from mergeRecords' outcome.
+TEST_F(WriteFaultTest, MergingDuplicates) {
+    makeStart(8);
+    reportedByResult_ = true;
+    auto records = std::make_shared<QList<MergeRecord>>();
+    walk({.prepare =
+              [records](WriteFaultTest& t) {
+                  *records = readMergeRecords(*t.program->state.db, {2, 5});
+                  ASSERT_EQ(records->size(), 2);
+              },
+          .run =
+              [records](WriteFaultTest& t) {
+                  AppState& state = t.program->state;
+                  return mergeRecords(*state.db, *records, defaultMergeChoice(*records), QString(),
+                                      state.header, state.UserLockName)
+                             .kind == MergeOutcome::Kind::Merged;
+              },
+          // "Nothing was changed" is told only when it is so.
+          .besides = [](WriteFaultTest& t,
+                        bool done) { EXPECT_EQ(readFile(t.path()).rows.contains(5), !done); }});
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "data/FieldCaptions.h"
 #include "data/RecordListWindow.h"
 #include "data/RecordOutcome.h"
+#include "data/duplicates/FindDuplicates.h"
 #include "prefs/PreferencesWindow.h"
 #include "ui/main/CardKeys.h"
 #include "ui/main/ToolId.h"
@@ -165,6 +166,10 @@ signals:
     // "&Trash": the Trash window; the receiver sets *restored to the number
     // of the last record it restored (left 0 when none).
     void trashRequested(int* restored);
+    // "Find &Duplicates", once the search found `groups`: the Duplicates
+    // window; the receiver sets *kept to the number of the record the last
+    // merge kept (left 0 when none was made).
+    void duplicatesRequested(const QList<qb::DuplicateGroup>& groups, int* kept);
     // "&Backup Database" and "R&estore Database"; the argument is the record
     // to come back to (the text of Label22).
     void backupRequested(const QString& number);
@@ -274,6 +279,7 @@ private slots:
     void backupCommand();
     void restoreCommand();
     void trashCommand();
+    void findDuplicatesCommand();
     // "&Help"
     void helpContentsCommand();
     void helpSearchCommand();

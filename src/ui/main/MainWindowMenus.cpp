@@ -4,6 +4,7 @@
 #include "core/DialogHost.h"
 #include "core/Hourglass.h"
 #include "data/RecordOperations.h"
+#include "data/duplicates/MergeRecords.h"
 #include "engine/EngineError.h"
 #include "engine/Recordset.h"
 #include "help/widgets/HelpWindow.h"
@@ -104,6 +105,8 @@ void MainWindow::buildMenus() {
                &MainWindow::restoreCommand);
     addSeparator(special, "Specialmenu_separator");
     addCommand(special, "Specialmenu_trash", QStringLiteral("&Trash"), &MainWindow::trashCommand);
+    addCommand(special, "Specialmenu_duplicates", QStringLiteral("Find &Duplicates"),
+               &MainWindow::findDuplicatesCommand);
 
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("menu_3"));
@@ -151,6 +154,7 @@ void MainWindow::updateMenuStates() {
     enable("Specialmenu_4", record && hasReceiver(&MainWindow::backupRequested));
     enable("Specialmenu_5", record && hasReceiver(&MainWindow::restoreRequested));
     enable("Specialmenu_trash", record && hasReceiver(&MainWindow::trashRequested));
+    enable("Specialmenu_duplicates", record && hasReceiver(&MainWindow::duplicatesRequested));
 
     enable("helpmenu_0", true);
     enable("helpmenu_1", true);
@@ -331,6 +335,43 @@ void MainWindow::trashCommand() {
     int restored = 0;
     emit trashRequested(&restored);
     ops_->showAfterChange(restored);
+    refreshHeaderLabels();
+}
+
+void MainWindow::findDuplicatesCommand() {
+    if (!hasReceiver(&MainWindow::duplicatesRequested) || !state_.db ||
+        !ops_->SettleCurrentRecord())
+        return;
+    // The search reads every record; the window keeps answering meanwhile
+    // (disabled, as in other long runs) and closing it stops the search.
+    std::optional<QList<DuplicateGroup>> groups;
+    {
+        EventPacer events;
+        setEnabled(false);
+        Hourglass hourglass;
+        try {
+            groups = findDuplicates(*state_.db, state_.header, [&](qint64 done, qint64 total) {
+                drawProgress(QStringLiteral("Finding Duplicates ("), done, total);
+                events.offer();
+                return !exiting_;
+            });
+        } catch (const EngineError& e) {
+            state_.prompter->ask(QStringLiteral("The duplicates could not be searched for:\n") +
+                                     e.description(),
+                                 Buttons::Ok, Icon::Exclamation);
+        }
+        clearProgress();
+        setEnabled(true);
+    }
+    if (!groups)
+        return;
+    if (groups->isEmpty()) {
+        state_.prompter->ask(NoDuplicateRecords, Buttons::Ok, Icon::Information);
+        return;
+    }
+    int kept = 0;
+    emit duplicatesRequested(*groups, &kept);
+    ops_->showAfterChange(kept);
     refreshHeaderLabels();
 }
 

@@ -11,6 +11,7 @@
 #include "export/widgets/ExportDialog.h"
 #include "import/widgets/ImportDialog.h"
 #include "maintenance/BackupDatabase.h"
+#include "maintenance/widgets/DuplicatesWindow.h"
 #include "maintenance/widgets/TrashWindow.h"
 #include "prefs/widgets/PrefDialog.h"
 #include "print/RecordPrintout.h"
@@ -282,6 +283,10 @@ void QuillboxApp::installCommands() {
     });
     connect(window, &MainWindow::trashRequested, this,
             [this](int* restored) { *restored = TrashWindow::run(state_, main_.get()); });
+    connect(window, &MainWindow::duplicatesRequested, this,
+            [this](const QList<DuplicateGroup>& groups, int* kept) {
+                *kept = DuplicatesWindow::run(state_, groups, main_.get());
+            });
     connect(window, &MainWindow::reportRequested, this, [this] {
         if (!main_->recordOperations().SettleCurrentRecord())
             return;

@@ -48,7 +48,8 @@ const std::vector<std::pair<const char*, std::vector<MenuItem>>> MenuTree{
       {"Specialmenu_4", "&Backup Database", ""},
       {"Specialmenu_5", "R&estore Database", ""},
       {"Specialmenu_separator", "-", ""},
-      {"Specialmenu_trash", "&Trash", ""}}},
+      {"Specialmenu_trash", "&Trash", ""},
+      {"Specialmenu_duplicates", "Find &Duplicates", ""}}},
     {"&Help",
      {{"helpmenu_0", "&Contents", ""},
       {"helpmenu_1", "&Search For Help On...", ""},
@@ -98,7 +99,8 @@ TEST_F(MainWindowTest, ItemsOfMissingCommandsAreDisabledUntilInstalled) {
     const QStringList later{"fileprefmenu_0", "fileprefmenu_1",    "filemenu_2",
                             "filemenu_3",     "addressmenu_5",     "Specialmenu_0",
                             "Specialmenu_1",  "Specialmenu_2",     "Specialmenu_4",
-                            "Specialmenu_5",  "Specialmenu_trash", "helpmenu_3"};
+                            "Specialmenu_5",  "Specialmenu_trash", "Specialmenu_duplicates",
+                            "helpmenu_3"};
     window->updateMenuStates();
     for (const QString& name : later)
         EXPECT_FALSE(menuAction(name)->isEnabled()) << name.toStdString();
@@ -119,6 +121,8 @@ TEST_F(MainWindowTest, ItemsOfMissingCommandsAreDisabledUntilInstalled) {
     QObject::connect(w, &MainWindow::backupRequested, [](const QString&) {});
     QObject::connect(w, &MainWindow::restoreRequested, [](const QString&) {});
     QObject::connect(w, &MainWindow::trashRequested, [](int*) {});
+    QObject::connect(w, &MainWindow::duplicatesRequested,
+                     [](const QList<DuplicateGroup>&, int*) {});
     QObject::connect(w, &MainWindow::aboutRequested, [] {});
     // Opening a menu brings its items up to date.
     window->findChild<QMenu*>(QStringLiteral("menu_2"))->aboutToShow();
