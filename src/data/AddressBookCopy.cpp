@@ -131,6 +131,19 @@ AddressBookCopied copyAddressBook(Database& from, Database& to,
     return copied;
 }
 
+AddressBookCopied replaceAddressBook(Database& from, Database& to) {
+    checkAddressSchema(from);
+    WriteTransaction transaction(to);
+    const QStringList present = to.tableNames();
+    for (const QString& table :
+         {QStringLiteral("Records"), QStringLiteral("Header"), trash::Table, changes::Table})
+        if (present.contains(table, Qt::CaseInsensitive))
+            to.Execute(QStringLiteral("DROP TABLE ") + table);
+    const AddressBookCopied copied = copyAddressBook(from, to);
+    transaction.commit();
+    return copied;
+}
+
 QString addressBookCopiedText(const AddressBookCopied& copied, const QString& location) {
     const QLocale c = QLocale::c();
     QString text = c.toString(copied.records) +

@@ -26,6 +26,10 @@ AddressBookCopied
 copyAddressBook(Database& from, Database& to,
                 const std::function<bool(qint64 done, qint64 total)>& progress = {});
 
+// Replaces the address book of `to` by a copy of `from`'s in one
+// transaction: the tables of the program in `to` are dropped and made anew.
+AddressBookCopied replaceAddressBook(Database& from, Database& to);
+
 // The sentence that says where a copy went: "1234 records (and 5 deleted
 // records) were copied to LOCATION."
 QString addressBookCopiedText(const AddressBookCopied& copied, const QString& location);

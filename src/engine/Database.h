@@ -108,11 +108,6 @@ public:
     virtual std::unique_ptr<SearchMatches> searchAnywhere(const SearchIndexLayout& layout,
                                                           const SearchTerms& terms) = 0;
 
-    // Writes a consistent copy of the whole database, as it is committed now,
-    // into the new database file `target` (which must not exist): the one
-    // backup format of every form. Removes what was written on failure.
-    virtual void writeCopy(const QString& target) = 0;
-
     // How long a statement waits for another program's lock before it fails
     // with 3260 (default 5000 ms).
     virtual void setBusyTimeout(int ms) { busyTimeoutMs_ = ms; }

@@ -4,11 +4,13 @@
 #include "core/DialogHost.h"
 #include "core/FileChoice.h"
 #include "core/Hourglass.h"
+#include "data/AddressBookCopy.h"
 #include "data/DatabaseFiles.h"
 #include "data/RecordOperations.h"
 #include "engine/Database.h"
 #include "maintenance/ReserveDatabase.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -18,9 +20,12 @@
 namespace qb {
 
 QString chooseBackupFile(AppState& state, DialogHost& dialogs) {
-    return dialogs.chooseFile(state, {QStringLiteral("Quillbox Backup Database(QBBACKUP.MDB)"),
-                                      state.DatabaseFolder,
-                                      QStringLiteral("Set Quillbox Backup Database Location")});
+    // A server's backup goes to a folder of this machine.
+    const QString folder =
+        state.onServer() ? QDir::homePath() + QLatin1Char('/') : state.DatabaseFolder;
+    return dialogs.chooseFile(state,
+                              {QStringLiteral("Quillbox Backup Database(QBBACKUP.MDB)"), folder,
+                               QStringLiteral("Set Quillbox Backup Database Location")});
 }
 
 QString backupPathFromChoice(const QString& chosen) {
@@ -40,7 +45,15 @@ bool writeBackup(AppState& state, const QString& target) {
     const CopyInFolder writing(folder, info.fileName());
     const QString temporary = temporaryPathFor(folder, info.fileName());
     try {
-        state.db->writeCopy(temporary);
+        if (state.onServer()) {
+            // The one backup format: a server's book in an ordinary file.
+            std::unique_ptr<Database> copy = Database::create(temporary);
+            copyAddressBook(*state.db, *copy);
+            copy.reset();
+            shareWithFolder(temporary);
+        } else {
+            copyOpenDatabaseFile(*state.db, temporary);
+        }
         replaceFile(temporary, target);
         return true;
     } catch (const EngineError& e) {

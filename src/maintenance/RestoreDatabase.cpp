@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/DialogHost.h"
 #include "core/Hourglass.h"
+#include "data/AddressBookCopy.h"
 #include "data/DatabaseFiles.h"
 #include "data/RecordOperations.h"
 #include "engine/Database.h"
@@ -74,6 +75,18 @@ QString replaceDatabaseWith(AppState& state, const QString& source, bool* refuse
     if (!problem.isEmpty()) {
         *refused = true;
         return problem;
+    }
+    if (state.onServer()) {
+        // The server's book is replaced by the backup's in one transaction
+        // of the database this program holds alone: others find the old
+        // book or the whole new one.
+        try {
+            std::unique_ptr<Database> backup = Database::open(source);
+            replaceAddressBook(*backup, *state.db);
+            return QString();
+        } catch (const EngineError& e) {
+            return e.description().isEmpty() ? QStringLiteral("failed") : e.description();
+        }
     }
     const QString target = state.databasePath();
     if (sameFile(source, target))

@@ -427,11 +427,6 @@ std::unique_ptr<SearchMatches> PgDatabase::searchAnywhere(const SearchIndexLayou
     return pgsearch::search(*this, layout, terms);
 }
 
-void PgDatabase::writeCopy(const QString&) {
-    throw EngineError(err::General,
-                      QStringLiteral("A copy of a server's database is not written yet"));
-}
-
 void PgDatabase::setBusyTimeout(int ms) {
     Database::setBusyTimeout(ms);
     if (conn_)

@@ -57,7 +57,6 @@ public:
                       const std::function<bool(qint64 done, qint64 total)>& progress = {}) override;
     std::unique_ptr<SearchMatches> searchAnywhere(const SearchIndexLayout& layout,
                                                   const SearchTerms& terms) override;
-    void writeCopy(const QString& target) override;
 
     void setBusyTimeout(int ms) override;
     // The server knows who waits for a lock: nothing to mark.

@@ -346,6 +346,14 @@ std::vector<PgStatement> translate(const QString& sql, const QVariantList& param
         (words.value(1) == QLatin1String("INDEX") ||
          (words.value(1) == QLatin1String("UNIQUE") && words.value(2) == QLatin1String("INDEX"))))
         return createIndex(first, textColumns, values);
+    if (words.value(0) == QLatin1String("DROP") && words.value(1) == QLatin1String("TABLE")) {
+        // What hangs on a table (the search's functions over its rows) goes
+        // with it, as a file's triggers go with theirs.
+        QString drop = finish(first, values);
+        if (!drop.contains(QLatin1String("CASCADE"), Qt::CaseInsensitive))
+            drop += QStringLiteral(" CASCADE");
+        return {{drop, values.out}};
+    }
     if (words.value(0) == QLatin1String("ALTER") || words.value(0) == QLatin1String("DROP") ||
         words.value(0) == QLatin1String("CREATE"))
         return {{finish(first, values), values.out}};

@@ -203,6 +203,13 @@ void copyDatabaseFile(const QString& source, const QString& target) {
     sqlite3_close_v2(from);
 }
 
+void copyOpenDatabaseFile(Database& source, const QString& target) {
+    sqlite3* handle = sqliteHandleOf(source);
+    if (!handle)
+        throw EngineError(err::ObjectClosed, QStringLiteral("The database is not an open file"));
+    snapshotDatabase(handle, target);
+}
+
 QString addressFileProblem(const QString& path, bool checkPages,
                            const QStringList& recordsColumns) {
     struct stat st;

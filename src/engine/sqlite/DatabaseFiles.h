@@ -9,6 +9,8 @@ struct sqlite3;
 
 namespace qb {
 
+class Database;
+
 // Whole database files: copies, checks and replacements in the shared folder.
 // Every file is written under a temporary name in its final folder and takes
 // its final name by one rename (or, where the folder forbids that, is written
@@ -65,8 +67,10 @@ private:
 // it usable by everyone who may write its folder. On failure removes what was
 // written and throws EngineError (3026 disk full, 3051 cannot create, ...).
 void snapshotDatabase(sqlite3* source, const QString& target);
-// The same from the database file at `source`, opened read-only for it.
+// The same from the database file at `source`, opened read-only for it,
+// and from an open database of the file form.
 void copyDatabaseFile(const QString& source, const QString& target);
+void copyOpenDatabaseFile(Database& source, const QString& target);
 
 // Why the file at `path` is not an address database, or "" when it is one:
 // an SQLite file with the tables Records (with every column of

@@ -4,7 +4,6 @@
 #include "engine/CaseRules.h"
 #include "engine/Dynaset.h"
 #include "engine/JetSql.h"
-#include "engine/sqlite/DatabaseFiles.h"
 #include "engine/sqlite/FullTextIndex.h"
 #include "engine/sqlite/JetPattern.h"
 #include "engine/sqlite/LegacyCollation.h"
@@ -504,12 +503,6 @@ bool SqliteDatabase::othersWaiting() const {
 
 std::unique_ptr<PreparedStatement> SqliteDatabase::prepare(const QString& sql) const {
     return std::make_unique<SqliteStatement>(*this, sql);
-}
-
-void SqliteDatabase::writeCopy(const QString& target) {
-    if (!db_)
-        throw EngineError(err::ObjectClosed, QStringLiteral("The database is closed"));
-    snapshotDatabase(db_, target);
 }
 
 sqlite3* sqliteHandleOf(const Database& db) {

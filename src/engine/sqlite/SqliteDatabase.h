@@ -52,10 +52,6 @@ public:
     std::unique_ptr<SearchMatches> searchAnywhere(const SearchIndexLayout& layout,
                                                   const SearchTerms& terms) override;
 
-    // SQLite's online backup into the new file, made usable by everyone who
-    // may write its folder (3026 disk full, 3051 cannot create, ...).
-    void writeCopy(const QString& target) override;
-
     // The mark lies in the presence lock file.
     void markWaiting(bool waiting) const override;
     bool othersWaiting() const override;

@@ -90,6 +90,11 @@ TEST(PgSqlTest, StatementsOfTheProgramInPostgresForm) {
          {"UPDATE Header SET Next_Record_Number = GREATEST(COALESCE(Next_Record_Number, 1), $1, "
           "(SELECT MAX(Record_Number) FROM Records)) WHERE qb_typeof(Record_Count) = 'integer'"},
          {5}},
+        {"a table goes with what hangs on it",
+         "DROP TABLE Records",
+         {},
+         {"DROP TABLE Records CASCADE"},
+         {}},
         {"an update keeps its SET and compares its conditions ignoring case",
          "UPDATE Records SET Surname = ? WHERE Record_Number = ? AND Locked_Flag = ''",
          {QStringLiteral("x"), 7},
@@ -195,9 +200,9 @@ TEST_F(PgSqlServerTest, ComparesMatchesAndSortsIgnoringCase) {
                               {QStringLiteral("sm*")})),
               sorted({QStringLiteral("Smith"), QStringLiteral("SMYTHE"), QStringLiteral("smart")}));
     const std::vector<std::pair<const char*, QString>> single = {
-        {"sm?th", QStringLiteral("Smith")},     {"###*", QStringLiteral("100% Ltd")},
-        {"*[%]*", QStringLiteral("100% Ltd")},  {"*0% *", QStringLiteral("100% Ltd")},
-        {"a_b\\c", QStringLiteral("a_b\\c")},   {"o'*", QStringLiteral("O'Neil")},
+        {"sm?th", QStringLiteral("Smith")},    {"###*", QStringLiteral("100% Ltd")},
+        {"*[%]*", QStringLiteral("100% Ltd")}, {"*0% *", QStringLiteral("100% Ltd")},
+        {"a_b\\c", QStringLiteral("a_b\\c")},  {"o'*", QStringLiteral("O'Neil")},
         {"[!a-y]o*", QStringLiteral("Zoë")}};
     for (const auto& [pattern, name] : single)
         EXPECT_EQ(surnames(QStringLiteral("SELECT * FROM Records WHERE Surname LIKE ?"),
