@@ -1,6 +1,7 @@
 #include "data/ModifyDatabaseStructure.h"
 
 #include "core/AppState.h"
+#include "data/AddressBookCopy.h"
 #include "data/DatabaseFiles.h"
 #include "data/ReportError.h"
 #include "data/Schema.h"
@@ -9,6 +10,7 @@
 #include "engine/Statement.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <memory>
 #include <unistd.h>
 
@@ -201,8 +203,11 @@ ModifyOutcome ModifyDatabaseStructure(AppState& state, StructureForm& form) {
 
     // The copy, in place of one an interrupted run may have left. Another
     // user's copy in a folder with the sticky bit cannot be removed: it is
-    // emptied and built in.
-    const QString copyPath = state.DatabaseFolder + CopyName;
+    // emptied and built in. A server's book is built in a file of this
+    // machine and then takes the place of the server's tables.
+    QTemporaryDir work;
+    const QString copyPath =
+        (state.onServer() ? work.path() + QLatin1Char('/') : state.DatabaseFolder) + CopyName;
     const bool reuse = discardCopy(copyPath);
     std::unique_ptr<Database> copy;
     qint64 copied = 0;
@@ -260,8 +265,13 @@ ModifyOutcome ModifyDatabaseStructure(AppState& state, StructureForm& form) {
         }
     }
     try {
-        shareWithFolder(copyPath);
-        replaceFile(copyPath, state.databasePath());
+        if (state.onServer()) {
+            std::unique_ptr<Database> built = Database::open(copyPath);
+            replaceAddressBook(*built, current);
+        } else {
+            shareWithFolder(copyPath);
+            replaceFile(copyPath, state.databasePath());
+        }
     } catch (const EngineError& e) {
         discardCopy(copyPath);
         ReportError(state, e, RoutineName, false);

@@ -9,12 +9,14 @@
 #include "engine/Recordset.h"
 #include "maintenance/ReserveDatabase.h"
 #include "support/ScriptedDialogHost.h"
+#include "support/ServerDatabase.h"
 #include "support/SmallDisk.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 namespace qb::test {
 namespace {
@@ -322,6 +324,60 @@ TEST_F(ModifyStructureTest, FullDiskMidCopyLeavesTheDatabaseByteForByte) {
     EXPECT_EQ(fileBytes(path()), before);
     reopen();
     EXPECT_EQ(rowCount(), number - 1);
+}
+
+} // namespace
+} // namespace qb::test
+
+namespace qb::test {
+namespace {
+
+// The same on a server's database: built in a file of this machine, then put
+// in the place of the server's tables in one transaction.
+class ModifyStructureOnServerTest : public ModifyStructureTest {
+protected:
+    void SetUp() override {
+        TestEnv::SetUp();
+        server.emplace();
+        if (!server->ok())
+            GTEST_SKIP() << ServerDatabase::SkipReason;
+        makeDatabase(server->uri());
+    }
+    void TearDown() override {
+        ModifyStructureTest::TearDown();
+        server.reset();
+    }
+    std::optional<ServerDatabase> server;
+};
+
+TEST_F(ModifyStructureOnServerTest, NewCaptionsAndLengthsTakeTheServersTablesPlace) {
+    insert(1, QStringLiteral("Adams"), QStringLiteral("1 May 1970, a long text"),
+           QStringLiteral("Sales"), QStringLiteral("likes tea"), QStringLiteral("bob"));
+    insert(2, QStringLiteral("Müller"), QStringLiteral("2 June"), QStringLiteral("Stores"));
+    setHeader(2, 7);
+    StructureForm form = currentForm();
+    form.captions[0] = QStringLiteral("Born");
+    form.lengths[0] = QStringLiteral("6");
+    form.captions[2] = QStringLiteral("E-mail");
+    form.lengths[2] = QStringLiteral("40");
+    EXPECT_EQ(modify(form), ModifyOutcome::Replaced);
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.texts().join(u'|').toStdString();
+    reopen();
+    EXPECT_EQ(header(QStringLiteral("XF1")).toString(), QStringLiteral("Born"));
+    EXPECT_EQ(header(QStringLiteral("XFL1")).toInt(), 6);
+    EXPECT_EQ(header(QStringLiteral("XF3")).toString(), QStringLiteral("E-mail"));
+    EXPECT_EQ(rowCount(), 2);
+    EXPECT_EQ(stored(1, QStringLiteral("Extra_Field_1")).toString(), QStringLiteral("1 May "));
+    EXPECT_EQ(stored(1, QStringLiteral("Comments")).toString(), QStringLiteral("likes tea"));
+    EXPECT_EQ(stored(1, QStringLiteral("Locked_Flag")).toString(), QString());
+    EXPECT_EQ(stored(2, QStringLiteral("Surname")).toString(), QStringLiteral("Müller"));
+    EXPECT_EQ(header(QStringLiteral("Record_Count")).toInt(), 2);
+    EXPECT_EQ(header(QStringLiteral("Next_Record_Number")).toInt(), 7);
+    // The new field takes its length on the server too.
+    EXPECT_EQ(state.db->Execute(QStringLiteral("UPDATE Records SET Extra_Field_3 = ? WHERE "
+                                               "Record_Number = 2"),
+                                {QStringLiteral("m@example.org")}),
+              1);
 }
 
 } // namespace
