@@ -118,9 +118,39 @@ std::unique_ptr<PgDatabase> PgDatabase::create(const QString& uri) {
         throw EngineError(err::FileExists, QStringLiteral("There is an address book in ") +
                                                db->conn_->location().describe() +
                                                QStringLiteral(" already"));
+    db->checkCreateRights();
     db->ensureCollation();
     db->loadNames();
     return db;
+}
+
+// The tables, the collation and the search's extension (unless the database
+// has it already) are made only by a role that may: otherwise the user is told which grant the
+// database's owner is to give, before anything is made.
+void PgDatabase::checkCreateRights() {
+    const PgResult r = conn_->exec(QStringLiteral(
+        "SELECT current_user, current_database(), current_schema(), "
+        "has_schema_privilege(current_schema(), 'CREATE'), "
+        "has_database_privilege(current_database(), 'CREATE') OR EXISTS (SELECT 1 FROM "
+        "pg_extension WHERE extname = 'pg_trgm')"));
+    const QString role = r.value(0, 0).toString();
+    const QString database = r.value(0, 1).toString();
+    const QString schema = r.value(0, 2).toString();
+    QStringList grants;
+    if (!r.value(0, 3).toBool())
+        grants << QStringLiteral("GRANT CREATE ON SCHEMA ") + schema + QStringLiteral(" TO ") +
+                      role;
+    if (!r.value(0, 4).toBool())
+        grants << QStringLiteral("GRANT CREATE ON DATABASE ") + database + QStringLiteral(" TO ") +
+                      role;
+    if (grants.isEmpty())
+        return;
+    throw EngineError(err::ReadOnly,
+                      QStringLiteral("The role ") + role +
+                          QStringLiteral(" may not create the address book's tables in ") +
+                          conn_->location().describe() +
+                          QStringLiteral(". The database's owner can allow it with: ") +
+                          grants.join(QStringLiteral("; ")));
 }
 
 void PgDatabase::ensureCollation() {

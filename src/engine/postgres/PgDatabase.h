@@ -80,6 +80,7 @@ private:
     PgDatabase(const QString& uri, Mode mode, std::unique_ptr<PgConnection> conn);
     void loadNames();
     void rememberNames(const QString& sql);
+    void checkCreateRights();
     void ensureCollation();
     QString numberingColumn(const QString& table);
 

@@ -255,3 +255,34 @@ TEST_F(PgSqlServerTest, IndexesServeTheSortedOpenMatchingAndTheLetterTabs) {
 }
 
 } // namespace
+
+namespace {
+
+class PgCreateTest : public qb::test::PgTest {};
+
+// A role that may not create tables is told which grant it needs, and
+// nothing is made.
+TEST_F(PgCreateTest, ARoleWithoutTheRightToCreateIsToldWhichGrantIsMissing) {
+    const QString clerk = makeRole(QStringLiteral("LOGIN"));
+    qb::test::runQuoted(owner(), QStringLiteral("REVOKE CREATE ON SCHEMA public FROM PUBLIC"), {});
+    QString why;
+    const int number = qb::test::pgErrorOf([&] { Database::create(uri(clerk)); }, &why);
+    EXPECT_EQ(number, err::ReadOnly);
+    EXPECT_TRUE(why.startsWith(QStringLiteral("The role ") + clerk +
+                               QStringLiteral(" may not create the address book's tables in ")))
+        << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("GRANT CREATE ON SCHEMA public TO ") + clerk))
+        << why.toStdString();
+    EXPECT_EQ(owner()
+                  .scalar(QStringLiteral("SELECT count(*) FROM pg_class WHERE relname IN "
+                                         "('records', 'header')"))
+                  .toInt(),
+              0);
+    // Given the grants, the same role makes the address book.
+    qb::test::runQuoted(owner(), QStringLiteral("GRANT CREATE ON SCHEMA public TO %I"), {clerk});
+    qb::test::runQuoted(owner(), QStringLiteral("GRANT CREATE ON DATABASE %I TO %I"),
+                        {database(), clerk});
+    EXPECT_NO_THROW(Database::create(uri(clerk)));
+}
+
+} // namespace
