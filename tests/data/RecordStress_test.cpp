@@ -23,25 +23,32 @@ struct Mark {
     QString mark;
 };
 
-class RecordStressTest : public RecordTest {};
+// On a file four programs, on a server six.
+class RecordStressTest : public RecordTest, public ::testing::WithParamInterface<EngineForm> {
+protected:
+    EngineForm engineForm() const override { return GetParam(); }
+};
 
-TEST_F(RecordStressTest, BusyUsersNeverOverwriteEachOthersChanges) {
+TEST_P(RecordStressTest, BusyUsersNeverOverwriteEachOthersChanges) {
     constexpr int Initial = 16;
     for (int i = 0; i < Initial; ++i)
         addRecord(QStringLiteral("Start-%1").arg(i));
     ops->StartNewRecord();
 
-    shareFolder();
+    const bool onServer = GetParam() == EngineForm::Server;
+    if (!onServer)
+        shareFolder();
 
     // p1 also cleans, p2 also holds the write lock for 1.5 busy waits.
-    const QStringList extras[] = {{QStringLiteral("enhance")}, {QStringLiteral("holder")}, {}, {}};
+    const QStringList extras[] = {
+        {QStringLiteral("enhance")}, {QStringLiteral("holder")}, {}, {}, {}, {}};
     std::vector<std::unique_ptr<PeerProcess>> peers;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < (onServer ? 6 : 4); ++i) {
         const QString name = QStringLiteral("qbpeer%1").arg(i + 1);
         const std::optional<Account> account = otherAccount(name);
         peers.push_back(std::make_unique<PeerProcess>(
             QStringLiteral(QUILLBOX_PEER_PATH),
-            QStringList{QStringLiteral("stress"), dbPath(), name, QString::number(17 + i),
+            QStringList{QStringLiteral("stress"), location(), name, QString::number(17 + i),
                         QStringLiteral("12"), QStringLiteral("300")} +
                 extras[i],
             account ? account->uid : -1, account ? account->gid : -1));
@@ -111,8 +118,14 @@ TEST_F(RecordStressTest, BusyUsersNeverOverwriteEachOthersChanges) {
                                        "AND Locked_Flag <> ''"))
                   .toInt(),
               0);
-    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    if (!onServer) {
+        EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(),
+                  QStringLiteral("ok"));
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, RecordStressTest,
+                         ::testing::Values(EngineForm::File, EngineForm::Server), engineFormName);
 
 } // namespace
 } // namespace qb::test
