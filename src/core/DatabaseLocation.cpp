@@ -1,6 +1,7 @@
 #include "core/DatabaseLocation.h"
 
 #include "engine/Database.h"
+#include "engine/postgres/ServerLocation.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,6 +32,16 @@ QString databaseFilePath(const QString& folder) {
 QString databaseLocation(const QString& folderOrServer) {
     return Database::namesServer(folderOrServer) ? folderOrServer
                                                  : databaseFilePath(folderOrServer);
+}
+
+QString databaseLocationText(const QString& folderOrServer) {
+    if (!Database::namesServer(folderOrServer))
+        return folderOrServer;
+    try {
+        return ServerLocation::parse(folderOrServer).describe();
+    } catch (const EngineError&) {
+        return folderOrServer;
+    }
 }
 
 QString databaseFolderOf(const QString& location) {

@@ -17,5 +17,9 @@ QString databaseFilePath(const QString& folder);
 // "/") of a database file's path, or the URI of a server's database.
 QString databaseLocation(const QString& folderOrServer);
 QString databaseFolderOf(const QString& location);
+// The location in the program's messages: a folder as it is, a server's
+// database in words ("the database quillbox on the server db.office (port
+// 5432)"), never with the escapes of a URI.
+QString databaseLocationText(const QString& folderOrServer);
 
 } // namespace qb

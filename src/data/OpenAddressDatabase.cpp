@@ -54,8 +54,9 @@ Next giveUp(AppState& state) {
 }
 
 Next rectifyAndRetry(AppState& state) {
-    const Answer a = state.prompter->ask(opentext::rectifyAndRetry(state.DatabaseFolder),
-                                         Buttons::RetryCancel, Icon::Critical);
+    const Answer a =
+        state.prompter->ask(opentext::rectifyAndRetry(databaseLocationText(state.DatabaseFolder)),
+                            Buttons::RetryCancel, Icon::Critical);
     return a == Answer::Retry ? Next::Retry : giveUp(state);
 }
 
@@ -66,7 +67,7 @@ Next askForNewPath(AppState& state, DialogHost& dialogs) {
 }
 
 Next failureDialogue(AppState& state, DialogHost& dialogs, const EngineError& e) {
-    const QString& folder = state.DatabaseFolder;
+    const QString folder = databaseLocationText(state.DatabaseFolder);
     switch (e.number()) {
     case err::FileNotFound: {
         const Answer a =

@@ -81,10 +81,9 @@ TEST(ServerOpenTest, AServerThatCannotBeReachedGivesTheOpeningDialogueItsReason)
     EXPECT_FALSE(OpenAddressDatabase(state, dialogs));
     ASSERT_EQ(prompter.messages.size(), 2) << prompter.texts().join(u'|').toStdString();
     const QString first = prompter.texts().first();
-    EXPECT_TRUE(first.startsWith(QStringLiteral("Unable to open database in ") +
-                                 state.DatabaseFolder + QLatin1Char('\n')))
+    EXPECT_TRUE(first.startsWith(QStringLiteral("Unable to open database in the database "
+                                                "quillbox on the server 127.0.0.1 (port 1)\n")))
         << first.toStdString();
-    EXPECT_TRUE(first.contains(QStringLiteral("127.0.0.1"))) << first.toStdString();
     EXPECT_EQ(prompter.texts().last(),
               QStringLiteral("Without a database Quillbox is unable to continue."));
 }

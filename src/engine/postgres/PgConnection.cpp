@@ -81,17 +81,23 @@ Parameter parameter(const QVariant& v) {
 pg_conn* connect(const QString& uri, int timeoutSeconds) {
     const QByteArray timeout = QByteArray::number(timeoutSeconds);
     const QByteArray dbname = uri.toUtf8();
-    const char* keywords[] = {"connect_timeout",
-                              "fallback_application_name",
-                              "client_encoding",
-                              "keepalives",
-                              "keepalives_idle",
-                              "keepalives_interval",
-                              "keepalives_count",
-                              "dbname",
-                              nullptr};
-    const char* values[] = {timeout.constData(), "quillbox", "UTF8", "1", "30", "10", "3",
-                            dbname.constData(),  nullptr};
+    const char* keywords[] = {"connect_timeout",  "fallback_application_name",
+                              "client_encoding",  "keepalives",
+                              "keepalives_idle",  "keepalives_interval",
+                              "keepalives_count", "options",
+                              "dbname",           nullptr};
+    // The server's notices (an index dropped that was not there ...) are
+    // no business of the program's users: only warnings and errors come.
+    const char* values[] = {timeout.constData(),
+                            "quillbox",
+                            "UTF8",
+                            "1",
+                            "30",
+                            "10",
+                            "3",
+                            "-c client_min_messages=warning",
+                            dbname.constData(),
+                            nullptr};
     return PQconnectdbParams(keywords, values, 1);
 }
 
