@@ -15,10 +15,13 @@ const QString RefreshQuestion =
                    "Before changing this record it need to be refreshed.\n\n"
                    "Do you which to refresh this record now");
 
-class RecordConflictTest : public RecordTest {
+class RecordConflictTest : public RecordTest, public ::testing::WithParamInterface<EngineForm> {
+protected:
+    EngineForm engineForm() const override { return GetParam(); }
+
 protected:
     QStringList peerArgs(const QString& command, const QStringList& rest) {
-        return QStringList{command, dbPath()} + rest;
+        return QStringList{command, location()} + rest;
     }
     // Another user saves VALUE into COLUMN of record NUMBER.
     void peerSaves(int number, const QString& column, const QString& value) {
@@ -39,7 +42,7 @@ protected:
 // alice, still showing the old First Name, types into the Fax box. Both
 // changes must end up in the file, on the key-press path and on the
 // "Do You Wish To Update Your Changes" path alike.
-TEST_F(RecordConflictTest, AFirstNameAnotherUserSavedIsNeverOverwritten) {
+TEST_P(RecordConflictTest, AFirstNameAnotherUserSavedIsNeverOverwritten) {
     const int adams = addRecord(QStringLiteral("Adams"), QStringLiteral("Ann"));
     addRecord(QStringLiteral("Brown"));
     show(adams);
@@ -66,7 +69,7 @@ TEST_F(RecordConflictTest, AFirstNameAnotherUserSavedIsNeverOverwritten) {
 // it (another tool, or a claim cleared by "Clear Lock(s)" and another user's
 // save): a field only the other side changed keeps the other value, and one
 // both sides changed is not written at all; the user is asked to refresh.
-TEST_F(RecordConflictTest, ASaveKeepsFieldsAnotherUserChangedSinceTheCardWasShown) {
+TEST_P(RecordConflictTest, ASaveKeepsFieldsAnotherUserChangedSinceTheCardWasShown) {
     const struct {
         const char* otherColumn;
         Answer answer;          // to the refresh question, when asked
@@ -117,7 +120,7 @@ TEST_F(RecordConflictTest, ASaveKeepsFieldsAnotherUserChangedSinceTheCardWasShow
 
 // The write is checked in the save's own transaction: a record another user
 // holds by then is refused with the holder's name and nothing is written.
-TEST_F(RecordConflictTest, ASaveWritesOnlyWhereTheClaimIsStillThisUsers) {
+TEST_P(RecordConflictTest, ASaveWritesOnlyWhereTheClaimIsStillThisUsers) {
     const int adams = addRecord(QStringLiteral("Adams"));
     show(adams);
     ASSERT_FALSE(ops->claimForKeyPress('x'));
@@ -138,7 +141,7 @@ TEST_F(RecordConflictTest, ASaveWritesOnlyWhereTheClaimIsStillThisUsers) {
 // A release that fails (another program holds the write lock past the busy
 // wait) tells the user and keeps the card on the claimed record; the move
 // goes on once the lock is free, and the next record is not claimed.
-TEST_F(RecordConflictTest, AFailedReleaseKeepsTheUserOnTheClaimedRecord) {
+TEST_P(RecordConflictTest, AFailedReleaseKeepsTheUserOnTheClaimedRecord) {
     const int adams = addRecord(QStringLiteral("Adams"));
     const int brown = addRecord(QStringLiteral("Brown"));
     show(adams);
@@ -174,7 +177,7 @@ TEST_F(RecordConflictTest, AFailedReleaseKeepsTheUserOnTheClaimedRecord) {
 
 // Showing another record by any way ends the claim on the one before: the
 // claim never carries over, so typing into the new record claims it.
-TEST_F(RecordConflictTest, AClaimNeverCarriesOverToAnotherRecord) {
+TEST_P(RecordConflictTest, AClaimNeverCarriesOverToAnotherRecord) {
     const int adams = addRecord(QStringLiteral("Adams"));
     const int brown = addRecord(QStringLiteral("Brown"));
     show(adams);
@@ -189,7 +192,7 @@ TEST_F(RecordConflictTest, AClaimNeverCarriesOverToAnotherRecord) {
 
 // Moves step over records other users deleted since the set was read; an
 // emptied database gives the message, never an empty card that looks new.
-TEST_F(RecordConflictTest, MovesSkipRecordsAnotherUserDeleted) {
+TEST_P(RecordConflictTest, MovesSkipRecordsAnotherUserDeleted) {
     const int adams = addRecord(QStringLiteral("Adams"));
     const int brown = addRecord(QStringLiteral("Brown"));
     const int clark = addRecord(QStringLiteral("Clark"));
@@ -266,7 +269,9 @@ private:
 // the set again to claim or save it, before it reads the row: the program
 // says the record was deleted, as when the deletion came earlier, and a
 // save offers to keep the card as a new record; never a raw engine error.
-TEST_F(RecordConflictTest, ARecordDeletedWhileItIsReadIsReportedAsDeleted) {
+TEST_P(RecordConflictTest, ARecordDeletedWhileItIsReadIsReportedAsDeleted) {
+    if (GetParam() == EngineForm::Server)
+        GTEST_SKIP() << "the moment between two reads is found by tracing SQLite's statements";
     const QString SaveAsNew =
         RecordDeletedByOther + QStringLiteral("\nDo you wish to save it as a new record?");
     for (const bool save : {false, true}) {
@@ -307,7 +312,7 @@ TEST_F(RecordConflictTest, ARecordDeletedWhileItIsReadIsReportedAsDeleted) {
 // Counters another tool or a damaged file left NULL, negative or behind the
 // numbers in use are repaired inside the save: the next records get free
 // numbers and the count is right; nothing hangs.
-TEST_F(RecordConflictTest, DamagedHeaderCountersAreRepairedFromTheTable) {
+TEST_P(RecordConflictTest, DamagedHeaderCountersAreRepairedFromTheTable) {
     const struct {
         const char* damage;
         int first, second; // numbers of the next two new records
@@ -340,7 +345,7 @@ TEST_F(RecordConflictTest, DamagedHeaderCountersAreRepairedFromTheTable) {
     }
 }
 
-TEST_F(RecordConflictTest, AMissingHeaderRowIsReportedAndNothingIsSaved) {
+TEST_P(RecordConflictTest, AMissingHeaderRowIsReportedAndNothingIsSaved) {
     addRecord(QStringLiteral("Adams"));
     otherConnection()->Execute(QStringLiteral("DELETE FROM Header"));
     ops->StartNewRecord();
@@ -353,6 +358,9 @@ TEST_F(RecordConflictTest, AMissingHeaderRowIsReportedAndNothingIsSaved) {
     EXPECT_EQ(shown(QStringLiteral("Surname")), QStringLiteral("Brown"));
     EXPECT_EQ(endedWith, -1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, RecordConflictTest,
+                         ::testing::Values(EngineForm::File, EngineForm::Server), engineFormName);
 
 } // namespace
 } // namespace qb::test

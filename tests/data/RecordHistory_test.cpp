@@ -10,10 +10,13 @@
 namespace qb::test {
 namespace {
 
-class RecordHistoryTest : public RecordTest {
+class RecordHistoryTest : public RecordTest, public ::testing::WithParamInterface<EngineForm> {
+protected:
+    EngineForm engineForm() const override { return GetParam(); }
+
 protected:
     QStringList peerArgs(const QString& command, const QStringList& rest) {
-        return QStringList{command, dbPath()} + rest;
+        return QStringList{command, location()} + rest;
     }
     // The counters and the rows agree.
     void expectCountsExact() {
@@ -31,7 +34,7 @@ protected:
     }
 };
 
-TEST_F(RecordHistoryTest, DeletedRecordsWaitInTheTrashAndComeBackUnderTheirNumbers) {
+TEST_P(RecordHistoryTest, DeletedRecordsWaitInTheTrashAndComeBackUnderTheirNumbers) {
     const int adams = addRecord(QStringLiteral("Adams"), QStringLiteral("Ann"));
     const int brown = addRecord(QStringLiteral("Brown"));
     show(brown);
@@ -72,7 +75,7 @@ TEST_F(RecordHistoryTest, DeletedRecordsWaitInTheTrashAndComeBackUnderTheirNumbe
     EXPECT_TRUE(trashedNumbers().isEmpty());
 }
 
-TEST_F(RecordHistoryTest, OldRecordsLeaveTheTrashAfterTheDaysKeptAndEmptyingTakesAll) {
+TEST_P(RecordHistoryTest, OldRecordsLeaveTheTrashAfterTheDaysKeptAndEmptyingTakesAll) {
     const int adams = addRecord(QStringLiteral("Adams"));
     const int brown = addRecord(QStringLiteral("Brown"));
     const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -90,7 +93,7 @@ TEST_F(RecordHistoryTest, OldRecordsLeaveTheTrashAfterTheDaysKeptAndEmptyingTake
     expectCountsExact();
 }
 
-TEST_F(RecordHistoryTest, UndoPutsBackTheLastSaveAddOrDelete) {
+TEST_P(RecordHistoryTest, UndoPutsBackTheLastSaveAddOrDelete) {
     EXPECT_EQ(ops->undoLastChange(), RecordOutcome::Refused);
     EXPECT_EQ(prompter.texts(), QStringList{"There is nothing to undo."});
     prompter.messages.clear();
@@ -126,7 +129,7 @@ TEST_F(RecordHistoryTest, UndoPutsBackTheLastSaveAddOrDelete) {
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.texts().join("|").toStdString();
 }
 
-TEST_F(RecordHistoryTest, UndoIsRefusedWhenAnotherUserChangedTheRecordSinceAndSaysWho) {
+TEST_P(RecordHistoryTest, UndoIsRefusedWhenAnotherUserChangedTheRecordSinceAndSaysWho) {
     const int adams = addRecord(QStringLiteral("Adams"));
     const QString number = QString::number(adams);
     auto saveOwn = [&](const QString& phone) {
@@ -204,6 +207,9 @@ TEST_F(RecordHistoryTest, UndoIsRefusedWhenAnotherUserChangedTheRecordSinceAndSa
                               .arg(adams)});
     expectCountsExact();
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, RecordHistoryTest,
+                         ::testing::Values(EngineForm::File, EngineForm::Server), engineFormName);
 
 } // namespace
 } // namespace qb::test

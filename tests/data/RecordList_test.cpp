@@ -75,7 +75,10 @@ public:
     bool listView = false;
 };
 
-class RecordListTest : public RecordTest {
+class RecordListTest : public RecordTest, public ::testing::WithParamInterface<EngineForm> {
+protected:
+    EngineForm engineForm() const override { return GetParam(); }
+
 protected:
     void SetUp() override {
         RecordTest::SetUp();
@@ -234,7 +237,7 @@ TEST(RecordListFormat, LetterSearchOverTheLines) {
     }
 }
 
-TEST_F(RecordListTest, CellTexts) {
+TEST_P(RecordListTest, CellTexts) {
     state.header.XF.fill(NotUsed);
     state.header.XF[2] = QStringLiteral("Birthday");
     const struct {
@@ -269,7 +272,7 @@ TEST_F(RecordListTest, CellTexts) {
 
 // --- Building ---------------------------------------------------------------------
 
-TEST_F(RecordListTest, BuildsOneLinePerRecordInSortOrderOnAClone) {
+TEST_P(RecordListTest, BuildsOneLinePerRecordInSortOrderOnAClone) {
     const int smith = addPerson({{QStringLiteral("Surname"), QStringLiteral("Smith")},
                                  {QStringLiteral("First_Name"), QStringLiteral("John")},
                                  {QStringLiteral("Company_Name"), QStringLiteral("Acme")},
@@ -307,7 +310,7 @@ TEST_F(RecordListTest, BuildsOneLinePerRecordInSortOrderOnAClone) {
     EXPECT_TRUE(prompter.messages.isEmpty());
 }
 
-TEST_F(RecordListTest, AnEmptyDatabaseLeavesTheListsAsTheyWere) {
+TEST_P(RecordListTest, AnEmptyDatabaseLeavesTheListsAsTheyWere) {
     lines.setHeaderLine(QStringLiteral("old header"));
     lines.appendLine(QStringLiteral("old\t\t7"));
     list->RebuildList();
@@ -318,7 +321,7 @@ TEST_F(RecordListTest, AnEmptyDatabaseLeavesTheListsAsTheyWere) {
     EXPECT_TRUE(window.progress.isEmpty());
 }
 
-TEST_F(RecordListTest, StartUpBuildRunsOnceFromTimer2) {
+TEST_P(RecordListTest, StartUpBuildRunsOnceFromTimer2) {
     addPerson({{QStringLiteral("Surname"), QStringLiteral("Adams")}});
     ASSERT_EQ(state.listBuildState, 1);
 
@@ -341,7 +344,7 @@ TEST_F(RecordListTest, StartUpBuildRunsOnceFromTimer2) {
     EXPECT_TRUE(lines.lines().isEmpty());
 }
 
-TEST_F(RecordListTest, EnhanceDuringTheStartUpBuildStopsItRunsAndBuildsAgain) {
+TEST_P(RecordListTest, EnhanceDuringTheStartUpBuildStopsItRunsAndBuildsAgain) {
     for (const char* name : {"adams", "baker", "clark", "dunn", "evans"})
         addPerson({{QStringLiteral("Surname"), QString::fromUtf8(name)}});
     state.listBuildState = 1;
@@ -366,10 +369,10 @@ TEST_F(RecordListTest, EnhanceDuringTheStartUpBuildStopsItRunsAndBuildsAgain) {
     EXPECT_FALSE(state.listBuilding);
 }
 
-TEST_F(RecordListTest, RecordsAnotherProgramAddsDuringABuildComeWithTheNextBuild) {
+TEST_P(RecordListTest, RecordsAnotherProgramAddsDuringABuildComeWithTheNextBuild) {
     for (const char* name : {"Adams", "Baker", "Clark"})
         addPerson({{QStringLiteral("Surname"), QString::fromUtf8(name)}});
-    PeerProcess bob(peerPath(), {QStringLiteral("add-records"), dbPath(), QStringLiteral("4"),
+    PeerProcess bob(peerPath(), {QStringLiteral("add-records"), location(), QStringLiteral("4"),
                                  QStringLiteral("Bob")});
     ASSERT_EQ(bob.line(), QStringLiteral("ready"));
     bool added = false;
@@ -394,7 +397,7 @@ TEST_F(RecordListTest, RecordsAnotherProgramAddsDuringABuildComeWithTheNextBuild
     EXPECT_EQ(state.header.Record_Count, 7);
 }
 
-TEST_F(RecordListTest, ARecordAnotherProgramDeletesDuringABuildRestartsIt) {
+TEST_P(RecordListTest, ARecordAnotherProgramDeletesDuringABuildRestartsIt) {
     QList<int> numbers;
     for (const char* name : {"Adams", "Baker", "Clark", "Dunn"})
         numbers << addPerson({{QStringLiteral("Surname"), QString::fromUtf8(name)}});
@@ -404,7 +407,7 @@ TEST_F(RecordListTest, ARecordAnotherProgramDeletesDuringABuildRestartsIt) {
     window.onEvents = [&] {
         if (!deleted && window.recordsDone == 2) {
             deleted = true;
-            PeerProcess bob(peerPath(), {QStringLiteral("delete"), dbPath(),
+            PeerProcess bob(peerPath(), {QStringLiteral("delete"), location(),
                                          QString::number(numbers[3]), QStringLiteral("bob")});
             EXPECT_EQ(bob.untilOutcome().last(), QStringLiteral("deleted"));
             EXPECT_EQ(bob.finish(), 0);
@@ -420,7 +423,7 @@ TEST_F(RecordListTest, ARecordAnotherProgramDeletesDuringABuildRestartsIt) {
     EXPECT_FALSE(state.listBuilding);
 }
 
-TEST_F(RecordListTest, AnErrorThatPersistsEndsTheBuildAfterAFewRestarts) {
+TEST_P(RecordListTest, AnErrorThatPersistsEndsTheBuildAfterAFewRestarts) {
     for (char c = 'A'; c <= 'J'; ++c)
         addPerson({{QStringLiteral("Surname"), QString(QLatin1Char(c)) + QStringLiteral("son")}});
     // Every attempt finds the last record, which it has not reached yet,
@@ -452,7 +455,7 @@ TEST_F(RecordListTest, AnErrorThatPersistsEndsTheBuildAfterAFewRestarts) {
 
 // --- Views ---------------------------------------------------------------------------
 
-TEST_F(RecordListTest, EnteringTheListViewSelectsTheShownRecordsLine) {
+TEST_P(RecordListTest, EnteringTheListViewSelectsTheShownRecordsLine) {
     for (const char* l : {"Aaa\t\t\t\t105", "Bbb\t\t\t\t5", "Ccc\t\t\t\t15", "no tab"})
         lines.appendLine(QString::fromUtf8(l));
     card.setLabel22(QStringLiteral("5"));
@@ -475,7 +478,7 @@ TEST_F(RecordListTest, EnteringTheListViewSelectsTheShownRecordsLine) {
     EXPECT_TRUE(window.views.isEmpty());
 }
 
-TEST_F(RecordListTest, LeavingTheListViewShowsTheChosenLinesRecord) {
+TEST_P(RecordListTest, LeavingTheListViewShowsTheChosenLinesRecord) {
     const int adams = addPerson({{QStringLiteral("Surname"), QStringLiteral("Adams")}});
     const int baker = addPerson({{QStringLiteral("Surname"), QStringLiteral("Baker")}});
     state.listBuildState = 0;
@@ -508,7 +511,7 @@ TEST_F(RecordListTest, LeavingTheListViewShowsTheChosenLinesRecord) {
     EXPECT_TRUE(prompter.messages.isEmpty());
 }
 
-TEST_F(RecordListTest, LeavingTheListViewSettlesAnEditedRecordFirst) {
+TEST_P(RecordListTest, LeavingTheListViewSettlesAnEditedRecordFirst) {
     const int adams = addPerson({{QStringLiteral("Surname"), QStringLiteral("Adams")}});
     addPerson({{QStringLiteral("Surname"), QStringLiteral("Baker")}});
     state.listBuildState = 0;
@@ -535,7 +538,7 @@ TEST_F(RecordListTest, LeavingTheListViewSettlesAnEditedRecordFirst) {
     EXPECT_FALSE(state.RecordClaimed);
 }
 
-TEST_F(RecordListTest, DeleteButtonInTheListView) {
+TEST_P(RecordListTest, DeleteButtonInTheListView) {
     const int adams = addPerson({{QStringLiteral("Surname"), QStringLiteral("Adams")}});
     const int baker = addPerson({{QStringLiteral("Surname"), QStringLiteral("Baker")}});
     const int clark = addPerson({{QStringLiteral("Surname"), QStringLiteral("Clark")}});
@@ -566,7 +569,7 @@ TEST_F(RecordListTest, DeleteButtonInTheListView) {
     EXPECT_EQ(stored(adams, QStringLiteral("Surname")).toString(), QStringLiteral("Adams"));
 }
 
-TEST_F(RecordListTest, RefreshButtonWorksOnlyInTheListViewWithNoBuildRunning) {
+TEST_P(RecordListTest, RefreshButtonWorksOnlyInTheListViewWithNoBuildRunning) {
     addPerson({{QStringLiteral("Surname"), QStringLiteral("Adams")}});
     state.listBuildState = 0;
     list->refreshButton(); // record view
@@ -676,6 +679,9 @@ TEST_F(LetterJumpTest, InTheListViewTheLettersSelectLines) {
     // The card is not moved.
     EXPECT_EQ(card.Label22(), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, RecordListTest,
+                         ::testing::Values(EngineForm::File, EngineForm::Server), engineFormName);
 
 } // namespace
 } // namespace qb::test

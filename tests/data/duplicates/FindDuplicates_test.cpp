@@ -170,7 +170,10 @@ const Case Cases[] = {
 };
 
 // A database with an "E-mail" field, created and filled as the program does.
-class FindDuplicatesTest : public RecordTest {
+class FindDuplicatesTest : public RecordTest, public ::testing::WithParamInterface<EngineForm> {
+protected:
+    EngineForm engineForm() const override { return GetParam(); }
+
 protected:
     void SetUp() override {
         dialogs.createDialog = [](AppState& s, ExtraFieldsMode) {
@@ -197,7 +200,7 @@ protected:
 
 // Each case's two cards form a group of their own, with the case's reasons,
 // or stand in no group at all.
-TEST_F(FindDuplicatesTest, RealisticCases) {
+TEST_P(FindDuplicatesTest, RealisticCases) {
     ASSERT_EQ(EmailFieldColumn(state.header), Contact::column(Email));
     QList<std::pair<int, int>> numbers;
     for (const Case& c : Cases) {
@@ -228,7 +231,7 @@ TEST_F(FindDuplicatesTest, RealisticCases) {
 
 // Cards joined by different pairs are one group, its records rising and the
 // lowest first; each pair names its own reasons.
-TEST_F(FindDuplicatesTest, PairsJoinIntoOneGroup) {
+TEST_P(FindDuplicatesTest, PairsJoinIntoOneGroup) {
     const int first = save(contact({{Contact::FirstName, "Karen"},
                                     {Contact::Surname, "White"},
                                     {Contact::Telephone, "03 9123 4567"}}));
@@ -255,7 +258,7 @@ TEST_F(FindDuplicatesTest, PairsJoinIntoOneGroup) {
 
 // The search tells how far it has read, ending at the record count, and
 // stops when told to.
-TEST_F(FindDuplicatesTest, ProgressAndStop) {
+TEST_P(FindDuplicatesTest, ProgressAndStop) {
     for (int i = 0; i < 6; ++i)
         save(contact({{Contact::FirstName, "Paul"},
                       {Contact::Surname, "Cox"},
@@ -374,6 +377,9 @@ TEST(DuplicateKeys, NameAgreement) {
             << c.firstA << " / " << c.firstB;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, FindDuplicatesTest,
+                         ::testing::Values(EngineForm::File, EngineForm::Server), engineFormName);
 
 } // namespace
 } // namespace qb::test

@@ -37,7 +37,10 @@ Contact contact(const Values& values) {
     return c;
 }
 
-class MergeRecordsTest : public RecordTest {
+class MergeRecordsTest : public RecordTest, public ::testing::WithParamInterface<EngineForm> {
+protected:
+    EngineForm engineForm() const override { return GetParam(); }
+
 protected:
     // Adds the record as a new row, as an import does, and returns its number.
     int add(const Values& values) {
@@ -115,11 +118,11 @@ protected:
         return rows;
     }
     QStringList peerArgs(const QString& command, const QStringList& rest) {
-        return QStringList{command, dbPath()} + rest;
+        return QStringList{command, location()} + rest;
     }
 };
 
-TEST_F(MergeRecordsTest, TheLowestRecordKeepsTheChosenValuesAndTheOthersGoToTheTrash) {
+TEST_P(MergeRecordsTest, TheLowestRecordKeepsTheChosenValuesAndTheOthersGoToTheTrash) {
     addSmiths();
     const QList<MergeRecord> group = smithGroup();
     ASSERT_EQ(group.size(), 3);
@@ -233,7 +236,7 @@ const KeptCase KeptCases[] = {
       {Contact::Comments, "E-mail (record 11): b@example.com"}}},
 };
 
-TEST_F(MergeRecordsTest, NoValueTheOthersHeldIsLost) {
+TEST_P(MergeRecordsTest, NoValueTheOthersHeldIsLost) {
     HeaderRow header = state.header;
     header.XF[0] = QStringLiteral("E-mail");
     header.XFL[0] = 40;
@@ -247,7 +250,7 @@ TEST_F(MergeRecordsTest, NoValueTheOthersHeldIsLost) {
     }
 }
 
-TEST_F(MergeRecordsTest, AnotherUsersClaimChangeOrDeleteRefusesTheMergeAndChangesNothing) {
+TEST_P(MergeRecordsTest, AnotherUsersClaimChangeOrDeleteRefusesTheMergeAndChangesNothing) {
     addSmiths();
     state.db->setBusyTimeout(10000);
     struct Refusal {
@@ -318,7 +321,9 @@ TEST_F(MergeRecordsTest, AnotherUsersClaimChangeOrDeleteRefusesTheMergeAndChange
     }
 }
 
-TEST_F(MergeRecordsTest, AFailurePartOfTheWayLeavesTheFileAsItWas) {
+TEST_P(MergeRecordsTest, AFailurePartOfTheWayLeavesTheFileAsItWas) {
+    if (GetParam() == EngineForm::Server)
+        GTEST_SKIP() << "the failure part of the way is caused by a trigger of SQLite's form";
     addSmiths();
     const QList<MergeRecord> group = smithGroup();
     ASSERT_EQ(group.size(), 3);
@@ -342,6 +347,9 @@ TEST_F(MergeRecordsTest, AFailurePartOfTheWayLeavesTheFileAsItWas) {
     EXPECT_EQ(merge(group, defaultMergeChoice(group)).kind, MergeOutcome::Kind::Merged);
     EXPECT_EQ(rowCount(), 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, MergeRecordsTest,
+                         ::testing::Values(EngineForm::File, EngineForm::Server), engineFormName);
 
 } // namespace
 } // namespace qb::test
