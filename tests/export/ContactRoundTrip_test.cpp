@@ -12,7 +12,10 @@
 namespace qb::test {
 namespace {
 
-class ContactRoundTripTest : public OutputTest {
+class ContactRoundTripTest : public OutputTest, public ::testing::WithParamInterface<EngineForm> {
+protected:
+    EngineForm engineForm() const override { return GetParam(); }
+
 protected:
     void SetUp() override {
         OutputTest::SetUp();
@@ -75,7 +78,7 @@ protected:
     }
 };
 
-TEST_F(ContactRoundTripTest, ThroughVCardAndThroughCsvWithHeadings) {
+TEST_P(ContactRoundTripTest, ThroughVCardAndThroughCsvWithHeadings) {
     const QStringList before = records();
     ASSERT_EQ(before.size(), 5);
 
@@ -105,6 +108,9 @@ TEST_F(ContactRoundTripTest, ThroughVCardAndThroughCsvWithHeadings) {
     EXPECT_EQ(fromCsv.imported, 5);
     EXPECT_EQ(records(), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, ContactRoundTripTest,
+                         ::testing::Values(EngineForm::File, EngineForm::Server), engineFormName);
 
 } // namespace
 } // namespace qb::test

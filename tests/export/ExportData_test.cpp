@@ -25,7 +25,10 @@ TEST(ExportFullname, NamePartsOrTheCompany) {
                   QLatin1String(c.written));
 }
 
-class ExportTest : public OutputTest {
+class ExportTest : public OutputTest, public ::testing::WithParamInterface<EngineForm> {
+protected:
+    EngineForm engineForm() const override { return GetParam(); }
+
 protected:
     void SetUp() override {
         OutputTest::SetUp();
@@ -50,7 +53,7 @@ protected:
     QList<QPair<qint64, qint64>> progress;
 };
 
-TEST_F(ExportTest, DelimitedLinesWithCommasRemovedAndNothingQuoted) {
+TEST_P(ExportTest, DelimitedLinesWithCommasRemovedAndNothingQuoted) {
     addContact({{"Surname", "Adams"}, {"Company_Name", "Smith, Jones and Co"}});
     addContact({{"Surname", "Brown"}, {"First_Name", "\"Bobby\""}});
     ASSERT_EQ(run({"Surname", "First Name", "Company Name"}), OutputOutcome::Written);
@@ -59,7 +62,7 @@ TEST_F(ExportTest, DelimitedLinesWithCommasRemovedAndNothingQuoted) {
     EXPECT_EQ(prompter.messages.last().icon, Icon::Information);
 }
 
-TEST_F(ExportTest, CountMessageCountsSkippedBlankRecords) {
+TEST_P(ExportTest, CountMessageCountsSkippedBlankRecords) {
     addContact({{"Surname", "Adams"}, {"Telephone", "555"}});
     addContact({{"Surname", "Brown"}});
     addContact({{"Surname", "Clark"}, {"Telephone", "777"}});
@@ -71,7 +74,9 @@ TEST_F(ExportTest, CountMessageCountsSkippedBlankRecords) {
     EXPECT_EQ(progress.last(), qMakePair(qint64(3), qint64(3)));
 }
 
-TEST_F(ExportTest, FixedLengthTitleAndSurnameIsFortyBytesPerRecordWithoutLineEnds) {
+TEST_P(ExportTest, FixedLengthTitleAndSurnameIsFortyBytesPerRecordWithoutLineEnds) {
+    if (GetParam() == EngineForm::Server)
+        GTEST_SKIP() << "a server keeps every text within its field's length";
     addContact({{"Title", "Mr"}, {"Surname", "Adams"}});
     addContact({{"Title", "Professor Emeritus"}, {"Surname", "B"}});
     ASSERT_EQ(run({"Title", "Surname"}, ExportFormat::FixedLength), OutputOutcome::Written);
@@ -82,7 +87,7 @@ TEST_F(ExportTest, FixedLengthTitleAndSurnameIsFortyBytesPerRecordWithoutLineEnd
     EXPECT_FALSE(bytes.contains('\n'));
 }
 
-TEST_F(ExportTest, FixedWidthsOfEveryField) {
+TEST_P(ExportTest, FixedWidthsOfEveryField) {
     state.header.XF[2] = QStringLiteral("Birthday");
     state.header.XFL[2] = 12;
     const struct {
@@ -108,14 +113,14 @@ TEST_F(ExportTest, FixedWidthsOfEveryField) {
             << c.caption;
 }
 
-TEST_F(ExportTest, FullnameFallsBackToTheCompany) {
+TEST_P(ExportTest, FullnameFallsBackToTheCompany) {
     addContact({{"First_Name", "John"}, {"Surname", "Smith"}});
     addContact({{"Company_Name", "Acme"}});
     ASSERT_EQ(run({"Fullname"}), OutputOutcome::Written);
     EXPECT_EQ(written(), QByteArray("Acme\r\nJohn Smith\r\n"));
 }
 
-TEST_F(ExportTest, CountryCaptionsWriteTheirColumns) {
+TEST_P(ExportTest, CountryCaptionsWriteTheirColumns) {
     addContact(
         {{"Surname", "Adams"}, {"Suburb", "Boston"}, {"State", "MA"}, {"Postcode", "02101"}});
     ASSERT_EQ(run({"City", "Zipcode"}), OutputOutcome::Written);
@@ -126,7 +131,7 @@ TEST_F(ExportTest, CountryCaptionsWriteTheirColumns) {
     EXPECT_EQ(written(QStringLiteral("uk.txt")), QByteArray("MA,Boston\r\n"));
 }
 
-TEST_F(ExportTest, ExtraFieldCaptionWritesItsColumnAndWidth) {
+TEST_P(ExportTest, ExtraFieldCaptionWritesItsColumnAndWidth) {
     state.db->Execute(QStringLiteral("UPDATE Header SET XF2 = 'Birthday', XFL2 = 8"));
     ops->refreshHeaderCounters();
     state.header.XF[1] = QStringLiteral("Birthday");
@@ -136,7 +141,7 @@ TEST_F(ExportTest, ExtraFieldCaptionWritesItsColumnAndWidth) {
     EXPECT_EQ(written(), QByteArray("1 May 19") + QByteArray("Adams").leftJustified(30));
 }
 
-TEST_F(ExportTest, TheSameRecordIsShownAfterwards) {
+TEST_P(ExportTest, TheSameRecordIsShownAfterwards) {
     addContact({{"Surname", "Adams"}});
     const int brown = addContact({{"Surname", "Brown"}});
     addContact({{"Surname", "Clark"}});
@@ -147,7 +152,7 @@ TEST_F(ExportTest, TheSameRecordIsShownAfterwards) {
     EXPECT_EQ(state.mainRs->field(QStringLiteral("Record_Number")).toInt(), brown);
 }
 
-TEST_F(ExportTest, ChecksAndMessagesInTheirOrder) {
+TEST_P(ExportTest, ChecksAndMessagesInTheirOrder) {
     addContact({{"Surname", "Adams"}});
     // No file name comes before everything else, an empty layout last.
     prompter.messages.clear();
@@ -165,7 +170,7 @@ TEST_F(ExportTest, ChecksAndMessagesInTheirOrder) {
     EXPECT_FALSE(QFile::exists(r.path));
 }
 
-TEST_F(ExportTest, ExistingFileIsOverwrittenOnlyWhenTheUserSaysYes) {
+TEST_P(ExportTest, ExistingFileIsOverwrittenOnlyWhenTheUserSaysYes) {
     addContact({{"Surname", "Adams"}});
     QFile old(outPath(QStringLiteral("clients.txt")));
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
@@ -182,7 +187,7 @@ TEST_F(ExportTest, ExistingFileIsOverwrittenOnlyWhenTheUserSaysYes) {
     EXPECT_EQ(written(), QByteArray("Adams\r\n"));
 }
 
-TEST_F(ExportTest, PathKeepsItsCaseAndTheMessageShowsTheNameAsTyped) {
+TEST_P(ExportTest, PathKeepsItsCaseAndTheMessageShowsTheNameAsTyped) {
     addContact({{"Surname", "Adams"}});
     ASSERT_EQ(run({"Surname"}, ExportFormat::Delimited, QStringLiteral("Clients.csv")),
               OutputOutcome::Written);
@@ -191,7 +196,7 @@ TEST_F(ExportTest, PathKeepsItsCaseAndTheMessageShowsTheNameAsTyped) {
     EXPECT_EQ(prompter.lastText(), QStringLiteral("1 Records Written To Clients.csv"));
 }
 
-TEST_F(ExportTest, CharactersOutsideWindows1252AreWrittenAsQuestionMarksAndCounted) {
+TEST_P(ExportTest, CharactersOutsideWindows1252AreWrittenAsQuestionMarksAndCounted) {
     addContact(
         {{"Surname", QStringLiteral("Ærøskøbing")}, {"Company_Name", QStringLiteral("Ωmega €")}});
     addContact({{"Surname", QStringLiteral("Пётр")}});
@@ -208,7 +213,7 @@ TEST_F(ExportTest, CharactersOutsideWindows1252AreWrittenAsQuestionMarksAndCount
                              "\"?\"."));
 }
 
-TEST_F(ExportTest, RecordsOtherUsersAddedAreWrittenAndCounted) {
+TEST_P(ExportTest, RecordsOtherUsersAddedAreWrittenAndCounted) {
     addContact({{"Surname", "Adams"}});
     auto other = otherConnection();
     other->Execute(
@@ -218,6 +223,9 @@ TEST_F(ExportTest, RecordsOtherUsersAddedAreWrittenAndCounted) {
     EXPECT_EQ(written(), QByteArray("Adams\r\nZed\r\n"));
     EXPECT_EQ(prompter.lastText(), QStringLiteral("2 Records Written To clients.txt"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, ExportTest, ::testing::Values(EngineForm::File, EngineForm::Server),
+                         engineFormName);
 
 } // namespace
 } // namespace qb::test

@@ -142,7 +142,10 @@ TEST(MailMergeText, EveryLineHasAsManyValuesAsTheHeaderNames) {
 
 // --- The file -------------------------------------------------------------
 
-class MailMergeFile : public OutputTest {
+class MailMergeFile : public OutputTest, public ::testing::WithParamInterface<EngineForm> {
+protected:
+    EngineForm engineForm() const override { return GetParam(); }
+
 protected:
     void SetUp() override {
         OutputTest::SetUp();
@@ -186,7 +189,7 @@ protected:
     std::function<void()> duringRun;
 };
 
-TEST_F(MailMergeFile, WordForWindowsWritesTheHeaderAndOneLinePerRecordInSortOrder) {
+TEST_P(MailMergeFile, WordForWindowsWritesTheHeaderAndOneLinePerRecordInSortOrder) {
     addSmith();
     addContact({{"Surname", "Adams"}, {"Suburb", "Paris"}, {"Country", "France"}});
     addContact({{"Company_Name", "Nameless Pty"}, {"Address_Line_1", "1 Road"}});
@@ -209,7 +212,7 @@ TEST_F(MailMergeFile, WordForWindowsWritesTheHeaderAndOneLinePerRecordInSortOrde
     EXPECT_EQ(eventRuns, 2); // from the second record on
 }
 
-TEST_F(MailMergeFile, CommaDelimitedWritesTheSameLinesWithoutHeader) {
+TEST_P(MailMergeFile, CommaDelimitedWritesTheSameLinesWithoutHeader) {
     addSmith();
     const QString path = outPath(QStringLiteral("merge.txt"));
     ASSERT_EQ(run(path, MailMergeStyle::CommaDelimited), OutputOutcome::Written);
@@ -217,7 +220,7 @@ TEST_F(MailMergeFile, CommaDelimitedWritesTheSameLinesWithoutHeader) {
                                         "Marlow Bucks SL7 6JS,,,\r\n"));
 }
 
-TEST_F(MailMergeFile, SettingsInMemoryShapeTheLines) {
+TEST_P(MailMergeFile, SettingsInMemoryShapeTheLines) {
     addSmith();
     state.settingsStore.setInMemory([](Settings& s) {
         s.NameFormat = QStringLiteral("1001");
@@ -231,7 +234,7 @@ TEST_F(MailMergeFile, SettingsInMemoryShapeTheLines) {
         QByteArray("Mr Smith,Smith Jones and Co,10 Highett Street,Marlow,Bucks SL7 6JS,,\r\n"));
 }
 
-TEST_F(MailMergeFile, HomeAustraliaLayoutOneAndTheSameValueCountOnEveryLine) {
+TEST_P(MailMergeFile, HomeAustraliaLayoutOneAndTheSameValueCountOnEveryLine) {
     state.settingsStore.setInMemory([](Settings& s) { s.Country = QStringLiteral("AUST"); });
     addContact({{"Surname", "Kelly"},
                 {"Suburb", "Perth"},
@@ -264,7 +267,7 @@ TEST_F(MailMergeFile, HomeAustraliaLayoutOneAndTheSameValueCountOnEveryLine) {
         EXPECT_EQ(l.count(',') + 1, 1 + 1 + 4 + 1) << l.toStdString();
 }
 
-TEST_F(MailMergeFile, TextIsWindows1252AndUnwritableCharactersAreCounted) {
+TEST_P(MailMergeFile, TextIsWindows1252AndUnwritableCharactersAreCounted) {
     addContact({{"Surname", QStringLiteral("Müller")}, {"Suburb", QStringLiteral("Zürich")}});
     addContact({{"Surname", QStringLiteral("Ωmega")}, {"Company_Name", QStringLiteral("Σ Co €")}});
     const QString path = outPath(QStringLiteral("merge.txt"));
@@ -277,7 +280,7 @@ TEST_F(MailMergeFile, TextIsWindows1252AndUnwritableCharactersAreCounted) {
                        "Cannot Be Written In This File;\nEach Of Them Was Written As \"?\"."));
 }
 
-TEST_F(MailMergeFile, TheShownRecordStaysCurrent) {
+TEST_P(MailMergeFile, TheShownRecordStaysCurrent) {
     addSmith();
     const int adams = addContact({{"Surname", "Adams"}});
     addContact({{"Surname", "Zander"}});
@@ -287,7 +290,7 @@ TEST_F(MailMergeFile, TheShownRecordStaysCurrent) {
     EXPECT_EQ(state.mainRs->field(QStringLiteral("Record_Number")).toInt(), adams);
 }
 
-TEST_F(MailMergeFile, MissingFileNameIsRefused) {
+TEST_P(MailMergeFile, MissingFileNameIsRefused) {
     addSmith();
     for (const QString& path : {QString(), QStringLiteral("   "), root() + QLatin1Char('/')}) {
         prompter.messages.clear();
@@ -297,7 +300,7 @@ TEST_F(MailMergeFile, MissingFileNameIsRefused) {
     }
 }
 
-TEST_F(MailMergeFile, DecliningToOverwriteLeavesTheFileAsItWas) {
+TEST_P(MailMergeFile, DecliningToOverwriteLeavesTheFileAsItWas) {
     addSmith();
     const QString path = outPath(QStringLiteral("Letters.TXT"));
     QFile old(path);
@@ -319,7 +322,7 @@ TEST_F(MailMergeFile, DecliningToOverwriteLeavesTheFileAsItWas) {
     EXPECT_EQ(prompter.lastText(), QStringLiteral("1 Records Written To Letters.TXT"));
 }
 
-TEST_F(MailMergeFile, PathThatCannotBeWrittenIsRefused) {
+TEST_P(MailMergeFile, PathThatCannotBeWrittenIsRefused) {
     addSmith();
     QDir(root()).mkdir(QStringLiteral("afolder"));
     for (const QString& path :
@@ -331,7 +334,7 @@ TEST_F(MailMergeFile, PathThatCannotBeWrittenIsRefused) {
     }
 }
 
-TEST_F(MailMergeFile, OtherUsersCanSaveWhileTheFileIsWritten) {
+TEST_P(MailMergeFile, OtherUsersCanSaveWhileTheFileIsWritten) {
     addSmith();
     const int other = addContact({{"Surname", "Adams"}});
     addContact({{"Surname", "Brown"}});
@@ -369,7 +372,7 @@ private:
     void (*old_)(int) = nullptr;
 };
 
-TEST_F(MailMergeFile, FullDiskLeavesNoHalfFileUnderTheName) {
+TEST_P(MailMergeFile, FullDiskLeavesNoHalfFileUnderTheName) {
     for (int i = 0; i < 50; ++i)
         addContact({{"Surname", QStringLiteral("Person %1").arg(i)},
                     {"Address_Line_1", QStringLiteral("%1 Long Street Name").arg(i)}});
@@ -400,6 +403,9 @@ TEST_F(MailMergeFile, FullDiskLeavesNoHalfFileUnderTheName) {
     EXPECT_EQ(QDir(root()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("existing.txt")});
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, MailMergeFile,
+                         ::testing::Values(EngineForm::File, EngineForm::Server), engineFormName);
 
 } // namespace
 } // namespace qb::test

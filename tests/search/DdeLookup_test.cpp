@@ -84,7 +84,10 @@ TEST(DdeLookupText, CompanyOnlyWhenIncludedAndNotEmpty) {
     EXPECT_EQ(text("1111", "1110", "UK", c).count(T), 2);
 }
 
-class DdeLookupTest : public OutputTest {
+class DdeLookupTest : public OutputTest, public ::testing::WithParamInterface<EngineForm> {
+protected:
+    EngineForm engineForm() const override { return GetParam(); }
+
 protected:
     void SetUp() override {
         OutputTest::SetUp();
@@ -96,7 +99,7 @@ protected:
     }
 };
 
-TEST_F(DdeLookupTest, PrefixOfSurnameOrCompanyInAnyCaseWithTheCountFirst) {
+TEST_P(DdeLookupTest, PrefixOfSurnameOrCompanyInAnyCaseWithTheCountFirst) {
     addContact({{"Title", "Mr"},
                 {"First_Name", "John"},
                 {"Initials", "L"},
@@ -117,12 +120,12 @@ TEST_F(DdeLookupTest, PrefixOfSurnameOrCompanyInAnyCaseWithTheCountFirst) {
                   E + "jones" + T + "smiley co" + T + E);
 }
 
-TEST_F(DdeLookupTest, NoMatch) {
+TEST_P(DdeLookupTest, NoMatch) {
     addContact({{"Surname", "Smith"}});
     EXPECT_EQ(DdeLookup(state, QStringLiteral("zz")), QStringLiteral("[NO MATCHES]"));
 }
 
-TEST_F(DdeLookupTest, SearchTextIsTakenLiterally) {
+TEST_P(DdeLookupTest, SearchTextIsTakenLiterally) {
     addContact({{"Surname", "O'Neil"}});
     addContact({{"Surname", "Oakes"}});
     addContact({{"Company_Name", "50% Off"}});
@@ -146,14 +149,14 @@ TEST_F(DdeLookupTest, SearchTextIsTakenLiterally) {
     EXPECT_EQ(state.db->scalar(QStringLiteral("SELECT COUNT(*) FROM Records")).toInt(), 6);
 }
 
-TEST_F(DdeLookupTest, EmptyTextMatchesEveryRecordWithSurnameOrCompany) {
+TEST_P(DdeLookupTest, EmptyTextMatchesEveryRecordWithSurnameOrCompany) {
     addContact({{"Surname", "Smith"}});
     addContact({{"Company_Name", "Acme"}});
     addContact({{"Address_Line_1", "Nobody Street"}}); // both null
     EXPECT_TRUE(DdeLookup(state, QString()).startsWith("2" + E));
 }
 
-TEST_F(DdeLookupTest, TheMainRecordsetAndTheShownRecordAreNotTouched) {
+TEST_P(DdeLookupTest, TheMainRecordsetAndTheShownRecordAreNotTouched) {
     addContact({{"Surname", "Adams"}});
     const int brown = addContact({{"Surname", "Brown"}});
     addContact({{"Surname", "Smith"}});
@@ -164,12 +167,15 @@ TEST_F(DdeLookupTest, TheMainRecordsetAndTheShownRecordAreNotTouched) {
     EXPECT_EQ(state.mainRs->field(QStringLiteral("Record_Number")).toInt(), brown);
 }
 
-TEST_F(DdeLookupTest, WithoutADatabaseNothingMatches) {
+TEST_P(DdeLookupTest, WithoutADatabaseNothingMatches) {
     state.mainRs.reset();
     ops.reset();
     state.db.reset();
     EXPECT_EQ(DdeLookup(state, QStringLiteral("a")), QStringLiteral("[NO MATCHES]"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, DdeLookupTest,
+                         ::testing::Values(EngineForm::File, EngineForm::Server), engineFormName);
 
 } // namespace
 } // namespace qb::test

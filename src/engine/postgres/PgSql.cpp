@@ -295,8 +295,8 @@ std::vector<PgStatement> createIndex(std::vector<Token>& tokens, const QSet<QStr
         ++columns;
         if (textColumns.contains(w)) {
             textInIndex << name;
-            tokens[i].text =
-                pgName(name) + QStringLiteral(" COLLATE ") + QString::fromLatin1(CaseCollation);
+            tokens[i].text = pgName(name) + QStringLiteral(" COLLATE ") +
+                             QString::fromLatin1(CaseCollation) + QStringLiteral(" NULLS FIRST");
         }
     }
     std::vector<PgStatement> out{{finish(tokens, values), values.out}};
@@ -362,11 +362,75 @@ std::vector<PgStatement> translate(const QString& sql, const QVariantList& param
     return {{finish(tokens, values), values.out}};
 }
 
+// An ORDER BY sorts empty values (NULL) first, as a file does: ascending
+// terms NULLS FIRST, descending ones NULLS LAST.
+void nullsAsOnAFile(std::vector<Token>& tokens) {
+    int depth = 0;
+    size_t order = tokens.size();
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (isSymbol(tokens[i], "("))
+            ++depth;
+        else if (isSymbol(tokens[i], ")"))
+            --depth;
+        else if (depth == 0 && upperWord(tokens[i]) == QLatin1String("ORDER")) {
+            const size_t by = nextSignificant(tokens, i);
+            if (by < tokens.size() && upperWord(tokens[by]) == QLatin1String("BY"))
+                order = by;
+        }
+    }
+    if (order >= tokens.size())
+        return;
+    // Where each term ends (its last significant token) and its own words.
+    std::vector<std::pair<size_t, bool>> ends; // position, descending
+    size_t last = tokens.size();
+    bool descending = false;
+    bool given = false;
+    auto endTerm = [&] {
+        if (last < tokens.size() && !given)
+            ends.emplace_back(last, descending);
+        last = tokens.size();
+        descending = false;
+        given = false;
+    };
+    depth = 0;
+    for (size_t i = order + 1; i < tokens.size(); ++i) {
+        const Token& t = tokens[i];
+        if (t.kind == Token::Space)
+            continue;
+        if (isSymbol(t, "("))
+            ++depth;
+        else if (isSymbol(t, ")"))
+            --depth;
+        const QString w = upperWord(t);
+        if (depth == 0 && (isSymbol(t, ",") || w == QLatin1String("LIMIT"))) {
+            endTerm();
+            if (w == QLatin1String("LIMIT"))
+                break;
+            continue;
+        }
+        if (depth == 0 && w == QLatin1String("DESC"))
+            descending = true;
+        if (depth == 0 && w == QLatin1String("NULLS"))
+            given = true;
+        last = i;
+    }
+    endTerm();
+    for (auto it = ends.rbegin(); it != ends.rend(); ++it) {
+        const std::vector<Token> nulls = {
+            {Token::Space, QStringLiteral(" ")},
+            {Token::Word, QStringLiteral("NULLS")},
+            {Token::Space, QStringLiteral(" ")},
+            {Token::Word, it->second ? QStringLiteral("LAST") : QStringLiteral("FIRST")}};
+        tokens.insert(tokens.begin() + qsizetype(it->first + 1), nulls.begin(), nulls.end());
+    }
+}
+
 PgStatement translateTail(const QString& tail, const QVariantList& params,
                           const QSet<QString>& textColumns, int firstParam) {
     const jetsql::CaseIgnoringTail rules =
         jetsql::ignoreCaseInTail(jetsql::toDialect(tail, jetsql::Dialect::Postgres), textColumns);
     std::vector<Token> tokens = jetsql::tokenize(rules.tail);
+    nullsAsOnAFile(tokens);
     Values values(params);
     values.firstNumber = firstParam;
     const QString sql = finish(tokens, values);

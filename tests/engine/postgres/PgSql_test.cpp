@@ -43,7 +43,7 @@ TEST(PgSqlTest, StatementsOfTheProgramInPostgresForm) {
         {"an index on a text column: one in the collation, one for LIKE",
          "CREATE INDEX Surname_Index ON Records (Surname)",
          {},
-         {"CREATE INDEX Surname_Index ON Records (surname COLLATE qb_nocase, qb_rowid)",
+         {"CREATE INDEX Surname_Index ON Records (surname COLLATE qb_nocase NULLS FIRST, qb_rowid)",
           "CREATE INDEX surname_index_like ON records (lower(surname) text_pattern_ops)"},
          {}},
         {"WITH PRIMARY makes a unique index",
@@ -128,10 +128,11 @@ TEST(PgSqlTest, ValuesAndMarksMustAgree) {
 }
 
 TEST(PgSqlTest, ATailSortsTextInTheCollationAndNumbersItsValuesOnFromTheFirst) {
-    const PgStatement tail = translateTail(QStringLiteral(" WHERE Surname LIKE ? ORDER BY Surname"),
-                                           {QStringLiteral("Sm*")}, TextColumns, 3);
-    EXPECT_EQ(tail.sql.toStdString(),
-              " WHERE lower(Surname) LIKE $3 ORDER BY Surname COLLATE qb_nocase");
+    const PgStatement tail =
+        translateTail(QStringLiteral(" WHERE Surname LIKE ? ORDER BY Surname, Record_Number DESC"),
+                      {QStringLiteral("Sm*")}, TextColumns, 3);
+    EXPECT_EQ(tail.sql.toStdString(), " WHERE lower(Surname) LIKE $3 ORDER BY Surname COLLATE "
+                                      "qb_nocase NULLS FIRST, Record_Number DESC NULLS LAST");
     EXPECT_EQ(tail.params, QVariantList{QStringLiteral("sm%")});
 }
 
@@ -234,7 +235,7 @@ TEST_F(PgSqlServerTest, IndexesServeTheSortedOpenMatchingAndTheLetterTabs) {
     owner().exec(QStringLiteral("VACUUM (ANALYZE) records"));
     // The keys of the main recordset, as its row source asks for them.
     const QString sorted = plan(QStringLiteral("SELECT rowid FROM Records ORDER BY Surname "
-                                               "COLLATE NOCASE, rowid"));
+                                               "COLLATE NOCASE NULLS FIRST, rowid"));
     EXPECT_TRUE(sorted.contains(QStringLiteral("Index Only Scan using surname on records")))
         << sorted.toStdString();
     EXPECT_FALSE(sorted.contains(QStringLiteral("Sort"))) << sorted.toStdString();
