@@ -601,7 +601,7 @@ protected:
     }
 };
 
-TEST_F(LetterJumpTest, ALetterStepsThroughItsRecordsAndWrapsRound) {
+TEST_P(LetterJumpTest, ALetterStepsThroughItsRecordsAndWrapsRound) {
     EXPECT_EQ(jump(QStringLiteral("M")), QStringLiteral("mcKay"));
     EXPECT_EQ(jump(QStringLiteral("M")), QStringLiteral("Moore"));
     EXPECT_EQ(jump(QStringLiteral("M")), QStringLiteral("mcKay"));
@@ -617,7 +617,7 @@ TEST_F(LetterJumpTest, ALetterStepsThroughItsRecordsAndWrapsRound) {
     EXPECT_TRUE(card.tabs.contains(AlphabetTabIndex(QStringLiteral("mcKay"))));
 }
 
-TEST_F(LetterJumpTest, ALetterWithoutRecordsUpToZBeepsAndStartsANewRecord) {
+TEST_P(LetterJumpTest, ALetterWithoutRecordsUpToZBeepsAndStartsANewRecord) {
     otherConnection()->Execute(QStringLiteral("DELETE FROM Records WHERE Surname LIKE '4*'"));
     for (const char* letter : {"Z", "Other"}) {
         ops->MoveToFirstRecord();
@@ -631,7 +631,7 @@ TEST_F(LetterJumpTest, ALetterWithoutRecordsUpToZBeepsAndStartsANewRecord) {
     EXPECT_TRUE(prompter.messages.isEmpty());
 }
 
-TEST_F(LetterJumpTest, OtherTakesEmptyAndMissingValuesToo) {
+TEST_P(LetterJumpTest, OtherTakesEmptyAndMissingValuesToo) {
     const int empty = addPerson({{QStringLiteral("First_Name"), QStringLiteral("Nobody")}});
     otherConnection()->Execute(QStringLiteral("UPDATE Records SET Surname = NULL WHERE "
                                               "Record_Number = ?"),
@@ -646,7 +646,7 @@ TEST_F(LetterJumpTest, OtherTakesEmptyAndMissingValuesToo) {
     EXPECT_EQ(prompter.beeps, 0);
 }
 
-TEST_F(LetterJumpTest, TheTabsFollowTheSortSequence) {
+TEST_P(LetterJumpTest, TheTabsFollowTheSortSequence) {
     auto other = otherConnection();
     other->Execute(QStringLiteral("UPDATE Records SET Company_Name = 'Zenith' WHERE "
                                   "Surname = 'Adams'"));
@@ -662,7 +662,7 @@ TEST_F(LetterJumpTest, TheTabsFollowTheSortSequence) {
     EXPECT_EQ(card.tabs.last(), 0); // the tab of "Acme"
 }
 
-TEST_F(LetterJumpTest, InTheListViewTheLettersSelectLines) {
+TEST_P(LetterJumpTest, InTheListViewTheLettersSelectLines) {
     state.listBuildState = 0;
     list->RebuildList();
     window.listView = true;
@@ -681,6 +681,9 @@ TEST_F(LetterJumpTest, InTheListViewTheLettersSelectLines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, RecordListTest,
+                         ::testing::Values(EngineForm::File, EngineForm::Server), engineFormName);
+
+INSTANTIATE_TEST_SUITE_P(Forms, LetterJumpTest,
                          ::testing::Values(EngineForm::File, EngineForm::Server), engineFormName);
 
 } // namespace

@@ -79,6 +79,34 @@ struct Values {
     }
 };
 
+// "column COLLATE NOCASE < value" as the program writes it for a range of
+// letters (the "Other" tab: before "A", from "{" on) means the order of a
+// file's NOCASE: the characters' codes, letters lowered. It becomes
+// "lower(column) COLLATE "C" < lower(value)"; the collation that ignores
+// case orders by language, where "{" comes before the letters. Returns
+// whether it rewrote the tokens (collate at `collate`, its name at `name`).
+bool orderedByCodePoints(std::vector<Token>& tokens, size_t collate, size_t name) {
+    const size_t op = nextSignificant(tokens, name);
+    if (op >= tokens.size() || tokens[op].kind != Token::Symbol)
+        return false;
+    static const QStringList ranges = {QStringLiteral("<"), QStringLiteral("<="),
+                                       QStringLiteral(">"), QStringLiteral(">=")};
+    if (!ranges.contains(tokens[op].text))
+        return false;
+    const size_t value = nextSignificant(tokens, op);
+    const size_t column = previousSignificant(tokens, collate);
+    if (value >= tokens.size() || column >= tokens.size() ||
+        (tokens[value].kind != Token::Param && tokens[value].kind != Token::Text) ||
+        (tokens[column].kind != Token::Word && tokens[column].kind != Token::Identifier))
+        return false;
+    tokens[column].text = QStringLiteral("lower(") + tokens[column].text + QLatin1Char(')');
+    tokens[name].text = QStringLiteral("\"C\"");
+    // The value is still to be numbered: it gets its own tokens around it.
+    tokens.insert(tokens.begin() + qsizetype(value) + 1, {Token::Symbol, QStringLiteral(")")});
+    tokens.insert(tokens.begin() + qsizetype(value), {Token::Symbol, QStringLiteral("lower(")});
+    return true;
+}
+
 // Whether the function named at `name` is given more than one argument.
 bool hasSeveralArguments(const std::vector<Token>& tokens, size_t name) {
     const size_t open = nextSignificant(tokens, name);
@@ -199,6 +227,8 @@ QString finish(std::vector<Token>& tokens, Values& values) {
                 const size_t name = nextSignificant(tokens, i);
                 if (name < tokens.size()) {
                     const QString c = jetsql::unquoteName(tokens[name].text).toUpper();
+                    if (c == QLatin1String("NOCASE") && orderedByCodePoints(tokens, i, name))
+                        break;
                     if (c == QLatin1String("NOCASE") || c == QLatin1String("QB_NOCASE"))
                         tokens[name].text = QString::fromLatin1(CaseCollation);
                 }
