@@ -146,9 +146,11 @@ int main(int argc, char** argv) {
             const QString fresh = folder + QStringLiteral("/FRESH.MDB");
             const double withIndex = generateMs(fresh, n, true);
             const double withoutIndex = generateMs(fresh, n, false);
-            std::printf("%d generated rows written (batches of 10,000): %.0f ms with the index, "
-                        "%.0f ms without (+%.0f%%)\n",
-                        n, withIndex, withoutIndex, 100.0 * (withIndex / withoutIndex - 1.0));
+            std::printf(
+                "%d generated rows written (batches of 10,000, each indexed at its end): %.0f ms "
+                "with the index, "
+                "%.0f ms without (+%.0f%%)\n",
+                n, withIndex, withoutIndex, 100.0 * (withIndex / withoutIndex - 1.0));
             reportMemory("peak memory (ours / shell's own, MiB)");
             return 0;
         });
