@@ -1,11 +1,13 @@
 #include "data/ModifyDatabaseStructure.h"
 
 #include "core/AppState.h"
+#include "data/AnywhereSearch.h"
 #include "data/DatabaseFiles.h"
 #include "data/ReportError.h"
 #include "data/Schema.h"
 #include "engine/Database.h"
 #include "engine/Recordset.h"
+#include "engine/sqlite/FullTextIndex.h"
 #include "engine/sqlite/Statement.h"
 
 #include <QFile>
@@ -104,8 +106,11 @@ int copyRecords(Database& from, Database& to, const std::array<ExtraFieldDefinit
     int failed = 0;
     qint64 done = 0;
     int inBatch = 0;
+    // Each batch's rows are indexed together at its end.
+    fulltext::InsertRun indexRun(to, recordsSearchLayout());
     to.BeginTrans();
     try {
+        indexRun.begin();
         while (read.step()) {
             QVariantList values;
             values.reserve(ColumnCount);
@@ -133,15 +138,19 @@ int copyRecords(Database& from, Database& to, const std::array<ExtraFieldDefinit
                 ++failed;
             }
             if (++inBatch == BatchSize) {
+                indexRun.finish();
                 to.CommitTrans();
                 to.BeginTrans();
+                indexRun.begin();
                 inBatch = 0;
             }
             progress.step(++done);
         }
+        indexRun.finish();
         to.CommitTrans();
     } catch (...) {
         to.Rollback();
+        indexRun.rolledBack();
         throw;
     }
     progress.finish();
