@@ -97,9 +97,10 @@ const FoldBranch FoldBranches[] = {
     {"Every", nullptr, [](char16_t) { return true; }},
 };
 
+// Whether the row's text is ASCII alone, which needs no folding: then it has
+// as many characters as bytes (cheaper than a GLOB over every character).
 QString asciiOnly() {
-    return QStringLiteral("Raw NOT GLOB '*[^ -~' || char(9, 10, 13, %1) || ']*'")
-        .arg(int(searchtext::FieldSeparator));
+    return QStringLiteral("length(Raw) = length(CAST(Raw AS BLOB))");
 }
 
 QString holdsNone(const FoldBranch& branch) {
@@ -135,10 +136,10 @@ QString rowsStart(const SearchIndexLayout& layout) {
 // The view giving each row of the table as the index holds it: Row, Number,
 // Words and Digits; the triggers index a row through it. It is short, since
 // every statement writing the table compiles it anew into each trigger that
-// statement fires: a row holding anything but printable ASCII and the
-// separators has its letters with accents replaced one at a time by a
-// recursive query over the letters of its branch, held in two texts (each
-// letter, and its plain form in two places).
+// statement fires: a row holding anything but ASCII has its letters with
+// accents replaced one at a time by a recursive query over the letters of
+// its branch, held in two texts (each letter, and its plain form in two
+// places).
 QString textViewSql(const SearchIndexLayout& layout) {
     std::vector<int> ends;
     const auto folds = foldsInBranchOrder(ends);
