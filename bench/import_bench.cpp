@@ -7,12 +7,14 @@
 // (ImportExternalRows over DbfSource) beside the same batched shell run.
 // Both imports run as their windows run them: the count shown in a label
 // (offscreen) and, for the text import, window events let through after
-// every line.
+// every line. The text import runs once more into a database without the
+// search index, for what the index adds to an import.
 //   import_bench [LINES]   (default 100000)
 #include "core/AppState.h"
 #include "data/Card.h"
 #include "data/RecordOperations.h"
 #include "engine/Database.h"
+#include "engine/sqlite/FullTextIndex.h"
 #include "import/TextImport.h"
 #include "support/BenchTools.h"
 #include "support/ContactGenerator.h"
@@ -166,7 +168,8 @@ int main(int argc, char** argv) {
     const QString shell = dir.path() + "/shell/QUILLBOX.MDB";
     const QString floor = dir.path() + "/floor/QUILLBOX.MDB";
     const QString oursDbf = dir.path() + "/dbf/QUILLBOX.MDB";
-    for (const QString& path : {ours, shell, floor, oursDbf}) {
+    const QString unindexed = dir.path() + "/unindexed/QUILLBOX.MDB";
+    for (const QString& path : {ours, shell, floor, oursDbf, unindexed}) {
         QDir().mkpath(QFileInfo(path).path());
         createContactDatabase(path, 0).reset();
     }
@@ -190,6 +193,20 @@ int main(int argc, char** argv) {
         return 1;
     }
     state.db.reset();
+
+    // The same import into a database without the search index.
+    state.db = Database::open(unindexed);
+    fulltext::drop(*state.db, QStringLiteral("Records"));
+    t.restart();
+    const TextImportResult plain =
+        RunDelimitedImport(ops, csvPath, {Layout, ",", "\""}, importui::countingProgress(&count));
+    const double unindexedMs = double(t.nsecsElapsed()) / 1e6;
+    state.db.reset();
+    if (plain.imported != n) {
+        std::fprintf(stderr, "imported %lld of %d lines without the index\n",
+                     qint64(plain.imported), n);
+        return 1;
+    }
 
     // The same rows from a dBASE table, mapped as the layout above.
     const QString dbfPath = dir.path() + "/contacts.dbf";
@@ -222,6 +239,7 @@ int main(int argc, char** argv) {
     std::printf("import_bench: delimited import of %d lines\n", n);
     report("import vs shell, batches of 100", oursMs, batchedMs);
     report("import vs shell .import, one transaction", oursMs, floorMs);
+    report("import vs the import without the index", oursMs, unindexedMs);
     std::printf("import_bench: external import of a %d-row dBASE table\n", n);
     report("import vs shell, batches of 100", dbfMs, batchedMs);
     return 0;

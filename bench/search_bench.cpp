@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
+#include <unistd.h>
 
 using namespace qb;
 using namespace qb::bench;
@@ -122,12 +123,16 @@ int main(int argc, char** argv) {
                         double(fileBytes) / 1048576.0, double(index) / 1048576.0,
                         double(index) / n);
 
-            // One save, with and without the index (a copy without it).
+            // One save, with and without the index (a copy without it), each
+            // once the file's pages are on the disk: a save's syncs would
+            // otherwise wait for the pages the generation left to be written.
+            ::sync();
             const double savePlain = saveMs(*db, QStringLiteral("Saved"));
             const double saveAccents = saveMs(*db, QStringLiteral("Müller-Łódź"));
             db.reset();
             const QString copy = folder + QStringLiteral("/WITHOUT.MDB");
             QFile::copy(file, copy);
+            ::sync();
             auto without = Database::open(copy);
             fulltext::drop(*without, QStringLiteral("Records"));
             const double saveWithout = saveMs(*without, QStringLiteral("Saved"));
@@ -146,9 +151,11 @@ int main(int argc, char** argv) {
             const QString fresh = folder + QStringLiteral("/FRESH.MDB");
             const double withIndex = generateMs(fresh, n, true);
             const double withoutIndex = generateMs(fresh, n, false);
-            std::printf("%d generated rows written (batches of 10,000): %.0f ms with the index, "
-                        "%.0f ms without (+%.0f%%)\n",
-                        n, withIndex, withoutIndex, 100.0 * (withIndex / withoutIndex - 1.0));
+            std::printf(
+                "%d generated rows written (batches of 10,000, each indexed at its end): %.0f ms "
+                "with the index, "
+                "%.0f ms without (+%.0f%%)\n",
+                n, withIndex, withoutIndex, 100.0 * (withIndex / withoutIndex - 1.0));
             reportMemory("peak memory (ours / shell's own, MiB)");
             return 0;
         });

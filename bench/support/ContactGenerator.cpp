@@ -1,6 +1,7 @@
 #include "support/ContactGenerator.h"
 
 #include "core/AppState.h"
+#include "data/AnywhereSearch.h"
 #include "data/Schema.h"
 #include "engine/Database.h"
 #include "engine/Statement.h"
@@ -154,6 +155,9 @@ void generateContacts(Database& db, int n, unsigned seed) {
                            "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     constexpr int Batch = 10000;
     db.BeginTrans();
+    // Each batch is indexed at its end, as an import's batch is.
+    const std::unique_ptr<SearchInsertRun> indexRun = db.searchInsertRun(recordsSearchLayout());
+    indexRun->begin();
     try {
         for (int i = 0; i < n; ++i) {
             const Town& town = Towns[g.below(int(std::size(Towns)))];
@@ -199,15 +203,21 @@ void generateContacts(Database& db, int n, unsigned seed) {
                 db.Execute(QStringLiteral("UPDATE Header SET Record_Count = Record_Count + ?, "
                                           "Next_Record_Number = Next_Record_Number + ?"),
                            {added, added});
+                indexRun->finish();
                 db.CommitTrans();
-                if (i + 1 < n)
+                if (i + 1 < n) {
                     db.BeginTrans();
+                    indexRun->begin();
+                }
             }
         }
-        if (db.inTransaction())
+        if (db.inTransaction()) {
+            indexRun->finish();
             db.CommitTrans();
+        }
     } catch (...) {
         db.Rollback();
+        indexRun->rolledBack();
         throw;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "data/AddressBookCopy.h"
+#include "data/AnywhereSearch.h"
 #include "data/DatabaseFiles.h"
 #include "data/ReportError.h"
 #include "data/Schema.h"
@@ -106,8 +107,11 @@ int copyRecords(Database& from, Database& to, const std::array<ExtraFieldDefinit
     int failed = 0;
     qint64 done = 0;
     int inBatch = 0;
+    // Each batch's rows are indexed together at its end.
+    const std::unique_ptr<SearchInsertRun> indexRun = to.searchInsertRun(recordsSearchLayout());
     to.BeginTrans();
     try {
+        indexRun->begin();
         while (read.step()) {
             QVariantList values;
             values.reserve(ColumnCount);
@@ -135,15 +139,19 @@ int copyRecords(Database& from, Database& to, const std::array<ExtraFieldDefinit
                 ++failed;
             }
             if (++inBatch == BatchSize) {
+                indexRun->finish();
                 to.CommitTrans();
                 to.BeginTrans();
+                indexRun->begin();
                 inBatch = 0;
             }
             progress.step(++done);
         }
+        indexRun->finish();
         to.CommitTrans();
     } catch (...) {
         to.Rollback();
+        indexRun->rolledBack();
         throw;
     }
     progress.finish();

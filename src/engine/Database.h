@@ -107,6 +107,9 @@ public:
                       const std::function<bool(qint64 done, qint64 total)>& progress = {}) = 0;
     virtual std::unique_ptr<SearchMatches> searchAnywhere(const SearchIndexLayout& layout,
                                                           const SearchTerms& terms) = 0;
+    // A run of new rows for a bulk write (SearchIndex.h); one serves run
+    // after run.
+    virtual std::unique_ptr<SearchInsertRun> searchInsertRun(const SearchIndexLayout& layout) = 0;
 
     // How long a statement waits for another program's lock before it fails
     // with 3260 (default 5000 ms).

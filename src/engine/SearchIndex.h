@@ -43,4 +43,18 @@ public:
     virtual bool atEnd() const = 0;
 };
 
+// Runs of new rows this connection adds to the indexed table, each inside
+// one write transaction (the batches of a bulk import), whose index entries
+// the database may write together when the run ends rather than row by row.
+// begin() in the open write transaction, finish() just before its commit
+// (the rows are then found by every search), rolledBack() when the
+// transaction was rolled back instead. Database::searchInsertRun gives one.
+class SearchInsertRun {
+public:
+    virtual ~SearchInsertRun() = default;
+    virtual void begin() = 0;
+    virtual void finish() = 0;
+    virtual void rolledBack() = 0;
+};
+
 } // namespace qb

@@ -1,6 +1,7 @@
 #include "import/ImportedRecordStore.h"
 
 #include "core/AppState.h"
+#include "data/AnywhereSearch.h"
 #include "data/Card.h"
 #include "data/FieldCaptions.h"
 #include "data/RecordOperations.h"
@@ -58,7 +59,8 @@ QString ControlCharactersSentence(qint64 records) {
 }
 
 ImportedRecordStore::ImportedRecordStore(AppState& state, Initials initials)
-    : state_(state), db_(openDatabase(state)), initials_(initials), table_(db_) {
+    : state_(state), db_(openDatabase(state)), initials_(initials), table_(db_),
+      indexRun_(db_.searchInsertRun(recordsSearchLayout())) {
     for (const CardField& field : cardFields())
         widths_ << ImportedColumnWidth(QLatin1String(field.column), state_.header);
 }
@@ -86,6 +88,7 @@ int ImportedRecordStore::StoreImportedRecord(const Contact& record) {
         if (!batchOpen_) {
             db_.BeginTrans();
             batchOpen_ = true;
+            indexRun_->begin();
         }
         const int number = table_.insertNew(values);
         ++stored_;
@@ -112,6 +115,7 @@ void ImportedRecordStore::commitBatch() {
         return;
     // The batch is one transaction: when its last row is in the file, all
     // of it is, although the commit failed at its last step.
+    indexRun_->finish();
     table_.commitNew([this] { db_.CommitTrans(); });
     batchOpen_ = false;
     committed_ = stored_;
@@ -124,6 +128,7 @@ void ImportedRecordStore::rollbackBatch() {
         return;
     table_.dropNew();
     db_.Rollback();
+    indexRun_->rolledBack();
     batchOpen_ = false;
     stored_ = committed_;
     inBatch_ = 0;

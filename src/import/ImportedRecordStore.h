@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/RecordsTable.h"
+#include "engine/SearchIndex.h"
 
 #include <QList>
 #include <QString>
@@ -21,7 +22,8 @@ class Contact;
 // and the Header is written once per batch, just before the commit; a
 // number another program's row already holds moves on to the next number
 // without counting the record twice (RecordsTable). No record lock is taken; Locked_Flag
-// stays empty.
+// stays empty. The rows of a batch are added to the search index together,
+// just before its commit (Database::searchInsertRun).
 //
 // Every value loses its control characters (NUL, the other C0 and C1
 // controls and DEL; Comments keeps tab and line breaks, which elsewhere
@@ -70,6 +72,7 @@ private:
     Database& db_;
     Initials initials_;
     RecordsTable table_;
+    std::unique_ptr<SearchInsertRun> indexRun_;
     QList<int> widths_;
     qint64 stored_ = 0;
     qint64 committed_ = 0;

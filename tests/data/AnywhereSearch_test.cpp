@@ -335,6 +335,31 @@ TEST_F(EarlierFileTest, GetsTheIndexWhenOpenedAlone) {
     EXPECT_TRUE(prompter.messages.isEmpty());
 }
 
+TEST_F(AnywhereSearchTest, AnIndexOfAnEarlierShapeIsBuiltAgainWhenOpenedAlone) {
+    addContacts();
+    // The insert trigger as an earlier build wrote it: without the condition
+    // that lets an import's batch index its rows at its end.
+    const QString trigger =
+        db->scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"),
+                   {QStringLiteral("Records_Search_Insert")})
+            .toString();
+    const qsizetype when = trigger.indexOf(QStringLiteral(" WHEN "));
+    const qsizetype begin = trigger.indexOf(QStringLiteral(" BEGIN "));
+    ASSERT_TRUE(when > 0 && begin > when) << trigger.toStdString();
+    db->Execute(QStringLiteral("DROP TRIGGER Records_Search_Insert"));
+    db->Execute(trigger.left(when) + trigger.mid(begin));
+    EXPECT_FALSE(hasAnywhereIndex(*db));
+    db.reset();
+
+    QList<qint64> steps;
+    ASSERT_TRUE(openAsProgram([&](const QString&, qint64 done, qint64) { steps << done; }));
+    EXPECT_FALSE(steps.isEmpty());
+    EXPECT_TRUE(hasAnywhereIndex(*state.db));
+    EXPECT_EQ(found(*state.db, QStringLiteral("muller")), (QVector<qint64>{2, 3}));
+    EXPECT_EQ(add(*state.db, contact({{Contact::Surname, QStringLiteral("Newcomer")}})), 7);
+    EXPECT_EQ(found(*state.db, QStringLiteral("newcomer")), QVector<qint64>{7});
+}
+
 TEST_F(EarlierFileTest, StaysWithoutWhileAnotherProgramHasItOpen) {
     {
         PeerSession other(dbPath());

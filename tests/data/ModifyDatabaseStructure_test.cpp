@@ -1,4 +1,5 @@
 #include "core/AppState.h"
+#include "data/AnywhereSearch.h"
 #include "data/Card.h"
 #include "data/CreateAddressDatabase.h"
 #include "data/DatabaseFiles.h"
@@ -122,6 +123,15 @@ protected:
     int rowCount() {
         return state.db->scalar(QStringLiteral("SELECT count(*) FROM Records")).toInt();
     }
+    // The records the "Anywhere" search finds in the open database.
+    QVector<qint64> found(const QString& typed) {
+        AnywhereResult result = searchAnywhere(*state.db, anywhereQuery(typed));
+        EXPECT_EQ(result.status, AnywhereResult::Status::Found) << typed.toStdString();
+        QVector<qint64> numbers;
+        while (result.matches && !result.matches->atEnd())
+            numbers += result.matches->fetch(100);
+        return numbers;
+    }
     bool copyLeft() const {
         const QString copy = state.DatabaseFolder + QStringLiteral("QBCOPY.MDB");
         return QFile::exists(copy) || QFile::exists(copy + QStringLiteral("-journal")) ||
@@ -189,6 +199,11 @@ TEST_F(ModifyStructureTest, ShorteningKeepsTheFirstCharactersAndEveryApostrophe)
     EXPECT_EQ(header(QStringLiteral("XFL1")).toInt(), 10);
     EXPECT_EQ(header(QStringLiteral("XF2")).toString(), QStringLiteral("Boss's Dept"));
     EXPECT_EQ(state.header.XFL[0], 10);
+    // The copy's index holds the records as they were copied.
+    EXPECT_EQ(found(QStringLiteral("o'neil")), QVector<qint64>{1});
+    EXPECT_EQ(found(QStringLiteral("1234567890")), QVector<qint64>{1});
+    EXPECT_EQ(found(QStringLiteral("12345678901")), QVector<qint64>{});
+    EXPECT_EQ(found(QStringLiteral("short")), QVector<qint64>{3});
 }
 
 TEST_F(ModifyStructureTest, ClearDataEmptiesTheFieldButKeepsItsDefinition) {
@@ -279,6 +294,9 @@ TEST_F(FailingRecordsTest, YesTakesTheCopyWithoutThem) {
     reopen();
     EXPECT_EQ(rowCount(), 2);
     EXPECT_EQ(header(QStringLiteral("Record_Count")).toInt(), 2) << "the records it holds";
+    EXPECT_EQ(found(QStringLiteral("adams")), QVector<qint64>{1});
+    EXPECT_EQ(found(QStringLiteral("twin")), QVector<qint64>{});
+    EXPECT_EQ(found(QStringLiteral("baker")), QVector<qint64>{2});
 }
 
 TEST_F(ModifyStructureTest, ACopyLeftByAnInterruptedRunIsReplaced) {

@@ -325,6 +325,42 @@ TEST_F(TextImportTest, BatchesOfAHundredAreCommitted) {
     EXPECT_EQ(state.header.Record_Count, 250);
 }
 
+TEST_F(TextImportTest, AnotherProgramsSearchFindsEachBatchOnceItIsCommitted) {
+    QByteArray file;
+    for (int i = 1; i <= 250; ++i)
+        file += "Importee" + QByteArray::number(i) + ",(02) 5550 " + QByteArray::number(1000 + i) +
+                "\r\n";
+    Peer other({QStringLiteral("engine-session"), dbPath()});
+    ASSERT_EQ(other.line(), QStringLiteral("ready"));
+    auto found = [&](const QString& text) {
+        other.send(QStringLiteral("search\t") + text);
+        const QString reply = other.line();
+        return reply.isEmpty() ? QStringList{} : reply.split(QLatin1Char(','));
+    };
+    QList<qsizetype> seen;
+    ImportProgress p = progress();
+    p.recordStored = [&](qint64 count) {
+        if (count % 50 == 0)
+            seen << found(QStringLiteral("importee")).size();
+    };
+    const auto r =
+        RunDelimitedImport(*ops, writeFile(file), {{"Surname", "Telephone"}, ",", "\""}, p);
+    EXPECT_EQ(r.imported, 250);
+    EXPECT_EQ(seen, (QList<qsizetype>{0, 100, 100, 200, 200}));
+    QStringList all;
+    for (int i = 1; i <= 250; ++i)
+        all << QString::number(i);
+    EXPECT_EQ(found(QStringLiteral("importee")), all);
+    EXPECT_EQ(found(QStringLiteral("importee249")), QStringList{"249"});
+    EXPECT_EQ(found(QStringLiteral("5550 1249")), QStringList{"249"});
+    // The trigger indexes a row another program adds after the import.
+    other.send(QStringLiteral("add\t251\tLatecomer"));
+    EXPECT_EQ(other.line(), QStringLiteral("ok"));
+    EXPECT_EQ(found(QStringLiteral("latecomer")), QStringList{"251"});
+    other.send(QStringLiteral("quit"));
+    other.finish();
+}
+
 TEST_F(TextImportTest, ATakenNumberMovesOnWithoutCountingTwice) {
     // A row already holds a number the Header would hand out: the counter
     // behind the table is moved past it, and no number is counted twice.

@@ -1,5 +1,6 @@
 // Peer commands on the database engine: a second program holding the database
 // open, exclusively, or in a write transaction, and changing rows on request.
+#include "data/AnywhereSearch.h"
 #include "engine/Database.h"
 #include "engine/Recordset.h"
 #include "peer/PeerCommands.h"
@@ -77,6 +78,16 @@ QString runLine(Database& db, std::unique_ptr<Recordset>& rs, const QStringList&
     if (cmd == QLatin1String("exec")) {
         return QString::number(db.Execute(f.value(1)));
     }
+    if (cmd == QLatin1String("search")) {
+        AnywhereResult result = searchAnywhere(db, anywhereQuery(f.value(1)));
+        if (!result.matches)
+            return QStringLiteral("no search: ") + result.message();
+        QStringList numbers;
+        while (!result.matches->atEnd())
+            for (const qint64 n : result.matches->fetch(1000))
+                numbers << QString::number(n);
+        return numbers.join(QLatin1Char(','));
+    }
     if (cmd == QLatin1String("begin")) {
         db.BeginTrans();
         return QStringLiteral("ok");
@@ -97,8 +108,10 @@ QString runLine(Database& db, std::unique_ptr<Recordset>& rs, const QStringList&
 // engine-session PATH [shared|exclusive]: opens the database, says "ready" and
 // then answers one line per command line until "quit" or the end of input:
 //   count | surnames | add NUMBER SURNAME | set NUMBER FIELD VALUE |
-//   delete NUMBER | exec SQL | begin | commit | rollback
-// (fields separated by tabs). A failure answers "error NUMBER DESCRIPTION".
+//   delete NUMBER | exec SQL | search TEXT | begin | commit | rollback
+// (fields separated by tabs; search answers the record numbers the
+// "Anywhere" search finds, joined by commas). A failure answers "error
+// NUMBER DESCRIPTION".
 QB_PEER_COMMAND("engine-session") {
     const Database::Mode mode = args.value(1) == QLatin1String("exclusive")
                                     ? Database::Mode::Exclusive

@@ -457,6 +457,18 @@ std::unique_ptr<SearchMatches> PgDatabase::searchAnywhere(const SearchIndexLayou
     return pgsearch::search(*this, layout, terms);
 }
 
+std::unique_ptr<SearchInsertRun> PgDatabase::searchInsertRun(const SearchIndexLayout&) {
+    // The index is over expressions of each row, which the server keeps
+    // with every insert; there is nothing to gather.
+    class RowByRow final : public SearchInsertRun {
+    public:
+        void begin() override {}
+        void finish() override {}
+        void rolledBack() override {}
+    };
+    return std::make_unique<RowByRow>();
+}
+
 void PgDatabase::setBusyTimeout(int ms) {
     Database::setBusyTimeout(ms);
     if (conn_)

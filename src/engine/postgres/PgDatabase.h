@@ -57,6 +57,8 @@ public:
                       const std::function<bool(qint64 done, qint64 total)>& progress = {}) override;
     std::unique_ptr<SearchMatches> searchAnywhere(const SearchIndexLayout& layout,
                                                   const SearchTerms& terms) override;
+    // The server indexes each row as it is written: a run has nothing to do.
+    std::unique_ptr<SearchInsertRun> searchInsertRun(const SearchIndexLayout& layout) override;
 
     void setBusyTimeout(int ms) override;
     // The server knows who waits for a lock: nothing to mark.

@@ -1,11 +1,16 @@
 #include "engine/sqlite/FullTextIndex.h"
 
+#include "engine/sqlite/SqliteDatabase.h"
+
 #include "engine/Database.h"
 #include "engine/SearchText.h"
 #include "engine/Statement.h"
 #include "engine/WriteTransaction.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <sqlite3.h>
 
 namespace qb::fulltext {
 
@@ -32,25 +37,26 @@ QString separator() {
     return QStringLiteral("char(%1)").arg(int(searchtext::FieldSeparator));
 }
 
-QString plain(const QString& expression) {
-    return expression;
+// The columns as text joined by the separator, NULL as empty, in one
+// printf (a chain of || copies the growing text at every column).
+QString joined(const QStringList& columns) {
+    if (columns.isEmpty())
+        return QStringLiteral("''");
+    QStringList formats(columns.size(), QStringLiteral("'%s'"));
+    return QStringLiteral("printf(") +
+           formats.join(QStringLiteral(" || ") + separator() + QStringLiteral(" || ")) +
+           QStringLiteral(", ") + columns.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
-QString phoneDigitsSql(const QString& expression) {
-    QString sql = expression;
+// The telephone columns joined, without their punctuation (which holds no
+// separator, so it can go from the joined text at once).
+QString phoneDigitsSql(const QStringList& columns) {
+    QString sql = joined(columns);
     for (const char16_t p : searchtext::PhonePunctuation)
         if (p != 0)
             sql = QStringLiteral("replace(") + sql + QStringLiteral(", ") +
                   sqlText(QString(QChar(p))) + QStringLiteral(", '')");
     return sql;
-}
-
-// The columns as text, NULL as empty, each wrapped, joined by the separator.
-QString joined(const QStringList& columns, QString (*wrap)(const QString&)) {
-    QStringList parts;
-    for (const QString& c : columns)
-        parts << wrap(QStringLiteral("ifnull(") + c + QStringLiteral(", '')"));
-    return parts.join(QStringLiteral(" || ") + separator() + QStringLiteral(" || "));
 }
 
 QString textViewName(const SearchIndexLayout& layout) {
@@ -61,38 +67,146 @@ QString triggerName(const SearchIndexLayout& layout, const char* what) {
     return indexName(layout) + QLatin1Char('_') + QLatin1String(what);
 }
 
+QString configName(const SearchIndexLayout& layout) {
+    return indexName(layout) + QStringLiteral("_config");
+}
+
+// The key, in the index's own settings table, of the mark an InsertRun
+// leaves for the length of its run: the last rowid of the table before it.
+// The index's engine reads only the keys it knows.
+QString deferredKey() {
+    return QStringLiteral("'deferred-after'");
+}
+
 QString isWholeNumber(const QString& expression) {
     return QStringLiteral("typeof(") + expression + QStringLiteral(") = 'integer'");
 }
 
-// The view giving each row of the table as the index holds it: Row (the
-// table's rowid), Number (its key), Words and Digits. The letters with
-// accents are replaced a few at a time, one common table expression each
-// (SQLite flattens them into one expression); the replacing runs only for
-// a row holding anything but printable ASCII and the separators.
+// The folding a row needs depends on the letters with accents it holds:
+// most rows hold none; of the others most hold only small letters of the
+// Latin-1 Supplement. Each branch folds the letters `covers` names and is
+// taken for a row holding none of the letters in `absent` (a GLOB class),
+// the last for any row; the three run as separate chains, and a row runs
+// only its own.
+struct FoldBranch {
+    const char* column;
+    const char16_t* absent;
+    bool (*covers)(char16_t letter);
+};
+const FoldBranch FoldBranches[] = {
+    {"Small", u"[\u00c0-\u00df\u0100-\u017f]", [](char16_t l) { return l >= 0xe0 && l < 0x100; }},
+    {"Latin", u"[\u0100-\u017f]", [](char16_t l) { return l < 0x100; }},
+    {"Every", nullptr, [](char16_t) { return true; }},
+};
+
+// Whether the row's text is ASCII alone, which needs no folding: then it has
+// as many characters as bytes (cheaper than a GLOB over every character).
+QString asciiOnly() {
+    return QStringLiteral("length(Raw) = length(CAST(Raw AS BLOB))");
+}
+
+QString holdsNone(const FoldBranch& branch) {
+    return QStringLiteral("Raw NOT GLOB ") +
+           sqlText(QLatin1Char('*') + QString::fromUtf16(branch.absent) + QLatin1Char('*'));
+}
+
+// The letters with accents of each branch, its own after those of the
+// branches before it (each branch covers those before it).
+std::vector<searchtext::AccentFold> foldsInBranchOrder(std::vector<int>& branchEnds) {
+    std::vector<searchtext::AccentFold> ordered;
+    for (const FoldBranch& branch : FoldBranches) {
+        for (const searchtext::AccentFold& f : searchtext::accentFolds())
+            if (branch.covers(f.letter) &&
+                std::none_of(ordered.begin(), ordered.end(),
+                             [&](const searchtext::AccentFold& o) { return o.letter == f.letter; }))
+                ordered.push_back(f);
+        branchEnds.push_back(int(ordered.size()));
+    }
+    return ordered;
+}
+
+// The first part of both forms of a table's rows as the index holds them:
+// Row (the table's rowid), Number (its key), Raw (the text columns joined)
+// and Digits.
+QString rowsStart(const SearchIndexLayout& layout) {
+    return QStringLiteral("SELECT rowid AS Row, ") + layout.keyColumn +
+           QStringLiteral(" AS Number, ") + joined(layout.textColumns) +
+           QStringLiteral(" AS Raw, ") + phoneDigitsSql(layout.phoneColumns) +
+           QStringLiteral(" AS Digits");
+}
+
+// The view giving each row of the table as the index holds it: Row, Number,
+// Words and Digits; the triggers index a row through it. It is short, since
+// every statement writing the table compiles it anew into each trigger that
+// statement fires: a row holding anything but ASCII has its letters with
+// accents replaced one at a time by a recursive query over the letters of
+// its branch, held in two texts (each letter, and its plain form in two
+// places).
 QString textViewSql(const SearchIndexLayout& layout) {
-    const QString text = joined(layout.textColumns, plain);
-    QString sql = QStringLiteral("CREATE VIEW ") + textViewName(layout) +
-                  QStringLiteral(" AS WITH Fold0 AS (SELECT rowid AS Row, ") + layout.keyColumn +
-                  QStringLiteral(" AS Number, ") + text + QStringLiteral(" AS Raw, ") +
-                  joined(layout.phoneColumns, phoneDigitsSql) + QStringLiteral(" AS Digits, ") +
-                  text + QStringLiteral(" AS Folded FROM ") + layout.table + QLatin1Char(')');
-    const auto folds = searchtext::accentFolds();
+    std::vector<int> ends;
+    const auto folds = foldsInBranchOrder(ends);
+    QString letters;
+    QString plains;
+    for (const searchtext::AccentFold& f : folds) {
+        letters += QChar(f.letter);
+        plains += QString::fromLatin1(f.plain).leftJustified(2, QLatin1Char(' '));
+    }
+    QString count = QStringLiteral("CASE");
+    for (size_t b = 0; b < std::size(FoldBranches); ++b)
+        count += FoldBranches[b].absent ? QStringLiteral(" WHEN ") + holdsNone(FoldBranches[b]) +
+                                              QStringLiteral(" THEN %1").arg(ends[b])
+                                        : QStringLiteral(" ELSE %1 END").arg(ends[b]);
+    return QStringLiteral("CREATE VIEW ") + textViewName(layout) +
+           QStringLiteral(" AS WITH Row0 AS (") + rowsStart(layout) + QStringLiteral(" FROM ") +
+           layout.table + QStringLiteral(") SELECT Row, Number, CASE WHEN ") + asciiOnly() +
+           QStringLiteral(" THEN Raw ELSE (WITH RECURSIVE Fold(i, n, t) AS (SELECT 1, ") + count +
+           QStringLiteral(", Raw UNION ALL SELECT i + 1, n, replace(t, substr(") +
+           sqlText(letters) + QStringLiteral(", i, 1), rtrim(substr(") + sqlText(plains) +
+           QStringLiteral(
+               ", 2 * i - 1, 2))) FROM Fold WHERE i <= n) SELECT t FROM Fold WHERE i = n "
+               "+ 1) END AS Words, Digits FROM Row0");
+}
+
+// The rows of the table after rowid `after` (every row when `after` is
+// false; the statement then binds nothing) with a whole number as key, as
+// the index holds them (Number, Words, Digits), as the view gives them, in
+// the form a statement over many rows runs fastest: the letters of each
+// branch replaced by a chain of replace() a few at a time, one common table
+// expression each (SQLite flattens them into one expression), each row
+// running only its branch's chain.
+QString bulkRowsSql(const SearchIndexLayout& layout, bool after) {
+    std::vector<int> ends;
+    const auto folds = foldsInBranchOrder(ends);
+    QString sql = QStringLiteral("WITH Fold0 AS (") + rowsStart(layout);
+    for (const FoldBranch& branch : FoldBranches)
+        sql += QStringLiteral(", ") + joined(layout.textColumns) + QStringLiteral(" AS ") +
+               QLatin1String(branch.column);
+    sql += QStringLiteral(" FROM ") + layout.table;
+    if (after)
+        sql += QStringLiteral(" WHERE rowid > ?");
+    sql += QLatin1Char(')');
     int step = 0;
-    for (size_t first = 0; first < folds.size(); first += FoldsPerStep) {
-        QString expression = QStringLiteral("Folded");
-        for (size_t i = first; i < std::min(folds.size(), first + FoldsPerStep); ++i)
-            expression = QStringLiteral("replace(") + expression + QStringLiteral(", ") +
-                         sqlText(QString(QChar(folds[i].letter))) + QStringLiteral(", ") +
-                         sqlText(QLatin1String(folds[i].plain)) + QLatin1Char(')');
-        sql += QStringLiteral(", Fold%1 AS (SELECT Row, Number, Raw, Digits, ").arg(step + 1) +
-               expression + QStringLiteral(" AS Folded FROM Fold%1)").arg(step);
+    for (int first = 0; first < ends.back(); first += int(FoldsPerStep)) {
+        sql += QStringLiteral(", Fold%1 AS (SELECT Row, Number, Raw, Digits").arg(step + 1);
+        for (size_t b = 0; b < std::size(FoldBranches); ++b) {
+            QString expression = QLatin1String(FoldBranches[b].column);
+            for (int i = first; i < std::min(ends[b], first + int(FoldsPerStep)); ++i)
+                expression = QStringLiteral("replace(") + expression + QStringLiteral(", ") +
+                             sqlText(QString(QChar(folds[i].letter))) + QStringLiteral(", ") +
+                             sqlText(QLatin1String(folds[i].plain)) + QLatin1Char(')');
+            sql += QStringLiteral(", ") + expression + QStringLiteral(" AS ") +
+                   QLatin1String(FoldBranches[b].column);
+        }
+        sql += QStringLiteral(" FROM Fold%1)").arg(step);
         ++step;
     }
-    sql += QStringLiteral(" SELECT Row, Number, CASE WHEN Raw GLOB '*[^ -~' || char(9, 10, 13, "
-                          "%1) || ']*' THEN Folded ELSE Raw END AS Words, Digits FROM Fold%2")
-               .arg(int(searchtext::FieldSeparator))
-               .arg(step);
+    sql += QStringLiteral(" SELECT Number, CASE WHEN ") + asciiOnly() + QStringLiteral(" THEN Raw");
+    for (const FoldBranch& branch : FoldBranches)
+        sql += branch.absent ? QStringLiteral(" WHEN ") + holdsNone(branch) +
+                                   QStringLiteral(" THEN ") + QLatin1String(branch.column)
+                             : QStringLiteral(" ELSE ") + QLatin1String(branch.column);
+    sql += QStringLiteral(" END AS Words, Digits FROM Fold%1 WHERE ").arg(step) +
+           isWholeNumber(QStringLiteral("Number"));
     return sql;
 }
 
@@ -109,6 +223,35 @@ QString insertRowSql(const SearchIndexLayout& layout) {
 QString deleteRowSql(const SearchIndexLayout& layout) {
     return QStringLiteral("DELETE FROM ") + indexName(layout) +
            QStringLiteral(" WHERE rowid = OLD.") + layout.keyColumn + QStringLiteral("; ");
+}
+
+// The connections with an InsertRun not finished, each with how many: their
+// commits are refused. A rollback ends every run of its transaction.
+std::mutex runsMutex;
+std::map<void*, int> openRuns;
+
+int refuseCommitWithOpenRun(void* connection) {
+    const std::lock_guard lock(runsMutex);
+    return openRuns.count(connection) ? 1 : 0;
+}
+
+void forgetRuns(void* connection) {
+    const std::lock_guard lock(runsMutex);
+    openRuns.erase(connection);
+}
+
+void runOpened(sqlite3* connection) {
+    const std::lock_guard lock(runsMutex);
+    ++openRuns[connection];
+    sqlite3_commit_hook(connection, refuseCommitWithOpenRun, connection);
+    sqlite3_rollback_hook(connection, forgetRuns, connection);
+}
+
+void runEnded(sqlite3* connection) {
+    const std::lock_guard lock(runsMutex);
+    const auto it = openRuns.find(connection);
+    if (it != openRuns.end() && --it->second <= 0)
+        openRuns.erase(it);
 }
 
 class FtsMatches : public SearchMatches {
@@ -162,7 +305,9 @@ QStringList schemaSql(const SearchIndexLayout& layout) {
             QStringLiteral(" USING fts5(words, digits, tokenize = 'trigram', columnsize = 0)"),
         textViewSql(layout),
         QStringLiteral("CREATE TRIGGER ") + triggerName(layout, "Insert") +
-            QStringLiteral(" AFTER INSERT ON ") + table + QStringLiteral(" BEGIN ") +
+            QStringLiteral(" AFTER INSERT ON ") + table +
+            QStringLiteral(" WHEN NOT EXISTS (SELECT 1 FROM ") + configName(layout) +
+            QStringLiteral(" WHERE k = ") + deferredKey() + QStringLiteral(") BEGIN ") +
             insertRowSql(layout) + QStringLiteral("END"),
         QStringLiteral("CREATE TRIGGER ") + triggerName(layout, "Delete") +
             QStringLiteral(" AFTER DELETE ON ") + table + QStringLiteral(" BEGIN ") +
@@ -207,6 +352,92 @@ bool hasIndex(Database& db, const SearchIndexLayout& layout) {
     return found == names.size();
 }
 
+InsertRun::InsertRun(Database& db, const SearchIndexLayout& layout) : db_(db), layout_(layout) {}
+
+InsertRun::~InsertRun() {
+    try {
+        rolledBack();
+    } catch (const EngineError&) {
+    }
+}
+
+bool InsertRun::fileHasIndex() {
+    // Checked again only when the file's schema changed since.
+    const qint64 version = db_.scalar(QStringLiteral("PRAGMA schema_version")).toLongLong();
+    if (version != schemaVersion_) {
+        hasIndex_ = hasIndex(db_, layout_);
+        schemaVersion_ = version;
+        for (Statement* st : {&setMark_, &readMark_, &indexRows_, &clearMark_})
+            st->finalize();
+    }
+    return hasIndex_;
+}
+
+bool InsertRun::markPresent() {
+    if (readMark_.isNull())
+        readMark_ = Statement(db_, QStringLiteral("SELECT v FROM ") + configName(layout_) +
+                                       QStringLiteral(" WHERE k = ") + deferredKey());
+    readMark_.bind({});
+    return readMark_.step();
+}
+
+void InsertRun::begin() {
+    if (!db_.inTransaction())
+        throw EngineError(err::NoTransaction,
+                          QStringLiteral("A run of new rows needs a write transaction"));
+    if (open_ || !fileHasIndex())
+        return;
+    // The first mark of the transaction stays: a run inside another ends
+    // both when it finishes, the outer one's finish then finding no mark.
+    if (setMark_.isNull())
+        setMark_ = Statement(db_, QStringLiteral("INSERT OR IGNORE INTO ") + configName(layout_) +
+                                      QStringLiteral(" (k, v) VALUES (") + deferredKey() +
+                                      QStringLiteral(", (SELECT coalesce(max(rowid), 0) FROM ") +
+                                      layout_.table + QStringLiteral("))"));
+    setMark_.bind({});
+    setMark_.run();
+    setMark_.reset();
+    runOpened(sqliteHandleOf(db_));
+    open_ = true;
+}
+
+void InsertRun::finish() {
+    if (!open_)
+        return;
+    if (markPresent()) {
+        const qint64 after = readMark_.int64(0);
+        readMark_.reset();
+        // Of rows sharing one key the last one stays, as the trigger leaves it.
+        if (indexRows_.isNull())
+            indexRows_ = Statement(
+                db_, QStringLiteral("INSERT OR REPLACE INTO ") + indexName(layout_) +
+                         QStringLiteral(" (rowid, words, digits) ") + bulkRowsSql(layout_, true));
+        indexRows_.bind({after});
+        indexRows_.run();
+        indexRows_.reset();
+        if (clearMark_.isNull())
+            clearMark_ = Statement(db_, QStringLiteral("DELETE FROM ") + configName(layout_) +
+                                            QStringLiteral(" WHERE k = ") + deferredKey());
+        clearMark_.bind({});
+        clearMark_.run();
+        clearMark_.reset();
+    }
+    readMark_.reset();
+    open_ = false;
+    runEnded(sqliteHandleOf(db_));
+}
+
+void InsertRun::rolledBack() {
+    if (!open_)
+        return;
+    const bool markStays = db_.inTransaction() && markPresent();
+    readMark_.reset();
+    if (markStays)
+        return;
+    open_ = false;
+    runEnded(sqliteHandleOf(db_));
+}
+
 void drop(Database& db, const QString& table) {
     SearchIndexLayout layout;
     layout.table = table;
@@ -231,13 +462,11 @@ bool create(Database& db, const SearchIndexLayout& layout,
                       QStringLiteral(", rank) VALUES ('automerge', %1)").arg(AutoMerge))
         .run();
 
-    const QString number = isWholeNumber(QStringLiteral("Number"));
-    Statement count(db, QStringLiteral("SELECT count(*) FROM ") + textViewName(layout) +
-                            QStringLiteral(" WHERE ") + number);
+    Statement count(db, QStringLiteral("SELECT count(*) FROM ") + layout.table +
+                            QStringLiteral(" WHERE ") + isWholeNumber(layout.keyColumn));
     const qint64 total = count.step() ? count.int64(0) : 0;
     count.finalize();
-    Statement read(db, QStringLiteral("SELECT Number, Words, Digits FROM ") + textViewName(layout) +
-                           QStringLiteral(" WHERE ") + number);
+    Statement read(db, bulkRowsSql(layout, false));
     // Of rows sharing one key, the last one read stays, as a trigger leaves it.
     Statement write(db, QStringLiteral("INSERT OR REPLACE INTO ") + indexName(layout) +
                             QStringLiteral(" (rowid, words, digits) VALUES (?, ?, ?)"));

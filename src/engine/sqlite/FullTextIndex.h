@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/SearchIndex.h"
+#include "engine/Statement.h"
 
 #include <QString>
 #include <QStringList>
@@ -48,6 +49,54 @@ bool hasIndex(Database& db, const SearchIndexLayout& layout);
 // work is rolled back and false returned.
 bool create(Database& db, const SearchIndexLayout& layout,
             const std::function<bool(qint64 done, qint64 total)>& progress);
+
+// Runs of new rows this connection adds to the table, each inside one write
+// transaction (the batches of a bulk import), indexed together when the run
+// ends instead of one row at a time by the insert trigger, whose every
+// statement would write a segment of the index of its own. While a run
+// lasts, the index's settings table holds a mark (the table's last rowid
+// before the run) that turns the insert trigger aside; no other program sees
+// it, as none can read the transaction before it commits nor write while it
+// is open. finish() indexes every row added after the mark in one statement
+// and removes the mark. A transaction cannot commit while a run of it is not
+// finished: the commit fails and rolls back, so the file is never committed
+// with rows missing from the index. A file without the index as schemaSql
+// makes it gets no run (begin() leaves active() false); its rows are indexed
+// as its own triggers do. One InsertRun serves run after run, keeping its
+// statements prepared.
+class InsertRun final : public SearchInsertRun {
+public:
+    InsertRun(Database& db, const SearchIndexLayout& layout);
+    // An open run left unfinished keeps its transaction from committing
+    // until it is rolled back.
+    ~InsertRun() override;
+    InsertRun(const InsertRun&) = delete;
+    InsertRun& operator=(const InsertRun&) = delete;
+
+    // Begins a run in the write transaction db has open.
+    void begin() override;
+    // Whether a run is open.
+    bool active() const { return open_; }
+    // Indexes the rows added since the run began and ends the run.
+    void finish() override;
+    // The run's transaction was rolled back: the run is over (unless its
+    // mark is still in a transaction of db, which then cannot commit).
+    void rolledBack() override;
+
+private:
+    bool fileHasIndex();
+    bool markPresent();
+
+    Database& db_;
+    SearchIndexLayout layout_;
+    bool open_ = false;
+    qint64 schemaVersion_ = -1;
+    bool hasIndex_ = false;
+    Statement setMark_;
+    Statement readMark_;
+    Statement indexRows_;
+    Statement clearMark_;
+};
 
 // Removes the index of the table, if it has one.
 void drop(Database& db, const QString& table);

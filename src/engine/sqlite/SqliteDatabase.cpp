@@ -501,6 +501,10 @@ bool SqliteDatabase::othersWaiting() const {
     return lockfile::othersWaiting(lockFd_);
 }
 
+std::unique_ptr<SearchInsertRun> SqliteDatabase::searchInsertRun(const SearchIndexLayout& layout) {
+    return std::make_unique<fulltext::InsertRun>(*this, layout);
+}
+
 std::unique_ptr<PreparedStatement> SqliteDatabase::prepare(const QString& sql) const {
     return std::make_unique<SqliteStatement>(*this, sql);
 }

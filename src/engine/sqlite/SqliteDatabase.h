@@ -51,6 +51,8 @@ public:
                       const std::function<bool(qint64 done, qint64 total)>& progress = {}) override;
     std::unique_ptr<SearchMatches> searchAnywhere(const SearchIndexLayout& layout,
                                                   const SearchTerms& terms) override;
+    // Indexes a run's rows in one statement at its end (fulltext::InsertRun).
+    std::unique_ptr<SearchInsertRun> searchInsertRun(const SearchIndexLayout& layout) override;
 
     // The mark lies in the presence lock file.
     void markWaiting(bool waiting) const override;
