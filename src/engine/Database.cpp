@@ -285,9 +285,21 @@ void Database::closeConnection() {
     }
     transactionDepth_ = 0;
     textColumns_.clear();
+    releaseSyncLock();
     lockfile::release(lockFd_); // its waiting mark goes with it
     waitMarked_ = false;
     lockFd_ = -1;
+}
+
+bool Database::tryHoldSyncLock() {
+    if (syncLockFd_ < 0)
+        syncLockFd_ = lockfile::tryHoldSyncByte(lockFilePath(path_));
+    return syncLockFd_ >= 0;
+}
+
+void Database::releaseSyncLock() {
+    lockfile::release(syncLockFd_);
+    syncLockFd_ = -1;
 }
 
 void Database::throwLastError(int rc, const QString& context) const {

@@ -117,6 +117,12 @@ public:
     // Whether another connection, here or in another program, waits.
     bool othersWaiting() const;
 
+    // The lock of a sync run, one program of the office at a time: taken
+    // without waiting (false when another program holds it), held until
+    // releaseSyncLock or the close.
+    bool tryHoldSyncLock();
+    void releaseSyncLock();
+
     // The most memory SQLite keeps pages of the file in, in KiB. The pages
     // of some 70,000 records fit the default; they stay while no other
     // program writes.
@@ -149,6 +155,7 @@ private:
     Mode mode_;
     sqlite3* db_ = nullptr;
     int lockFd_ = -1;
+    int syncLockFd_ = -1;
     int transactionDepth_ = 0;
     int busyTimeoutMs_ = 5000;
     mutable bool waitMarked_ = false;
