@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6dbus6 libqt6svg6 libxcb-cursor0 fonts-dejavu-core
   libsqlite3-dev sqlite3
   mdbtools-dev pxlib-dev
+  libsecret-1-dev radicale
   googletest libgtest-dev libbenchmark-dev
   dbus xvfb xauth
   poppler-utils
