@@ -95,6 +95,9 @@ public:
     // length as their limit). Installed as state.headerChanged, and run
     // after every menu command.
     void refreshHeaderLabels();
+    // The sync every few minutes (cardDavSyncRequested): left for the next
+    // time while this user edits a record.
+    void timedCardDavSync();
 
     // --- Card -------------------------------------------------------------
     // Focuses the first box of the visible panel: Text18 on the comments
@@ -165,6 +168,12 @@ signals:
     // "&Trash": the Trash window; the receiver sets *restored to the number
     // of the last record it restored (left 0 when none).
     void trashRequested(int* restored);
+    // "CardDAV &Sync" (byHand) and the timed sync: the receiver syncs with
+    // the address book and sets *changed when records were written, so the
+    // window reads the set again.
+    void cardDavSyncRequested(bool byHand, bool* changed);
+    // "CardDAV Sync Se&ttings...": the CardDAV Sync Settings dialog.
+    void cardDavSettingsRequested();
     // "&Backup Database" and "R&estore Database"; the argument is the record
     // to come back to (the text of Label22).
     void backupRequested(const QString& number);
@@ -274,6 +283,8 @@ private slots:
     void backupCommand();
     void restoreCommand();
     void trashCommand();
+    void cardDavSyncCommand();
+    void cardDavSettingsCommand();
     // "&Help"
     void helpContentsCommand();
     void helpSearchCommand();

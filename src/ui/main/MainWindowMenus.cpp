@@ -104,6 +104,11 @@ void MainWindow::buildMenus() {
                &MainWindow::restoreCommand);
     addSeparator(special, "Specialmenu_separator");
     addCommand(special, "Specialmenu_trash", QStringLiteral("&Trash"), &MainWindow::trashCommand);
+    addSeparator(special, "Specialmenu_carddav_separator");
+    addCommand(special, "Specialmenu_carddav", QStringLiteral("CardDAV &Sync"),
+               &MainWindow::cardDavSyncCommand);
+    addCommand(special, "Specialmenu_carddav_settings", QStringLiteral("CardDAV Sync Se&ttings..."),
+               &MainWindow::cardDavSettingsCommand);
 
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("menu_3"));
@@ -151,6 +156,8 @@ void MainWindow::updateMenuStates() {
     enable("Specialmenu_4", record && hasReceiver(&MainWindow::backupRequested));
     enable("Specialmenu_5", record && hasReceiver(&MainWindow::restoreRequested));
     enable("Specialmenu_trash", record && hasReceiver(&MainWindow::trashRequested));
+    enable("Specialmenu_carddav", hasReceiver(&MainWindow::cardDavSyncRequested));
+    enable("Specialmenu_carddav_settings", hasReceiver(&MainWindow::cardDavSettingsRequested));
 
     enable("helpmenu_0", true);
     enable("helpmenu_1", true);
@@ -332,6 +339,32 @@ void MainWindow::trashCommand() {
     emit trashRequested(&restored);
     ops_->showAfterChange(restored);
     refreshHeaderLabels();
+}
+
+void MainWindow::cardDavSyncCommand() {
+    if (!hasReceiver(&MainWindow::cardDavSyncRequested) || !ops_->SettleCurrentRecord())
+        return;
+    bool changed = false;
+    emit cardDavSyncRequested(true, &changed);
+    if (changed)
+        ops_->showAfterChange(0);
+    refreshHeaderLabels();
+}
+
+void MainWindow::timedCardDavSync() {
+    if (!hasReceiver(&MainWindow::cardDavSyncRequested) || state_.RecordClaimed)
+        return;
+    bool changed = false;
+    emit cardDavSyncRequested(false, &changed);
+    // A record typed into meanwhile stays as it is on the card.
+    if (changed && !state_.RecordClaimed)
+        ops_->showAfterChange(0);
+    refreshHeaderLabels();
+}
+
+void MainWindow::cardDavSettingsCommand() {
+    if (hasReceiver(&MainWindow::cardDavSettingsRequested))
+        emit cardDavSettingsRequested();
 }
 
 void MainWindow::clearLocksCommand() {
