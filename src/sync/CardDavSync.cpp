@@ -622,20 +622,20 @@ private:
     }
 
     void putChanged(int number, const Contact& contact, const syncstate::SyncedRecord& was) {
-        if (put(number, contact, was.href, was.etag, was.uid.isEmpty() ? uidOf(number) : was.uid) !=
-            412)
+        const QString uid = was.uid.isEmpty() ? uidOf(number) : was.uid;
+        if (put(number, contact, was.href, was.etag, uid) != 412)
             return;
         // Changed on the server since the listing.
         const std::optional<Fetched> there = fetchOne(was.href);
         if (!there) { // deleted there meanwhile: sent again as new
             drop(number);
-            const QString uid = SyncUid(fileId_, number);
-            putNew(number, contact, bookPath() + uid + QStringLiteral(".vcf"), uid);
+            const QString ownUid = SyncUid(fileId_, number);
+            putNew(number, contact, bookPath() + ownUid + QStringLiteral(".vcf"), ownUid);
             return;
         }
         const ServerCard card = ReadServerCard(there->data, run_.country, run_.header);
         if (card.read)
-            keepBoth(number, was.href, there->etag, card, was.uid);
+            keepBoth(number, was.href, there->etag, card, uid);
     }
 
     void deleteThere(const syncstate::SyncedRecord& r) {

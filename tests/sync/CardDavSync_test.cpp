@@ -237,6 +237,34 @@ TEST_F(CardDavSync, AChangeOnBothSidesKeepsTheServersVersionInTheComments) {
         << again.text().toStdString();
 }
 
+TEST_F(CardDavSync, AServerChangeMadeDuringTheRunIsNeverOverwritten) {
+    const int a = add(person(1));
+    ASSERT_EQ(sync().sent, 1);
+    edit(a, Contact::Surname, QStringLiteral("Leigh"));
+    // Another client saves after the listing was read, before the card is put.
+    bool changedThere = false;
+    const SyncReport report = sync(*db, [&](const QString& step, int, int) {
+        if (step == QStringLiteral("Sending changes") && !changedThere) {
+            changedThere = true;
+            editOnServer(a, "Marlow", "Henley");
+        }
+    });
+    ASSERT_TRUE(changedThere);
+    EXPECT_EQ(report.error, QString());
+    ASSERT_EQ(report.conflicts.size(), 1) << report.text().toStdString();
+    const Contact here = *record(a);
+    EXPECT_EQ(here[Contact::Surname], QStringLiteral("Leigh"));
+    EXPECT_EQ(here[Contact::Suburb], QStringLiteral("Marlow"));
+    EXPECT_TRUE(here[Contact::Comments].contains(QStringLiteral("\nSuburb: Henley\n")))
+        << here[Contact::Comments].toStdString();
+    const QByteArray there = serverSend("GET", hrefOf(a)).body;
+    EXPECT_TRUE(there.contains("N:Leigh;")) << there.toStdString();
+    EXPECT_TRUE(there.contains("Henley"));
+    const SyncReport again = sync();
+    EXPECT_EQ(again.sent + again.received + again.conflicts.size(), 0)
+        << again.text().toStdString();
+}
+
 TEST_F(CardDavSync, DeletesGoBothWays) {
     const int a = add(person(1));
     const int b = add(person(2));
