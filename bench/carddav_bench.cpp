@@ -36,16 +36,28 @@ int main(int argc, char** argv) {
             account.url = server.bookUrl();
             account.user = QString::fromLatin1(RadicaleServer::User);
             account.password = QString::fromLatin1(RadicaleServer::Password);
-            const SyncRun run{
-                *state.db, state.header, QStringLiteral("UK"), QStringLiteral("bench"), {}};
+            // Where the time goes: reading the records, the server's answer,
+            // then the comparison of every record's card with the state.
+            QElapsedTimer clock;
+            double askedAt = 0, sendingAt = 0;
+            const SyncRun run{*state.db, state.header, QStringLiteral("UK"),
+                              QStringLiteral("bench"), [&](const QString& step, int done, int) {
+                                  const double at = double(clock.nsecsElapsed()) / 1e6;
+                                  if (step.startsWith(QLatin1String("Asking")))
+                                      askedAt = at;
+                                  else if (step.startsWith(QLatin1String("Sending")) && done == 0)
+                                      sendingAt = at;
+                              }};
 
             auto timed = [&](const char* what) {
-                QElapsedTimer clock;
                 clock.start();
                 const SyncReport r = RunCardDavSync(run, account);
                 const double ms = double(clock.nsecsElapsed()) / 1e6;
-                std::printf("%-34s %10.1f ms  sent %d, received %d%s%s\n", what, ms, r.sent,
+                std::printf("%-30s %9.1f ms (records read %.1f, server %.1f, compared and sent "
+                            "%.1f), sent %d, received %d%s%s\n",
+                            what, ms, askedAt, sendingAt - askedAt, ms - sendingAt, r.sent,
                             r.received, r.error.isEmpty() ? "" : ", error: ", qPrintable(r.error));
+                std::fflush(stdout);
                 return ms;
             };
             std::printf("%d records\n", n);
