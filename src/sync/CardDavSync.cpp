@@ -399,6 +399,27 @@ private:
         return ok && locals_.contains(number) && !state_.contains(number) ? number : 0;
     }
 
+    // A record here never synced whose values are the card's, 0 when none.
+    int sameUnsyncedRecord(const Contact& contact) {
+        if (!unsyncedIndexed_) {
+            unsyncedIndexed_ = true;
+            for (auto it = locals_.cbegin(); it != locals_.cend(); ++it)
+                if (!state_.contains(it.key()))
+                    unsynced_.insert(SyncCardHash(SyncCardOf(it.value(), run_.header, {})),
+                                     it.key());
+        }
+        const QByteArray key = SyncCardHash(SyncCardOf(contact, run_.header, {}));
+        for (auto it = unsynced_.find(key); it != unsynced_.end() && it.key() == key; ++it) {
+            const int number = it.value();
+            if (!state_.contains(number) && !handled_.contains(number) &&
+                locals_.value(number) == contact) {
+                unsynced_.erase(it);
+                return number;
+            }
+        }
+        return 0;
+    }
+
     void takeServerChanges(const Listing& listing) {
         QStringList changed;
         for (auto it = listing.present.cbegin(); it != listing.present.cend(); ++it) {
@@ -438,6 +459,14 @@ private:
         int number = byHref_.value(path, 0);
         if (number == 0)
             number = ownRecordOf(card);
+        if (number == 0 && (number = sameUnsyncedRecord(card.contact)) != 0) {
+            // The same record, its state lost (a file rebuilt with new extra
+            // fields, or synced before under another id): linked, not doubled.
+            handled_ << number;
+            keep(stateOf(number, path, etag, card.contact,
+                         card.uid.isEmpty() ? uidOf(number) : card.uid));
+            return;
+        }
         if (number == 0) {
             const int added = addRecord(card.contact, path, etag, card.uid);
             ++report_.received;
@@ -672,6 +701,8 @@ private:
     QHash<int, Contact> locals_;
     QSet<int> handled_; // records the server's changes decided on this run
     QMap<int, std::optional<syncstate::SyncedRecord>> pending_; // state to write; none: forget
+    QMultiHash<QByteArray, int> unsynced_; // records without state, by their card's hash
+    bool unsyncedIndexed_ = false;
     bool complete_ = true; // every server change was taken, so the token may move on
     qsizetype requests_ = 0;
     qsizetype fetchedLimit_ = 0;

@@ -186,6 +186,31 @@ TEST_F(CardDavSync, FirstSyncSendsEveryRecordAndTheNextSendsNothing) {
         << third.text().toStdString();
 }
 
+// A file rebuilt with new extra fields keeps its records but not its sync
+// state: the cards on the server are the same records, not new ones.
+TEST_F(CardDavSync, AFileThatLostItsStateLinksItsRecordsToTheirCardsAgain) {
+    for (int i = 1; i <= 3; ++i)
+        add(person(i));
+    ASSERT_EQ(sync().sent, 3);
+    const QString href2 = hrefOf(2);
+    db->Execute(QStringLiteral("DROP TABLE Records_Sync"));
+    db->Execute(QStringLiteral("DROP TABLE Records_Sync_Book"));
+    add(person(4));
+
+    const SyncReport report = sync();
+    EXPECT_EQ(report.error, QString());
+    EXPECT_EQ(report.sent, 1) << report.text().toStdString();
+    EXPECT_EQ(report.received, 0);
+    EXPECT_TRUE(report.conflicts.isEmpty());
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM Records")).toInt(), 4);
+    EXPECT_EQ(serverCards().size(), 4);
+    EXPECT_EQ(hrefOf(2), href2);
+    edit(2, Contact::Suburb, QStringLiteral("Cookham"));
+    EXPECT_EQ(sync().sent, 1);
+    EXPECT_TRUE(serverSend("GET", href2).body.contains(";Cookham;"));
+    EXPECT_EQ(serverCards().size(), 4);
+}
+
 TEST_F(CardDavSync, AnEditOnEachSideGoesToTheOther) {
     const int a = add(person(1));
     const int b = add(person(2));
