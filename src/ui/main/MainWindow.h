@@ -96,7 +96,7 @@ public:
     // after every menu command.
     void refreshHeaderLabels();
     // The sync every few minutes (cardDavSyncRequested): left for the next
-    // time while this user edits a record.
+    // time while this user edits a record or a dialog is open.
     void timedCardDavSync();
 
     // --- Card -------------------------------------------------------------

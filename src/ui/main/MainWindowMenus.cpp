@@ -352,7 +352,9 @@ void MainWindow::cardDavSyncCommand() {
 }
 
 void MainWindow::timedCardDavSync() {
-    if (!hasReceiver(&MainWindow::cardDavSyncRequested) || state_.RecordClaimed)
+    // Not under a dialog either: what it shows may be the records'.
+    if (!hasReceiver(&MainWindow::cardDavSyncRequested) || state_.RecordClaimed ||
+        QApplication::activeModalWidget())
         return;
     bool changed = false;
     emit cardDavSyncRequested(false, &changed);
