@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Includes run one way: a folder includes only from its own layer or below.
 #   engine (with engine/sqlite) < core < data (with data/duplicates) < features (app, search,
-#   import, export, print, maintenance, enhance, prefs, setup) < widgets
+#   import, export, print, maintenance, enhance, prefs, setup, sync) < widgets
 #   (shared widgets)
 #   < <feature>/widgets < ui (the main window and the program's assembly)
 # Prints every include that runs upwards and fails when there is one.

@@ -105,6 +105,11 @@ void readStartupSettings(AppState& state, const QString& currentFolder, const St
         const QString trashDays = ini.value(key::Section, key::TrashDays);
         s.TrashDays =
             trashDays.isEmpty() ? Settings().TrashDays : std::max(0, int(numericValue(trashDays)));
+        // The CardDAV keys too: written once the user sets them.
+        s.CardDavUrl = ini.value(key::Section, key::CardDavUrl).trimmed();
+        s.CardDavUser = ini.value(key::Section, key::CardDavUser).trimmed();
+        s.CardDavInterval =
+            std::max(0, int(numericValue(ini.value(key::Section, key::CardDavInterval))));
     });
 }
 

@@ -29,6 +29,13 @@ struct Settings {
     // Days deleted records stay in the trash; 0 keeps them until it is
     // emptied.
     int TrashDays = 30;
+    // The CardDAV address book synced with, the user name to sign in with
+    // (its password is kept in the desktop's secret store or a file of the
+    // user's own, never here) and the minutes between syncs while the
+    // program runs, 0 for syncs by hand only.
+    QString CardDavUrl;
+    QString CardDavUser;
+    int CardDavInterval = 0;
 };
 
 // The keys, for naming which ones a write sets and which ones changed.
@@ -51,6 +58,9 @@ enum class SettingKey : unsigned {
     StartMinimized = 1u << 15,
     AlwaysOnTop = 1u << 16,
     TrashDays = 1u << 17,
+    CardDavUrl = 1u << 18,
+    CardDavUser = 1u << 19,
+    CardDavInterval = 1u << 20,
 };
 Q_DECLARE_FLAGS(SettingKeys, SettingKey)
 Q_DECLARE_OPERATORS_FOR_FLAGS(SettingKeys)
@@ -76,6 +86,9 @@ inline const QString AutoBackup = QStringLiteral("Auto Backup");
 inline const QString StartMinimized = QStringLiteral("Start Minimized");
 inline const QString AlwaysOnTop = QStringLiteral("Always On Top");
 inline const QString TrashDays = QStringLiteral("Trash Days");
+inline const QString CardDavUrl = QStringLiteral("CardDAV URL");
+inline const QString CardDavUser = QStringLiteral("CardDAV User");
+inline const QString CardDavInterval = QStringLiteral("CardDAV Interval");
 } // namespace key
 
 } // namespace qb

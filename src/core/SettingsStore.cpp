@@ -36,6 +36,9 @@ const KeyEntry Keys[] = {
     {SettingKey::StartMinimized, &key::StartMinimized, nullptr, &Settings::StartMinimized},
     {SettingKey::AlwaysOnTop, &key::AlwaysOnTop, nullptr, &Settings::AlwaysOnTop},
     {SettingKey::TrashDays, &key::TrashDays, nullptr, &Settings::TrashDays},
+    {SettingKey::CardDavUrl, &key::CardDavUrl, &Settings::CardDavUrl},
+    {SettingKey::CardDavUser, &key::CardDavUser, &Settings::CardDavUser},
+    {SettingKey::CardDavInterval, &key::CardDavInterval, nullptr, &Settings::CardDavInterval},
 };
 
 bool sameValue(const Settings& a, const Settings& b, const KeyEntry& k) {

@@ -125,6 +125,12 @@ public:
     // Whether another connection, here or in another program, waits.
     virtual bool othersWaiting() const = 0;
 
+    // The lock of a sync run, one program of the office at a time: taken
+    // without waiting (false when another program holds it), held until
+    // releaseSyncLock or the close.
+    virtual bool tryHoldSyncLock() = 0;
+    virtual void releaseSyncLock() = 0;
+
     // The most memory the engine keeps pages of the database in, in KiB, for
     // long runs over many rows. The pages of some 70,000 records fit the
     // default.

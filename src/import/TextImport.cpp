@@ -157,18 +157,7 @@ qint64 importCards(ImportTextReader& text, const QString& fileName, const AppSta
     while (reader.next(card)) {
         ++cards;
         static_cast<Contact&>(record) = card.fields;
-        for (const auto& [caption, value] : card.captionedFields) {
-            const FieldTarget target = ColumnForCaption(caption, CaptionRules::Delimited,
-                                                        state.settings.Country, state.header);
-            if (target.isColumn()) {
-                record.set(target.column, value);
-                continue;
-            }
-            QString& comments = record[Contact::Comments];
-            if (!comments.isEmpty())
-                comments += QLatin1Char('\n');
-            comments += caption + QStringLiteral(": ") + value;
-        }
+        PlaceCaptionedFields(record, card.captionedFields, state.settings.Country, state.header);
         record.markData();
         store(out, record, progress);
         letEventsRun(progress);

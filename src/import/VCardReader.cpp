@@ -1,10 +1,28 @@
 #include "import/VCardReader.h"
 
+#include "core/AppState.h"
+#include "data/FieldCaptions.h"
 #include "import/ImportTextReader.h"
 
 #include <QBuffer>
 
 namespace qb {
+
+void PlaceCaptionedFields(Contact& contact, const CaptionedFields& captioned,
+                          const QString& country, const HeaderRow& header) {
+    for (const auto& [caption, value] : captioned) {
+        const FieldTarget target =
+            ColumnForCaption(caption, CaptionRules::Delimited, country, header);
+        if (target.isColumn()) {
+            contact.set(target.column, value);
+            continue;
+        }
+        QString& comments = contact[Contact::Comments];
+        if (!comments.isEmpty())
+            comments += QLatin1Char('\n');
+        comments += caption + QStringLiteral(": ") + value;
+    }
+}
 
 VCardReader::VCardReader(LineSource lines, const QString& fileName, int keptProblems)
     : lines_(std::move(lines)), fileName_(fileName), keptProblems_(keptProblems) {}

@@ -10,6 +10,15 @@
 
 namespace qb {
 
+struct HeaderRow;
+
+// Puts the values a card handed on by caption into `contact`: each into the
+// field of that caption (ColumnForCaption by the delimited import's rules,
+// under `country` and the database's extra fields), or else at the end of
+// the comments as a labelled line ("Member No: 1234").
+void PlaceCaptionedFields(Contact& contact, const CaptionedFields& captioned,
+                          const QString& country, const HeaderRow& header);
+
 struct VCardReadResult {
     QList<VCardContact> contacts;
     // One text per card that could not be read, naming the file and the

@@ -141,7 +141,15 @@ VCardContact ContactOfVCard(const QList<VCardProperty>& props, int line) {
         } else if (p.name == QLatin1String("NICKNAME")) {
             extra(QStringLiteral("Nickname"), UnescapeVCardText(v));
         } else if (p.name == QLatin1String("X-QUILLBOX-FIELD")) {
-            const QStringList captioned = VCardComponents(v);
+            QStringList captioned = VCardComponents(v);
+            if (captioned.size() < 2) {
+                // A server that stores it as plain text escapes the
+                // separator ("Member No\;1234"): the first ";" divides.
+                const QString text = UnescapeVCardText(v);
+                const qsizetype at = text.indexOf(QLatin1Char(';'));
+                if (at >= 0)
+                    captioned = {text.left(at).trimmed(), text.mid(at + 1).trimmed()};
+            }
             if (!part(captioned, 0).isEmpty() && !part(captioned, 1).isEmpty())
                 c.captionedFields.append({part(captioned, 0), part(captioned, 1)});
         } else if (p.name == QLatin1String("IMPP")) {
@@ -236,13 +244,36 @@ VCardContact ContactOfVCard(const QList<VCardProperty>& props, int line) {
     return c;
 }
 
+QStringList UnreadVCardProperties(const QList<VCardProperty>& props) {
+    static const QStringList read{QStringLiteral("BEGIN"),    QStringLiteral("END"),
+                                  QStringLiteral("VERSION"),  QStringLiteral("UID"),
+                                  QStringLiteral("PRODID"),   QStringLiteral("REV"),
+                                  QStringLiteral("N"),        QStringLiteral("FN"),
+                                  QStringLiteral("ORG"),      QStringLiteral("ADR"),
+                                  QStringLiteral("TEL"),      QStringLiteral("NOTE"),
+                                  QStringLiteral("EMAIL"),    QStringLiteral("URL"),
+                                  QStringLiteral("BDAY"),     QStringLiteral("ANNIVERSARY"),
+                                  QStringLiteral("TITLE"),    QStringLiteral("ROLE"),
+                                  QStringLiteral("NICKNAME"), QStringLiteral("X-QUILLBOX-FIELD"),
+                                  QStringLiteral("IMPP")};
+    QStringList unread;
+    for (const VCardProperty& p : props) {
+        const bool taken = read.contains(p.name) && p.text().has_value();
+        if (!taken && !unread.contains(p.name))
+            unread << p.name;
+    }
+    return unread;
+}
+
 // --- Writing ------------------------------------------------------------
 
-QByteArray VCardOfContact(const Contact& c, const CaptionedFields& captioned) {
+QByteArray VCardOfContact(const Contact& c, const CaptionedFields& captioned, const QString& uid) {
     auto e = [&c](Contact::Field field) { return EscapeVCardText(c[field]); };
     QByteArray out;
     out.reserve(512);
     out += "BEGIN:VCARD\r\nVERSION:4.0\r\n";
+    if (!uid.isEmpty())
+        AppendFoldedVCardLine(out, QStringLiteral("UID:") + EscapeVCardText(uid));
     AppendFoldedVCardLine(out, QStringLiteral("FN:") + EscapeVCardText(c.fullName()));
     QStringList middle;
     for (const QChar ch : c[Contact::Initials])

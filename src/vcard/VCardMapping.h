@@ -36,7 +36,15 @@ VCardContact ContactOfVCard(const QList<VCardProperty>& properties, int line);
 // postcode, country), TEL for telephone (home), fax, mobile (cell) and
 // company telephone (work), NOTE (comments) and an X-QUILLBOX-FIELD
 // ("caption;value") for each extra field holding a value. Empty values are
-// left out; ContactOfVCard reads every field back.
-QByteArray VCardOfContact(const Contact& contact, const CaptionedFields& captioned);
+// left out; ContactOfVCard reads every field back. A `uid` given is written
+// as the card's UID (after VERSION).
+QByteArray VCardOfContact(const Contact& contact, const CaptionedFields& captioned,
+                          const QString& uid = {});
+
+// The names of the properties of a card that ContactOfVCard takes nothing
+// from (pictures, sounds, keys, labels of grouped properties, categories,
+// anything unknown), each once, in card order; the card's frame (BEGIN, END,
+// VERSION) and what identifies it (UID, PRODID, REV) are not named.
+QStringList UnreadVCardProperties(const QList<VCardProperty>& properties);
 
 } // namespace qb

@@ -112,6 +112,22 @@ TEST(VCardReader, CardsOfThisProgramKeepTheirFields) {
     EXPECT_EQ(field(c, "Comments"), QString());
 }
 
+// A CardDAV server that keeps the property as plain text writes its
+// separator escaped; the caption still ends at the first ";".
+TEST(VCardReader, CaptionedFieldsAServerStoredAsTextKeepTheirFields) {
+    const VCardReadResult r =
+        ReadVCards("BEGIN:VCARD\r\nVERSION:4.0\r\nN:Lee;Ann;;;\r\n"
+                   "X-QUILLBOX-FIELD:Member No\\;A\\;7\r\nX-QUILLBOX-FIELD:Empty\\;\r\n"
+                   "X-QUILLBOX-FIELD:No separator\r\nEND:VCARD\r\n",
+                   QStringLiteral("server.vcf"));
+    ASSERT_EQ(r.contacts.size(), 1);
+    const VCardContact& c = r.contacts[0];
+    ASSERT_EQ(c.captionedFields.size(), 1);
+    EXPECT_EQ(c.captionedFields[0].first, QStringLiteral("Member No"));
+    EXPECT_EQ(c.captionedFields[0].second, QStringLiteral("A;7"));
+    EXPECT_EQ(field(c, "Comments"), QString());
+}
+
 TEST(VCardReader, TextThatIsNotUtf8IsReadAsWindows1252) {
     const VCardReadResult r =
         ReadVCards("BEGIN:VCARD\nN:Fran\xE7ois;Ren\xE9\nEND:VCARD\n", QStringLiteral("d.vcf"));

@@ -10,6 +10,8 @@ namespace {
 constexpr qint64 ProgramKey = 0x51424F58;
 // "QBOW": the first half of the key of the write lock.
 constexpr qint64 WriteKey = 0x51424F57;
+// "QBOS": the first half of the key of the sync lock.
+constexpr qint64 SyncKey = 0x51424F53;
 
 // The second half: the database's oid as the signed 32-bit number the
 // two-key form of the lock functions takes.
@@ -40,6 +42,18 @@ void release(PgConnection& conn, Hold hold) {
 void takeWriteLock(PgConnection& conn) {
     conn.scalar(QStringLiteral("SELECT pg_advisory_xact_lock($1::int, $2::int)"),
                 {WriteKey, databaseKey(conn)});
+}
+
+bool tryTakeSyncLock(PgConnection& conn) {
+    return conn
+        .scalar(QStringLiteral("SELECT pg_try_advisory_lock($1::int, $2::int)"),
+                {SyncKey, databaseKey(conn)})
+        .toBool();
+}
+
+void releaseSyncLock(PgConnection& conn) {
+    conn.scalar(QStringLiteral("SELECT pg_advisory_unlock($1::int, $2::int)"),
+                {SyncKey, databaseKey(conn)});
 }
 
 QString otherHolders(PgConnection& conn) {

@@ -27,6 +27,12 @@ void release(PgConnection& conn, Hold hold);
 // the session's busy wait (3260 then).
 void takeWriteLock(PgConnection& conn);
 
+// The lock of a sync run, one program at a time: taken without waiting
+// (false when another session holds it), held until released or the
+// session ends.
+bool tryTakeSyncLock(PgConnection& conn);
+void releaseSyncLock(PgConnection& conn);
+
 // The roles of the other sessions holding the lock, "alice, bob".
 QString otherHolders(PgConnection& conn);
 

@@ -475,6 +475,20 @@ void PgDatabase::setBusyTimeout(int ms) {
         conn_->setBusyTimeout(ms);
 }
 
+bool PgDatabase::tryHoldSyncLock() {
+    if (!conn_)
+        throw closedError();
+    if (!syncHeld_)
+        syncHeld_ = advisory::tryTakeSyncLock(*conn_);
+    return syncHeld_;
+}
+
+void PgDatabase::releaseSyncLock() {
+    if (conn_ && syncHeld_)
+        advisory::releaseSyncLock(*conn_);
+    syncHeld_ = false;
+}
+
 bool PgDatabase::othersWaiting() const {
     if (!conn_)
         return false;

@@ -64,6 +64,9 @@ public:
     // The server knows who waits for a lock: nothing to mark.
     void markWaiting(bool) const override {}
     bool othersWaiting() const override;
+    // An advisory lock of its own, for the session.
+    bool tryHoldSyncLock() override;
+    void releaseSyncLock() override;
     // The server keeps its own cache of pages.
     void setPageCacheKiB(int) override {}
 
@@ -88,6 +91,7 @@ private:
 
     std::unique_ptr<PgConnection> conn_;
     qint64 lastKey_ = 0;
+    bool syncHeld_ = false;
     qint64 changes_ = 0;
     QHash<QString, QString> names_; // the program's spellings by lower-case name
     QHash<QString, QSet<QString>> textColumns_;

@@ -14,6 +14,7 @@ namespace {
 
 constexpr off_t PresenceByte = 0;
 constexpr off_t WaitingByte = 1;
+constexpr off_t SyncByte = 2;
 
 struct flock lockRange(short type, off_t byte) {
     struct flock fl = {};
@@ -80,6 +81,19 @@ bool othersWaiting(int fd) {
         return false;
     struct flock fl = lockRange(F_WRLCK, WaitingByte);
     return ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+}
+
+int tryHoldSyncByte(const QString& lockPath) {
+    const QByteArray name = QFile::encodeName(lockPath);
+    const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        throw osError(errno, err::CannotOpen,
+                      QStringLiteral("Cannot open the lock file ") + lockPath);
+    if (!setLock(fd, F_WRLCK, SyncByte)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 void release(int fd) {

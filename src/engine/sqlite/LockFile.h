@@ -28,6 +28,12 @@ void markWaiting(int fd, bool waiting);
 // it waits.
 bool othersWaiting(int fd);
 
+// The office-wide lock of a sync run: an exclusive lock on the third byte,
+// through a description of its own, taken without waiting. Returns its
+// descriptor, or -1 when another program (or another description in this
+// one) holds it. Throws as acquire when the file cannot be opened.
+int tryHoldSyncByte(const QString& lockPath);
+
 // Releases the lock and closes the descriptor (-1 is ignored).
 void release(int fd);
 

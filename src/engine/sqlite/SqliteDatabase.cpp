@@ -284,9 +284,21 @@ void SqliteDatabase::closeConnection() {
     }
     transactionDepth_ = 0;
     textColumns_.clear();
+    releaseSyncLock();
     lockfile::release(lockFd_); // its waiting mark goes with it
     waitMarked_ = false;
     lockFd_ = -1;
+}
+
+bool SqliteDatabase::tryHoldSyncLock() {
+    if (syncLockFd_ < 0)
+        syncLockFd_ = lockfile::tryHoldSyncByte(lockFilePath(path()));
+    return syncLockFd_ >= 0;
+}
+
+void SqliteDatabase::releaseSyncLock() {
+    lockfile::release(syncLockFd_);
+    syncLockFd_ = -1;
 }
 
 void SqliteDatabase::throwLastError(int rc, const QString& context) const {

@@ -57,6 +57,9 @@ public:
     // The mark lies in the presence lock file.
     void markWaiting(bool waiting) const override;
     bool othersWaiting() const override;
+    // A byte of its own in the presence lock file.
+    bool tryHoldSyncLock() override;
+    void releaseSyncLock() override;
 
     // SQLite's page cache; the pages stay while no other program writes.
     void setPageCacheKiB(int kib) override;
@@ -79,6 +82,7 @@ private:
 
     sqlite3* db_ = nullptr;
     int lockFd_ = -1;
+    int syncLockFd_ = -1;
     int transactionDepth_ = 0;
     mutable bool waitMarked_ = false;
     QHash<QString, QSet<QString>> textColumns_; // by upper-case table name, "" for all

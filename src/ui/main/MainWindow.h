@@ -96,6 +96,9 @@ public:
     // length as their limit). Installed as state.headerChanged, and run
     // after every menu command.
     void refreshHeaderLabels();
+    // The sync every few minutes (cardDavSyncRequested): left for the next
+    // time while this user edits a record or a dialog is open.
+    void timedCardDavSync();
 
     // --- Card -------------------------------------------------------------
     // Focuses the first box of the visible panel: Text18 on the comments
@@ -170,6 +173,12 @@ signals:
     // window; the receiver sets *kept to the number of the record the last
     // merge kept (left 0 when none was made).
     void duplicatesRequested(const QList<qb::DuplicateGroup>& groups, int* kept);
+    // "CardDAV &Sync" (byHand) and the timed sync: the receiver syncs with
+    // the address book and sets *changed when records were written, so the
+    // window reads the set again.
+    void cardDavSyncRequested(bool byHand, bool* changed);
+    // "CardDAV Sync Se&ttings...": the CardDAV Sync Settings dialog.
+    void cardDavSettingsRequested();
     // "&Backup Database" and "R&estore Database"; the argument is the record
     // to come back to (the text of Label22).
     void backupRequested(const QString& number);
@@ -280,6 +289,8 @@ private slots:
     void restoreCommand();
     void trashCommand();
     void findDuplicatesCommand();
+    void cardDavSyncCommand();
+    void cardDavSettingsCommand();
     // "&Help"
     void helpContentsCommand();
     void helpSearchCommand();

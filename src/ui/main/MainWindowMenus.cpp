@@ -107,6 +107,11 @@ void MainWindow::buildMenus() {
     addCommand(special, "Specialmenu_trash", QStringLiteral("&Trash"), &MainWindow::trashCommand);
     addCommand(special, "Specialmenu_duplicates", QStringLiteral("Find &Duplicates"),
                &MainWindow::findDuplicatesCommand);
+    addSeparator(special, "Specialmenu_carddav_separator");
+    addCommand(special, "Specialmenu_carddav", QStringLiteral("CardDAV &Sync"),
+               &MainWindow::cardDavSyncCommand);
+    addCommand(special, "Specialmenu_carddav_settings", QStringLiteral("CardDAV Sync Se&ttings..."),
+               &MainWindow::cardDavSettingsCommand);
 
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("menu_3"));
@@ -155,6 +160,8 @@ void MainWindow::updateMenuStates() {
     enable("Specialmenu_5", record && hasReceiver(&MainWindow::restoreRequested));
     enable("Specialmenu_trash", record && hasReceiver(&MainWindow::trashRequested));
     enable("Specialmenu_duplicates", record && hasReceiver(&MainWindow::duplicatesRequested));
+    enable("Specialmenu_carddav", hasReceiver(&MainWindow::cardDavSyncRequested));
+    enable("Specialmenu_carddav_settings", hasReceiver(&MainWindow::cardDavSettingsRequested));
 
     enable("helpmenu_0", true);
     enable("helpmenu_1", true);
@@ -373,6 +380,34 @@ void MainWindow::findDuplicatesCommand() {
     emit duplicatesRequested(*groups, &kept);
     ops_->showAfterChange(kept);
     refreshHeaderLabels();
+}
+
+void MainWindow::cardDavSyncCommand() {
+    if (!hasReceiver(&MainWindow::cardDavSyncRequested) || !ops_->SettleCurrentRecord())
+        return;
+    bool changed = false;
+    emit cardDavSyncRequested(true, &changed);
+    if (changed)
+        ops_->showAfterChange(0);
+    refreshHeaderLabels();
+}
+
+void MainWindow::timedCardDavSync() {
+    // Not under a dialog either: what it shows may be the records'.
+    if (!hasReceiver(&MainWindow::cardDavSyncRequested) || state_.RecordClaimed ||
+        QApplication::activeModalWidget())
+        return;
+    bool changed = false;
+    emit cardDavSyncRequested(false, &changed);
+    // A record typed into meanwhile stays as it is on the card.
+    if (changed && !state_.RecordClaimed)
+        ops_->showAfterChange(0);
+    refreshHeaderLabels();
+}
+
+void MainWindow::cardDavSettingsCommand() {
+    if (hasReceiver(&MainWindow::cardDavSettingsRequested))
+        emit cardDavSettingsRequested();
 }
 
 void MainWindow::clearLocksCommand() {

@@ -20,6 +20,8 @@
 #include "print/widgets/QtPrintSurface.h"
 #include "print/widgets/ReportDialog.h"
 #include "search/widgets/LookupService.h"
+#include "sync/widgets/CardDavSettingsDialog.h"
+#include "sync/widgets/CardDavSyncCommand.h"
 #include "ui/WidgetDialogHost.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MaintenanceCommands.h"
@@ -287,12 +289,35 @@ void QuillboxApp::installCommands() {
             [this](const QList<DuplicateGroup>& groups, int* kept) {
                 *kept = DuplicatesWindow::run(state_, groups, main_.get());
             });
+    connect(window, &MainWindow::cardDavSyncRequested, this, [this](bool byHand, bool* changed) {
+        const std::optional<SyncReport> report = CardDavSyncCommand::run(
+            state_, main_.get(),
+            byHand ? CardDavSyncCommand::Start::ByHand : CardDavSyncCommand::Start::Timed);
+        *changed = report && (report->received > 0 || report->deletedHere > 0 ||
+                              !report->conflicts.isEmpty());
+    });
+    connect(window, &MainWindow::cardDavSettingsRequested, this,
+            [this] { CardDavSettingsDialog::run(state_, main_.get()); });
+    connect(&cardDavTimer_, &QTimer::timeout, window, &MainWindow::timedCardDavSync);
+    connect(&state_.settingsStore, &SettingsStore::changed, this, [this](SettingKeys keys) {
+        if (keys & (SettingKey::CardDavInterval | SettingKey::CardDavUrl))
+            scheduleCardDavSync();
+    });
+    scheduleCardDavSync();
     connect(window, &MainWindow::reportRequested, this, [this] {
         if (!main_->recordOperations().SettleCurrentRecord())
             return;
         ReportDialog::run(main_->recordOperations(), main_.get());
     });
     main_->updateMenuStates();
+}
+
+void QuillboxApp::scheduleCardDavSync() {
+    const int minutes = state_.settings.CardDavInterval;
+    if (minutes > 0 && !state_.settings.CardDavUrl.isEmpty())
+        cardDavTimer_.start(minutes * 60 * 1000);
+    else
+        cardDavTimer_.stop();
 }
 
 void QuillboxApp::applyPositions() {

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <memory>
 
 class QListWidget;
@@ -60,6 +61,8 @@ private:
     void buildFixedPitchFontList();
     void endProgram(int code);
     void installCommands();
+    // The timed CardDAV sync follows the setting "CardDAV Interval".
+    void scheduleCardDavSync();
 
     QtPrompter qtPrompter_;
     AppState state_;
@@ -70,6 +73,7 @@ private:
     std::unique_ptr<LookupService> lookup_;
     QPointer<IdentWindow> ident_;
     QListWidget* list3_ = nullptr;
+    QTimer cardDavTimer_;
     bool shutdownRun_ = false;
     bool ended_ = false;
     int exitCode_ = 0;

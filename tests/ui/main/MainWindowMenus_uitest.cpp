@@ -49,7 +49,10 @@ const std::vector<std::pair<const char*, std::vector<MenuItem>>> MenuTree{
       {"Specialmenu_5", "R&estore Database", ""},
       {"Specialmenu_separator", "-", ""},
       {"Specialmenu_trash", "&Trash", ""},
-      {"Specialmenu_duplicates", "Find &Duplicates", ""}}},
+      {"Specialmenu_duplicates", "Find &Duplicates", ""},
+      {"Specialmenu_carddav_separator", "-", ""},
+      {"Specialmenu_carddav", "CardDAV &Sync", ""},
+      {"Specialmenu_carddav_settings", "CardDAV Sync Se&ttings...", ""}}},
     {"&Help",
      {{"helpmenu_0", "&Contents", ""},
       {"helpmenu_1", "&Search For Help On...", ""},
@@ -96,11 +99,12 @@ TEST_F(MainWindowTest, MenuTreeHasItsCaptionsNamesAndShortcuts) {
 }
 
 TEST_F(MainWindowTest, ItemsOfMissingCommandsAreDisabledUntilInstalled) {
-    const QStringList later{"fileprefmenu_0", "fileprefmenu_1",    "filemenu_2",
-                            "filemenu_3",     "addressmenu_5",     "Specialmenu_0",
-                            "Specialmenu_1",  "Specialmenu_2",     "Specialmenu_4",
-                            "Specialmenu_5",  "Specialmenu_trash", "Specialmenu_duplicates",
-                            "helpmenu_3"};
+    const QStringList later{
+        "fileprefmenu_0", "fileprefmenu_1",      "filemenu_2",
+        "filemenu_3",     "addressmenu_5",       "Specialmenu_0",
+        "Specialmenu_1",  "Specialmenu_2",       "Specialmenu_4",
+        "Specialmenu_5",  "Specialmenu_trash",   "Specialmenu_duplicates",
+        "helpmenu_3",     "Specialmenu_carddav", "Specialmenu_carddav_settings"};
     window->updateMenuStates();
     for (const QString& name : later)
         EXPECT_FALSE(menuAction(name)->isEnabled()) << name.toStdString();
@@ -114,7 +118,8 @@ TEST_F(MainWindowTest, ItemsOfMissingCommandsAreDisabledUntilInstalled) {
     for (void (MainWindow::*command)() :
          {&MainWindow::preferencesRequested, &MainWindow::importRequested,
           &MainWindow::exportRequested, &MainWindow::printRecordRequested,
-          &MainWindow::mailMergeRequested, &MainWindow::reportRequested})
+          &MainWindow::mailMergeRequested, &MainWindow::reportRequested,
+          &MainWindow::cardDavSettingsRequested})
         QObject::connect(w, command, [] {});
     QObject::connect(w, &MainWindow::reserveRequested, [](const QString&, bool*) {});
     QObject::connect(w, &MainWindow::locksClearRequested, [](const QStringList&) {});
@@ -123,6 +128,7 @@ TEST_F(MainWindowTest, ItemsOfMissingCommandsAreDisabledUntilInstalled) {
     QObject::connect(w, &MainWindow::trashRequested, [](int*) {});
     QObject::connect(w, &MainWindow::duplicatesRequested,
                      [](const QList<DuplicateGroup>&, int*) {});
+    QObject::connect(w, &MainWindow::cardDavSyncRequested, [](bool, bool*) {});
     QObject::connect(w, &MainWindow::aboutRequested, [] {});
     // Opening a menu brings its items up to date.
     window->findChild<QMenu*>(QStringLiteral("menu_2"))->aboutToShow();

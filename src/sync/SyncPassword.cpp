@@ -1,0 +1,114 @@
+#include "sync/SyncPassword.h"
+
+#include "core/IniFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// GLib names a member "signals", which Qt's keyword macro would turn into
+// an access specifier.
+#undef signals
+#include <libsecret/secret.h>
+
+namespace qb {
+
+namespace {
+
+const SecretSchema* schema() {
+    static const SecretSchema s = {"org.quillbox.CardDav",
+                                   SECRET_SCHEMA_NONE,
+                                   {{"url", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                    {"user", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                    {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+                                   0,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr};
+    return &s;
+}
+
+QString storeProblem(GError* error) {
+    const QString text = QStringLiteral("The desktop's secret store could not be reached (%1).")
+                             .arg(QString::fromUtf8(error->message));
+    g_error_free(error);
+    return text;
+}
+
+} // namespace
+
+QString SyncSecretFilePath() {
+    return QFileInfo(settingsFilePath()).absolutePath() + QStringLiteral("/carddav.secret");
+}
+
+PasswordLookup ReadSyncSecretFile(const QString& path) {
+    PasswordLookup out;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return out;
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        out.problem = QStringLiteral("The password file %1 is not a file of your own.").arg(path);
+        return out;
+    }
+    if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        out.problem = QStringLiteral("The password file %1 may be read by others (mode %2): make "
+                                     "it yours alone (chmod 600 %1).")
+                          .arg(path)
+                          .arg(st.st_mode & 0777, 4, 8, QLatin1Char('0'));
+        return out;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        out.problem = QStringLiteral("The password file %1 could not be read (%2).")
+                          .arg(path, file.errorString());
+        return out;
+    }
+    QByteArray line = file.readLine(4096);
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    out.password = QString::fromUtf8(line);
+    return out;
+}
+
+PasswordLookup LookUpSyncPassword(const QString& url, const QString& user) {
+    const QString path = SyncSecretFilePath();
+    if (QFileInfo::exists(path))
+        return ReadSyncSecretFile(path);
+    PasswordLookup out;
+    GError* error = nullptr;
+    const QByteArray u = url.toUtf8(), n = user.toUtf8();
+    gchar* secret = secret_password_lookup_sync(schema(), nullptr, &error, "url", u.constData(),
+                                                "user", n.constData(), nullptr);
+    if (error) {
+        out.problem = storeProblem(error);
+        return out;
+    }
+    if (secret) {
+        out.password = QString::fromUtf8(secret);
+        secret_password_free(secret);
+    }
+    return out;
+}
+
+bool StoreSyncPassword(const QString& url, const QString& user, const QString& password,
+                       QString* problem) {
+    GError* error = nullptr;
+    const QByteArray u = url.toUtf8(), n = user.toUtf8(), p = password.toUtf8();
+    const QByteArray label = "Quillbox CardDAV " + n + " at " + u;
+    secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.constData(),
+                               p.constData(), nullptr, &error, "url", u.constData(), "user",
+                               n.constData(), nullptr);
+    if (error) {
+        if (problem)
+            *problem = storeProblem(error);
+        return false;
+    }
+    return true;
+}
+
+} // namespace qb
