@@ -4,11 +4,13 @@
 #include "data/RecordsTable.h"
 #include "engine/EngineTestSupport.h"
 #include "engine/WriteTransaction.h"
+#include "engine/postgres/PgSearchIndex.h"
 #include "engine/sqlite/FullTextIndex.h"
 #include "engine/sqlite/SqliteDatabase.h"
 #include "support/PeerProcess.h"
 #include "support/SampleContact.h"
 #include "support/ScriptedDialogHost.h"
+#include "support/ServerDatabase.h"
 #include "support/TestEnv.h"
 
 #include <QFile>
@@ -30,19 +32,30 @@ QVector<qint64> allMatches(SearchMatches& matches) {
     return numbers;
 }
 
-class AnywhereSearchTest : public TestEnv {
+// The searches run on a database file and on a server's database (its
+// pg_trgm index); what looks into SQLite's own index stays with the file.
+class AnywhereSearchTest : public TestEnv, public ::testing::WithParamInterface<EngineForm> {
 protected:
     void SetUp() override {
         TestEnv::SetUp();
+        if (GetParam() == EngineForm::Server) {
+            server.emplace();
+            if (!server->ok())
+                GTEST_SKIP() << ServerDatabase::SkipReason;
+        }
         QDir().mkpath(dbFolder());
-        db = createAddressDatabase(dbPath());
+        db = createAddressDatabase(location());
     }
     void TearDown() override {
         state.mainRs.reset();
         state.db.reset();
         db.reset();
+        server.reset();
         TestEnv::TearDown();
     }
+    QString location() const { return server ? server->uri() : dbPath(); }
+    bool onFileOnly() const { return GetParam() == EngineForm::File; }
+    std::optional<ServerDatabase> server;
 
     // Saves a contact as a new record through the one door of the Records
     // table and returns its number.
@@ -100,7 +113,7 @@ protected:
 
     // The program's own open of the database folder.
     bool openAsProgram(const OpenProgress& progress = {}) {
-        state.DatabaseFolder = dbFolder();
+        state.DatabaseFolder = server ? server->uri() : dbFolder();
         state.settingsStore.setInMemory(
             [](Settings& s) { s.SortSequence = QStringLiteral("Surname"); });
         return OpenAddressDatabase(state, dialogs, progress);
@@ -111,7 +124,7 @@ protected:
     ScriptedDialogHost dialogs;
 };
 
-TEST_F(AnywhereSearchTest, FindsWordPartsPhoneDigitsAndFoldedLetters) {
+TEST_P(AnywhereSearchTest, FindsWordPartsPhoneDigitsAndFoldedLetters) {
     addContacts();
     const struct {
         const char* typed;
@@ -152,7 +165,7 @@ TEST_F(AnywhereSearchTest, FindsWordPartsPhoneDigitsAndFoldedLetters) {
         EXPECT_EQ(found(*db, QString::fromUtf8(c.typed)), c.numbers) << c.typed;
 }
 
-TEST_F(AnywhereSearchTest, ShortOrEmptyTextRunsNoSearch) {
+TEST_P(AnywhereSearchTest, ShortOrEmptyTextRunsNoSearch) {
     addContacts();
     const struct {
         const char* typed;
@@ -175,7 +188,7 @@ TEST_F(AnywhereSearchTest, ShortOrEmptyTextRunsNoSearch) {
     }
 }
 
-TEST_F(AnywhereSearchTest, ReadsWhatWasTypedIntoWords) {
+TEST_P(AnywhereSearchTest, ReadsWhatWasTypedIntoWords) {
     const struct {
         const char* typed;
         QStringList words;
@@ -199,7 +212,7 @@ TEST_F(AnywhereSearchTest, ReadsWhatWasTypedIntoWords) {
     }
 }
 
-TEST_F(AnywhereSearchTest, NamesTheFieldThatMatched) {
+TEST_P(AnywhereSearchTest, NamesTheFieldThatMatched) {
     Contact c = smith();
     c[Contact::Surname] = QStringLiteral("Müller");
     c[Contact::Telephone] = QStringLiteral("(04) 1234-5678");
@@ -223,31 +236,33 @@ TEST_F(AnywhereSearchTest, NamesTheFieldThatMatched) {
         EXPECT_EQ(matchedField(c, anywhereQuery(QString::fromUtf8(k.typed))), k.field) << k.typed;
 }
 
-TEST_F(AnywhereSearchTest, AnotherProgramsSavesAreFoundAtOnce) {
+TEST_P(AnywhereSearchTest, AnotherProgramsSavesAreFoundAtOnce) {
     addContacts();
     {
-        PeerProcess adder(peerPath(), {QStringLiteral("add-records"), dbPath(), QStringLiteral("1"),
-                                       QStringLiteral("Zebedee")});
+        PeerProcess adder(peerPath(), {QStringLiteral("add-records"), location(),
+                                       QStringLiteral("1"), QStringLiteral("Zebedee")});
         ASSERT_EQ(adder.line(), QStringLiteral("ready"));
         adder.send();
         ASSERT_EQ(adder.line(), QStringLiteral("done"));
     }
     EXPECT_EQ(found(*db, QStringLiteral("zebedee")), QVector<qint64>{7});
 
-    PeerProcess saver(peerPath(), {QStringLiteral("save-field"), dbPath(), QStringLiteral("7"),
+    PeerProcess saver(peerPath(), {QStringLiteral("save-field"), location(), QStringLiteral("7"),
                                    QStringLiteral("bob"), QStringLiteral("Surname"),
                                    QStringLiteral("Yellowhammer")});
     ASSERT_EQ(saver.line(), QStringLiteral("saved"));
     EXPECT_EQ(found(*db, QStringLiteral("zebedee")), QVector<qint64>{});
     EXPECT_EQ(found(*db, QStringLiteral("yellowh")), QVector<qint64>{7});
 
-    PeerProcess deleter(peerPath(), {QStringLiteral("delete"), dbPath(), QStringLiteral("7"),
+    PeerProcess deleter(peerPath(), {QStringLiteral("delete"), location(), QStringLiteral("7"),
                                      QStringLiteral("bob")});
     ASSERT_EQ(deleter.line(), QStringLiteral("deleted"));
     EXPECT_EQ(found(*db, QStringLiteral("yellowh")), QVector<qint64>{});
 }
 
-TEST_F(AnywhereSearchTest, AClaimLeavesTheIndexAlone) {
+TEST_P(AnywhereSearchTest, AClaimLeavesTheIndexAlone) {
+    if (!onFileOnly())
+        GTEST_SKIP() << "looks into the file's own index";
     addContacts();
     RecordsTable records(*db);
     const int before = sqlite3_total_changes(sqliteHandleOf(*db));
@@ -261,14 +276,16 @@ TEST_F(AnywhereSearchTest, AClaimLeavesTheIndexAlone) {
     EXPECT_EQ(found(*db, QStringLiteral("smith")), QVector<qint64>{1});
 }
 
-TEST_F(AnywhereSearchTest, TheStockShellChecksDumpsAndWritesTheFile) {
+TEST_P(AnywhereSearchTest, TheStockShellChecksDumpsAndWritesTheFile) {
+    if (!onFileOnly())
+        GTEST_SKIP() << "looks into the file's own index";
     const QString shell = QStringLiteral("/usr/bin/sqlite3");
     if (!QFile::exists(shell))
         GTEST_SKIP() << "no sqlite3 shell at /usr/bin/sqlite3";
     addContacts();
     auto run = [&](const QString& sql) {
         QProcess p;
-        p.start(shell, {dbPath(), sql});
+        p.start(shell, {location(), sql});
         EXPECT_TRUE(p.waitForFinished(60000));
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
@@ -286,7 +303,9 @@ TEST_F(AnywhereSearchTest, TheStockShellChecksDumpsAndWritesTheFile) {
     EXPECT_EQ(run(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
 }
 
-TEST_F(AnywhereSearchTest, TheSearchReadsTheIndexNotTheRecords) {
+TEST_P(AnywhereSearchTest, TheSearchReadsTheIndexNotTheRecords) {
+    if (!onFileOnly())
+        GTEST_SKIP() << "looks into the file's own index";
     addContacts();
     sqlite3_stmt* plan = nullptr;
     const QByteArray sql =
@@ -313,7 +332,7 @@ protected:
         addContacts();
         db.reset();
         sqlite3* raw = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(dbPath()).constData(), &raw), SQLITE_OK);
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(location()).constData(), &raw), SQLITE_OK);
         const char* drop = "DROP TRIGGER Records_Search_Insert; DROP TRIGGER Records_Search_Delete;"
                            "DROP TRIGGER Records_Search_Update; DROP TABLE Records_Search;";
         EXPECT_EQ(sqlite3_exec(raw, drop, nullptr, nullptr, nullptr), SQLITE_OK);
@@ -326,7 +345,9 @@ protected:
     };
 };
 
-TEST_F(EarlierFileTest, GetsTheIndexWhenOpenedAlone) {
+TEST_P(EarlierFileTest, GetsTheIndexWhenOpenedAlone) {
+    if (!onFileOnly())
+        GTEST_SKIP() << "a file of an earlier build";
     ASSERT_TRUE(openAsProgram(progress));
     ASSERT_FALSE(steps.isEmpty());
     EXPECT_EQ(steps.last(), (std::pair<qint64, qint64>{6, 6}));
@@ -335,7 +356,9 @@ TEST_F(EarlierFileTest, GetsTheIndexWhenOpenedAlone) {
     EXPECT_TRUE(prompter.messages.isEmpty());
 }
 
-TEST_F(AnywhereSearchTest, AnIndexOfAnEarlierShapeIsBuiltAgainWhenOpenedAlone) {
+TEST_P(AnywhereSearchTest, AnIndexOfAnEarlierShapeIsBuiltAgainWhenOpenedAlone) {
+    if (!onFileOnly())
+        GTEST_SKIP() << "looks into the file's own index";
     addContacts();
     // The insert trigger as an earlier build wrote it: without the condition
     // that lets an import's batch index its rows at its end.
@@ -360,9 +383,11 @@ TEST_F(AnywhereSearchTest, AnIndexOfAnEarlierShapeIsBuiltAgainWhenOpenedAlone) {
     EXPECT_EQ(found(*state.db, QStringLiteral("newcomer")), QVector<qint64>{7});
 }
 
-TEST_F(EarlierFileTest, StaysWithoutWhileAnotherProgramHasItOpen) {
+TEST_P(EarlierFileTest, StaysWithoutWhileAnotherProgramHasItOpen) {
+    if (!onFileOnly())
+        GTEST_SKIP() << "a file of an earlier build";
     {
-        PeerSession other(dbPath());
+        PeerSession other(location());
         ASSERT_TRUE(other.ready()) << other.firstLine().toStdString();
         ASSERT_TRUE(openAsProgram(progress));
         EXPECT_TRUE(steps.isEmpty());
@@ -382,6 +407,36 @@ TEST_F(EarlierFileTest, StaysWithoutWhileAnotherProgramHasItOpen) {
     EXPECT_EQ(steps.last(), (std::pair<qint64, qint64>{7, 7}));
     EXPECT_EQ(found(*state.db, QStringLiteral("later")), QVector<qint64>{7});
 }
+
+// On a server the search is served by its trigram index, and rows written by
+// any other client of the server (psql here) are found at once.
+TEST_P(AnywhereSearchTest, TheServersIndexServesTheSearchAndFindsOtherClientsRows) {
+    if (onFileOnly())
+        GTEST_SKIP() << "the server's index";
+    auto other = PgConnection::open(location(), PgConnection::Use::Plain);
+    other->exec(QStringLiteral("SET synchronous_commit = on"));
+    other->exec(QStringLiteral(
+        "INSERT INTO records (record_number, surname, first_name, telephone, locked_flag) "
+        "SELECT n, 'Name' || n, 'First' || (n % 97), '(03) 9555 ' || lpad(n::text, 4, '0'), '' "
+        "FROM generate_series(1, 10000) AS n"));
+    other->exec(QStringLiteral("UPDATE records SET comments = 'Lives in Köln' WHERE "
+                               "record_number = 4321"));
+    other->exec(QStringLiteral("VACUUM (ANALYZE) records"));
+    EXPECT_EQ(found(*db, QStringLiteral("koln")), QVector<qint64>{4321});
+    EXPECT_EQ(found(*db, QStringLiteral("9555 0432")), QVector<qint64>{432});
+    const QString plan = QStringLiteral("EXPLAIN ") + pgsearch::searchSql(recordsSearchLayout(), 1);
+    const PgResult r = other->exec(plan, {pgsearch::likeAnywhereValue(QStringLiteral("koln"))});
+    QStringList lines;
+    for (int i = 0; i < r.rowCount(); ++i)
+        lines << r.value(i, 0).toString();
+    EXPECT_TRUE(lines.join(u'\n').contains(QStringLiteral("Bitmap Index Scan on records_search")))
+        << lines.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, AnywhereSearchTest,
+                         ::testing::Values(EngineForm::File, EngineForm::Server), engineFormName);
+INSTANTIATE_TEST_SUITE_P(Forms, EarlierFileTest, ::testing::Values(EngineForm::File),
+                         engineFormName);
 
 } // namespace
 } // namespace qb::test

@@ -169,29 +169,36 @@ bool create(PgDatabase& db, const SearchIndexLayout& layout,
     return true;
 }
 
+QString searchSql(const SearchIndexLayout& layout, int words) {
+    const QString table = tableName(layout);
+    const QString folded = wordsFunction(layout) + QLatin1Char('(') + table + QLatin1Char(')');
+    const QString digits = digitsFunction(layout) + QLatin1Char('(') + table + QLatin1Char(')');
+    QStringList conditions;
+    for (int n = 1; n <= words; ++n) {
+        const QString mark = QLatin1Char('$') + QString::number(n);
+        conditions << QLatin1Char('(') + folded + QStringLiteral(" LIKE ") + mark +
+                          QStringLiteral(" OR ") + digits + QStringLiteral(" LIKE ") + mark +
+                          QLatin1Char(')');
+    }
+    const QString key = pgsql::name(layout.keyColumn);
+    return QStringLiteral("SELECT DISTINCT ") + key + QStringLiteral(" FROM ") + table +
+           QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")) +
+           QStringLiteral(" AND ") + key + QStringLiteral(" IS NOT NULL ORDER BY ") + key;
+}
+
+QString likeAnywhereValue(const QString& word) {
+    return likeAnywhere(word);
+}
+
 std::unique_ptr<SearchMatches> search(PgDatabase& db, const SearchIndexLayout& layout,
                                       const SearchTerms& terms) {
     if (terms.words.isEmpty())
         throw EngineError(err::ParameterCount,
                           QStringLiteral("A search needs a word of three characters or more"));
-    const QString table = tableName(layout);
-    const QString words = wordsFunction(layout) + QLatin1Char('(') + table + QLatin1Char(')');
-    const QString digits = digitsFunction(layout) + QLatin1Char('(') + table + QLatin1Char(')');
-    QStringList conditions;
     QVariantList params;
-    for (const QString& word : terms.words + terms.shortWords) {
+    for (const QString& word : terms.words + terms.shortWords)
         params << likeAnywhere(word);
-        const QString mark = QLatin1Char('$') + QString::number(params.size());
-        conditions << QLatin1Char('(') + words + QStringLiteral(" LIKE ") + mark +
-                          QStringLiteral(" OR ") + digits + QStringLiteral(" LIKE ") + mark +
-                          QLatin1Char(')');
-    }
-    const QString key = pgsql::name(layout.keyColumn);
-    const PgResult r =
-        db.run(QStringLiteral("SELECT DISTINCT ") + key + QStringLiteral(" FROM ") + table +
-                   QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")) +
-                   QStringLiteral(" AND ") + key + QStringLiteral(" IS NOT NULL ORDER BY ") + key,
-               params);
+    const PgResult r = db.run(searchSql(layout, int(params.size())), params);
     QVector<qint64> numbers;
     numbers.reserve(r.rowCount());
     for (int row = 0; row < r.rowCount(); ++row)

@@ -25,6 +25,9 @@ bool hasIndex(PgDatabase& db, const SearchIndexLayout& layout);
 // Builds it anew in one transaction; progress is told before and after.
 bool create(PgDatabase& db, const SearchIndexLayout& layout,
             const std::function<bool(qint64 done, qint64 total)>& progress);
+// The search for `words` words (each "$n" a LIKE pattern, likeAnywhereValue).
+QString searchSql(const SearchIndexLayout& layout, int words);
+QString likeAnywhereValue(const QString& word);
 // The numbers of the rows holding every word, in rising order.
 std::unique_ptr<SearchMatches> search(PgDatabase& db, const SearchIndexLayout& layout,
                                       const SearchTerms& terms);
