@@ -11,7 +11,10 @@
 namespace qb::test {
 namespace {
 
-class ContactFileImportTest : public RecordTest {
+class ContactFileImportTest : public RecordTest, public ::testing::WithParamInterface<EngineForm> {
+protected:
+    EngineForm engineForm() const override { return GetParam(); }
+
 protected:
     QString writeFile(const QString& name, const QByteArray& bytes) {
         const QString path = root() + QLatin1Char('/') + name;
@@ -54,7 +57,7 @@ const QString Columns =
     QStringLiteral("Title, First_Name, Surname, Address_Line_1, Address_Line_2, "
                    "Suburb, State, Postcode, Country, Extra_Field_1, Comments");
 
-TEST_F(ContactFileImportTest, CsvHeadingsOfAnAddressBookFillTheirFields) {
+TEST_P(ContactFileImportTest, CsvHeadingsOfAnAddressBookFillTheirFields) {
     state.settingsStore.setInMemory([](Settings& s) { s.Country = QStringLiteral("Australia"); });
     addEmailField(QStringLiteral("E-mail"));
     const QStringList captions = importCsv(
@@ -73,7 +76,7 @@ TEST_F(ContactFileImportTest, CsvHeadingsOfAnAddressBookFillTheirFields) {
 
 // An address written whole in one column, longer than Address Line 1, keeps
 // every part: street, suburb, state, postcode and country.
-TEST_F(ContactFileImportTest, AWholeAddressInOneColumnFillsTheAddressFields) {
+TEST_P(ContactFileImportTest, AWholeAddressInOneColumnFillsTheAddressFields) {
     state.settingsStore.setInMemory([](Settings& s) { s.Country = QStringLiteral("USA"); });
     addEmailField(QStringLiteral("Email"));
     importCsv("Action,Name,E-mail Address,Mobile Phone,Home Address\r\n"
@@ -92,7 +95,7 @@ TEST_F(ContactFileImportTest, AWholeAddressInOneColumnFillsTheAddressFields) {
 
 // A card's first e-mail address goes to the e-mail field; the others, and
 // every one when the database has no e-mail field, to the comments.
-TEST_F(ContactFileImportTest, VCardEmailGoesToTheEmailField) {
+TEST_P(ContactFileImportTest, VCardEmailGoesToTheEmailField) {
     const QByteArray vcard = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann;;;\r\nNOTE:Call after 10\r\n"
                              "EMAIL;TYPE=WORK:ann@work.example\r\n"
                              "EMAIL;TYPE=HOME:ann@home.example\r\nEND:VCARD\r\n";
@@ -112,6 +115,9 @@ TEST_F(ContactFileImportTest, VCardEmailGoesToTheEmailField) {
             << caption;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, ContactFileImportTest,
+                         ::testing::Values(EngineForm::File, EngineForm::Server), engineFormName);
 
 } // namespace
 } // namespace qb::test

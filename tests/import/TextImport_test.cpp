@@ -12,7 +12,10 @@
 namespace qb::test {
 namespace {
 
-class TextImportTest : public RecordTest {
+class TextImportTest : public RecordTest, public ::testing::WithParamInterface<EngineForm> {
+protected:
+    EngineForm engineForm() const override { return GetParam(); }
+
 protected:
     QString writeFile(const QByteArray& bytes, const QString& name = "import.txt") {
         const QString path = root() + QLatin1Char('/') + name;
@@ -60,7 +63,7 @@ protected:
 
 const QStringList NameColumns{"Title", "First_Name", "Surname", "Initials"};
 
-TEST_F(TextImportTest, FiveFieldLineWithQuotedAddress) {
+TEST_P(TextImportTest, FiveFieldLineWithQuotedAddress) {
     const auto r =
         delimited("Smith,John,\"12 High St\",,London\r\n",
                   {"Surname", "First Name", "Address Line 1", "{Discard Field}", "Suburb"});
@@ -73,7 +76,7 @@ TEST_F(TextImportTest, FiveFieldLineWithQuotedAddress) {
     EXPECT_EQ(prompter.messages[0].icon, Icon::Information);
 }
 
-TEST_F(TextImportTest, DelimitedCasesLineByLine) {
+TEST_P(TextImportTest, DelimitedCasesLineByLine) {
     const struct {
         const char* line;
         QStringList layout;
@@ -113,7 +116,7 @@ TEST_F(TextImportTest, DelimitedCasesLineByLine) {
     EXPECT_EQ(header("Record_Count"), expectedRows);
 }
 
-TEST_F(TextImportTest, BlankLinesAreSkippedAndEveryLineEndCounts) {
+TEST_P(TextImportTest, BlankLinesAreSkippedAndEveryLineEndCounts) {
     const auto r = delimited("A\r\n\r\n   \r\nB\rC\nD", {"Surname"});
     EXPECT_EQ(r.imported, 4);
     EXPECT_EQ(rows({"Record_Number", "Surname"}), (QStringList{"1|A", "2|B", "3|C", "4|D"}));
@@ -124,7 +127,7 @@ TEST_F(TextImportTest, BlankLinesAreSkippedAndEveryLineEndCounts) {
     EXPECT_EQ(header("Next_Record_Number"), 5);
 }
 
-TEST_F(TextImportTest, CountryCaptionsUnderUsa) {
+TEST_P(TextImportTest, CountryCaptionsUnderUsa) {
     state.settingsStore.setInMemory([](Settings& s) { s.Country = "USA"; });
     delimited("Springfield,12345,IL\r\n", {"City", "Zipcode", "State"});
     EXPECT_EQ(rows({"Suburb", "Postcode", "State"}), QStringList{"Springfield|12345|IL"});
@@ -135,7 +138,7 @@ TEST_F(TextImportTest, CountryCaptionsUnderUsa) {
     EXPECT_EQ(rows({"Suburb", "State"}), QStringList{"Leeds|Yorks"});
 }
 
-TEST_F(TextImportTest, ExtraFieldsByCaptionFirstOfTwoEqual) {
+TEST_P(TextImportTest, ExtraFieldsByCaptionFirstOfTwoEqual) {
     state.header.XF[1] = "Birthday";
     state.header.XFL[1] = 6;
     state.header.XF[4] = "Birthday";
@@ -144,7 +147,7 @@ TEST_F(TextImportTest, ExtraFieldsByCaptionFirstOfTwoEqual) {
     EXPECT_EQ(rows({"Surname", "Extra_Field_2", "Extra_Field_5"}), QStringList{"Smith|1 May|"});
 }
 
-TEST_F(TextImportTest, TextIsUtf8WhenValidAndWindows1252Otherwise) {
+TEST_P(TextImportTest, TextIsUtf8WhenValidAndWindows1252Otherwise) {
     delimited("\xEF\xBB\xBFM\xC3\xBCller,\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD\r\n",
               {"Surname", "First Name"});
     delimited("M\xFCller,Ren\xE9\x80\r\n", {"Surname", "First Name"});
@@ -155,7 +158,7 @@ TEST_F(TextImportTest, TextIsUtf8WhenValidAndWindows1252Otherwise) {
 // One line that is not UTF-8 no longer turns the UTF-8 lines around it into
 // Windows-1252: each line is decided on its own, and the final message
 // counts the lines read the second way.
-TEST_F(TextImportTest, EachLineIsUtf8WhenValidAndWindows1252Otherwise) {
+TEST_P(TextImportTest, EachLineIsUtf8WhenValidAndWindows1252Otherwise) {
     const QByteArray utf8 = "M\xC3\xBCller,Spa\xC3\x9Flund,\xE6\x9D\xB1\xE4\xBA\xAC";
     const QByteArray ansi = "Fran\xE7ois,Ren\xE9,\x80";
     const QStringList expected{QString::fromUtf8("Müller|Spaßlund|東京"),
@@ -205,7 +208,7 @@ TEST_F(TextImportTest, EachLineIsUtf8WhenValidAndWindows1252Otherwise) {
 // NUL and the other control characters never reach a stored value; tab and
 // line breaks stay in the comments only and become a blank elsewhere. The final message counts the
 // records that lost some.
-TEST_F(TextImportTest, ControlCharactersAreRemovedAndCounted) {
+TEST_P(TextImportTest, ControlCharactersAreRemovedAndCounted) {
     const auto r = RunCsvImport(*ops,
                                 writeFile(QByteArray("Surname,First Name,Comments\r\nSm") + '\0' +
                                           "ith,J\x01o\th\x7Fn,\"one\ttwo\r\nthree\x1B\"\r\n"
@@ -221,7 +224,7 @@ TEST_F(TextImportTest, ControlCharactersAreRemovedAndCounted) {
 }
 
 // A file that holds no card or no row says so, instead of a count of 0.
-TEST_F(TextImportTest, EmptyCardAndCsvFilesSayNothingWasFound) {
+TEST_P(TextImportTest, EmptyCardAndCsvFilesSayNothingWasFound) {
     const struct {
         const char* name;
         QByteArray file;
@@ -250,7 +253,9 @@ TEST_F(TextImportTest, EmptyCardAndCsvFilesSayNothingWasFound) {
 
 // The Header's counters are written once per batch of 100, inside its
 // transaction, not once per record.
-TEST_F(TextImportTest, HeaderIsWrittenOncePerBatch) {
+TEST_P(TextImportTest, HeaderIsWrittenOncePerBatch) {
+    if (GetParam() == EngineForm::Server)
+        GTEST_SKIP() << "the Header writes are counted by a trigger of SQLite's form";
     state.db->Execute("CREATE TABLE HeaderWrites (Counters INTEGER)");
     state.db->Execute("CREATE TRIGGER CountHeaderWrites AFTER UPDATE ON Header BEGIN "
                       "INSERT INTO HeaderWrites VALUES (NEW.Record_Count); END");
@@ -267,7 +272,7 @@ TEST_F(TextImportTest, HeaderIsWrittenOncePerBatch) {
     EXPECT_EQ(header("Next_Record_Number"), 251);
 }
 
-TEST_F(TextImportTest, FixedRecordsWithInitialsFromFirstName) {
+TEST_P(TextImportTest, FixedRecordsWithInitialsFromFirstName) {
     const QByteArray smith = "SMITH          JOHN      ";
     const QByteArray jones = "JONES          MARY      ";
     ASSERT_EQ(smith.size(), 25);
@@ -277,7 +282,7 @@ TEST_F(TextImportTest, FixedRecordsWithInitialsFromFirstName) {
     EXPECT_EQ(lastMessage(), "2 Records Imported");
 }
 
-TEST_F(TextImportTest, FixedRecordsEndingInCarriageReturnLineFeed) {
+TEST_P(TextImportTest, FixedRecordsEndingInCarriageReturnLineFeed) {
     QByteArray file;
     for (int i = 0; i < 7; ++i)
         file += QByteArray("NAME") + QByteArray::number(i) + "     X\r\n";
@@ -288,14 +293,14 @@ TEST_F(TextImportTest, FixedRecordsEndingInCarriageReturnLineFeed) {
     EXPECT_EQ(rowCount(), 7);
 }
 
-TEST_F(TextImportTest, FixedBlankAndZeroBlocksAreSkipped) {
+TEST_P(TextImportTest, FixedBlankAndZeroBlocksAreSkipped) {
     QByteArray file = QByteArray(10, ' ') + "ADAMS     " + QByteArray(10, '\0') + "LAST";
     const auto r = fixed(file, 10, {{"Surname", 10}});
     EXPECT_EQ(r.imported, 2);
     EXPECT_EQ(rows({"Surname"}), (QStringList{"ADAMS", "LAST"}));
 }
 
-TEST_F(TextImportTest, FixedFullnameAndWidthsFromMultibyteText) {
+TEST_P(TextImportTest, FixedFullnameAndWidthsFromMultibyteText) {
     const QByteArray file = QString::fromUtf8("Mr José Müller      Zürich    ").toUtf8();
     const auto r = fixed(file, 30, {{"Fullname", 20}, {"Suburb", 10}});
     EXPECT_EQ(r.imported, 1);
@@ -303,7 +308,7 @@ TEST_F(TextImportTest, FixedFullnameAndWidthsFromMultibyteText) {
               QStringList{QString::fromUtf8("Mr|José|Müller|J|Zürich")});
 }
 
-TEST_F(TextImportTest, BatchesOfAHundredAreCommitted) {
+TEST_P(TextImportTest, BatchesOfAHundredAreCommitted) {
     QByteArray file;
     for (int i = 0; i < 250; ++i)
         file += "Name" + QByteArray::number(i) + "\r\n";
@@ -325,12 +330,12 @@ TEST_F(TextImportTest, BatchesOfAHundredAreCommitted) {
     EXPECT_EQ(state.header.Record_Count, 250);
 }
 
-TEST_F(TextImportTest, AnotherProgramsSearchFindsEachBatchOnceItIsCommitted) {
+TEST_P(TextImportTest, AnotherProgramsSearchFindsEachBatchOnceItIsCommitted) {
     QByteArray file;
     for (int i = 1; i <= 250; ++i)
         file += "Importee" + QByteArray::number(i) + ",(02) 5550 " + QByteArray::number(1000 + i) +
                 "\r\n";
-    Peer other({QStringLiteral("engine-session"), dbPath()});
+    Peer other({QStringLiteral("engine-session"), location()});
     ASSERT_EQ(other.line(), QStringLiteral("ready"));
     auto found = [&](const QString& text) {
         other.send(QStringLiteral("search\t") + text);
@@ -361,7 +366,7 @@ TEST_F(TextImportTest, AnotherProgramsSearchFindsEachBatchOnceItIsCommitted) {
     other.finish();
 }
 
-TEST_F(TextImportTest, ATakenNumberMovesOnWithoutCountingTwice) {
+TEST_P(TextImportTest, ATakenNumberMovesOnWithoutCountingTwice) {
     // A row already holds a number the Header would hand out: the counter
     // behind the table is moved past it, and no number is counted twice.
     state.db->Execute("INSERT INTO Records (Record_Number, Surname) VALUES (2, 'Taken')");
@@ -372,14 +377,14 @@ TEST_F(TextImportTest, ATakenNumberMovesOnWithoutCountingTwice) {
     EXPECT_EQ(header("Next_Record_Number"), 6);
 }
 
-TEST_F(TextImportTest, AnUnreadableFileIsReported) {
+TEST_P(TextImportTest, AnUnreadableFileIsReported) {
     const QString path = root() + "/missing.txt";
     const auto r = RunDelimitedImport(*ops, path, {{"Surname"}, ",", "\""}, progress());
     EXPECT_EQ(r.end, TextImportEnd::Unreadable);
     EXPECT_EQ(lastMessage(), "Unable To Open " + path + "\nPlease Re-Enter Filename");
 }
 
-TEST_F(TextImportTest, AnEngineErrorRollsBackTheOpenBatchAndEndsTheProgram) {
+TEST_P(TextImportTest, AnEngineErrorRollsBackTheOpenBatchAndEndsTheProgram) {
     QByteArray file;
     for (int i = 0; i < 150; ++i)
         file += "Name" + QByteArray::number(i) + "\r\n";
@@ -402,14 +407,16 @@ TEST_F(TextImportTest, AnEngineErrorRollsBackTheOpenBatchAndEndsTheProgram) {
     EXPECT_EQ(endedWith, 1);
 }
 
-TEST_F(TextImportTest, StoreWritesIntoADatabaseWithoutCollations) {
+TEST_P(TextImportTest, StoreWritesIntoADatabaseWithoutCollations) {
+    if (GetParam() == EngineForm::Server)
+        GTEST_SKIP() << "a file another tool made";
     // A file whose tables another tool created from the plain column list.
     ops.reset();
     state.mainRs.reset();
     state.db.reset();
-    QFile::remove(dbPath());
+    QFile::remove(location());
     {
-        auto db = Database::create(dbPath());
+        auto db = Database::create(location());
         db->Execute("CREATE TABLE Records(Record_Number INTEGER, Title TEXT (10), First_Name TEXT "
                     "(20), Surname TEXT (30), Initials TEXT (5), Address_Line_1 TEXT (30), "
                     "Address_Line_2 TEXT (30), Address_Line_3 TEXT (30), Suburb TEXT (20), State "
@@ -424,7 +431,7 @@ TEST_F(TextImportTest, StoreWritesIntoADatabaseWithoutCollations) {
         db->Execute("CREATE TABLE Header(Record_Count LONG, Next_Record_Number LONG)");
         db->Execute("INSERT INTO Header VALUES (0, 1)");
     }
-    state.db = Database::open(dbPath());
+    state.db = Database::open(location());
     ops = std::make_unique<RecordOperations>(state, card, &dialogs);
     ImportedRecordStore store(state, ImportedRecordStore::Initials::AsGiven);
     ImportedRecord record;
@@ -436,6 +443,9 @@ TEST_F(TextImportTest, StoreWritesIntoADatabaseWithoutCollations) {
     EXPECT_EQ(stored(1, "Comments").toString().size(), 5000);
     EXPECT_EQ(header("Record_Count"), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, TextImportTest,
+                         ::testing::Values(EngineForm::File, EngineForm::Server), engineFormName);
 
 } // namespace
 } // namespace qb::test
