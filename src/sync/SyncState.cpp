@@ -48,8 +48,11 @@ QHash<int, SyncedRecord> load(Database& db) {
 }
 
 void save(Database& db, const SyncedRecord& r) {
-    db.Execute(QStringLiteral("INSERT OR REPLACE INTO Records_Sync (Record_Number, Href, ETag, "
-                              "Card_Hash, Uid) VALUES (?, ?, ?, ?, ?)"),
+    // The standard form of an upsert, which a database server speaks too.
+    db.Execute(QStringLiteral("INSERT INTO Records_Sync (Record_Number, Href, ETag, Card_Hash, "
+                              "Uid) VALUES (?, ?, ?, ?, ?) ON CONFLICT (Record_Number) DO UPDATE "
+                              "SET Href = excluded.Href, ETag = excluded.ETag, Card_Hash = "
+                              "excluded.Card_Hash, Uid = excluded.Uid"),
                {r.number, r.href, QString::fromUtf8(r.etag), QString::fromLatin1(r.hash), r.uid});
 }
 
@@ -64,7 +67,8 @@ QString bookValue(Database& db, const QString& name) {
 
 void setBookValue(Database& db, const QString& name, const QString& value) {
     db.Execute(
-        QStringLiteral("INSERT OR REPLACE INTO Records_Sync_Book (Name, Value) VALUES (?, ?)"),
+        QStringLiteral("INSERT INTO Records_Sync_Book (Name, Value) VALUES (?, ?) ON CONFLICT "
+                       "(Name) DO UPDATE SET Value = excluded.Value"),
         {name, value});
 }
 

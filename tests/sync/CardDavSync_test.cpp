@@ -7,6 +7,7 @@
 #include "engine/Recordset.h"
 #include "engine/WriteTransaction.h"
 #include "support/RadicaleServer.h"
+#include "support/ServerDatabase.h"
 #include "support/TestEnv.h"
 #include "sync/CardDavSync.h"
 #include "sync/DavClient.h"
@@ -40,17 +41,23 @@ Contact person(int i) {
     return c;
 }
 
-class CardDavSync : public TestEnv {
+// Every case runs with the address book in a file and on a database server.
+class CardDavSync : public TestEnv, public ::testing::WithParamInterface<EngineForm> {
 protected:
     void SetUp() override {
         TestEnv::SetUp();
         if (!RadicaleServer::installed())
             GTEST_SKIP() << "radicale is not installed (apt-get install radicale): the CardDAV "
                             "sync is tried against a real server only";
+        if (GetParam() == EngineForm::Server) {
+            book.emplace();
+            if (!book->ok())
+                GTEST_SKIP() << ServerDatabase::SkipReason;
+        }
         server = std::make_unique<RadicaleServer>(root() + QStringLiteral("/radicale"));
         ASSERT_TRUE(server->start()) << server->why().toStdString();
         ASSERT_TRUE(server->makeBook()) << server->why().toStdString();
-        db = Database::create(dbPath());
+        db = Database::create(location());
         std::array<ExtraFieldDefinition, 10> defs;
         defs[0] = {QStringLiteral("E-mail"), QStringLiteral("60")};
         defs[1] = {QStringLiteral("Member No"), QStringLiteral("10")};
@@ -61,8 +68,11 @@ protected:
     void TearDown() override {
         db.reset();
         server.reset();
+        book.reset();
         TestEnv::TearDown();
     }
+    QString location() const { return book ? book->uri() : dbPath(); }
+    std::optional<ServerDatabase> book; // the address book on a database server
 
     CardDavAccount
     account(const QString& password = QString::fromLatin1(RadicaleServer::Password)) {
@@ -154,7 +164,7 @@ protected:
     HeaderRow header;
 };
 
-TEST_F(CardDavSync, FirstSyncSendsEveryRecordAndTheNextSendsNothing) {
+TEST_P(CardDavSync, FirstSyncSendsEveryRecordAndTheNextSendsNothing) {
     for (int i = 1; i <= 1000; ++i)
         add(person(i));
     const SyncReport first = sync();
@@ -180,7 +190,7 @@ TEST_F(CardDavSync, FirstSyncSendsEveryRecordAndTheNextSendsNothing) {
     EXPECT_EQ(second.error, QString());
     EXPECT_EQ(second.sent + second.received + second.deletedHere + second.deletedThere, 0)
         << second.text().toStdString();
-    auto other = Database::open(dbPath());
+    auto other = Database::open(location());
     const SyncReport third = sync(*other);
     EXPECT_EQ(third.sent + third.received + third.conflicts.size(), 0)
         << third.text().toStdString();
@@ -188,7 +198,7 @@ TEST_F(CardDavSync, FirstSyncSendsEveryRecordAndTheNextSendsNothing) {
 
 // A file rebuilt with new extra fields keeps its records but not its sync
 // state: the cards on the server are the same records, not new ones.
-TEST_F(CardDavSync, AFileThatLostItsStateLinksItsRecordsToTheirCardsAgain) {
+TEST_P(CardDavSync, AFileThatLostItsStateLinksItsRecordsToTheirCardsAgain) {
     for (int i = 1; i <= 3; ++i)
         add(person(i));
     ASSERT_EQ(sync().sent, 3);
@@ -211,7 +221,7 @@ TEST_F(CardDavSync, AFileThatLostItsStateLinksItsRecordsToTheirCardsAgain) {
     EXPECT_EQ(serverCards().size(), 4);
 }
 
-TEST_F(CardDavSync, AnEditOnEachSideGoesToTheOther) {
+TEST_P(CardDavSync, AnEditOnEachSideGoesToTheOther) {
     const int a = add(person(1));
     const int b = add(person(2));
     ASSERT_EQ(sync().sent, 2);
@@ -233,7 +243,7 @@ TEST_F(CardDavSync, AnEditOnEachSideGoesToTheOther) {
     EXPECT_EQ(again.sent + again.received, 0) << again.text().toStdString();
 }
 
-TEST_F(CardDavSync, AChangeOnBothSidesKeepsTheServersVersionInTheComments) {
+TEST_P(CardDavSync, AChangeOnBothSidesKeepsTheServersVersionInTheComments) {
     const int a = add(person(1));
     ASSERT_EQ(sync().sent, 1);
     edit(a, Contact::Telephone, QStringLiteral("01628 999999"));
@@ -262,7 +272,7 @@ TEST_F(CardDavSync, AChangeOnBothSidesKeepsTheServersVersionInTheComments) {
         << again.text().toStdString();
 }
 
-TEST_F(CardDavSync, AServerChangeMadeDuringTheRunIsNeverOverwritten) {
+TEST_P(CardDavSync, AServerChangeMadeDuringTheRunIsNeverOverwritten) {
     const int a = add(person(1));
     ASSERT_EQ(sync().sent, 1);
     edit(a, Contact::Surname, QStringLiteral("Leigh"));
@@ -290,7 +300,7 @@ TEST_F(CardDavSync, AServerChangeMadeDuringTheRunIsNeverOverwritten) {
         << again.text().toStdString();
 }
 
-TEST_F(CardDavSync, DeletesGoBothWays) {
+TEST_P(CardDavSync, DeletesGoBothWays) {
     const int a = add(person(1));
     const int b = add(person(2));
     ASSERT_EQ(sync().sent, 2);
@@ -312,7 +322,7 @@ TEST_F(CardDavSync, DeletesGoBothWays) {
     EXPECT_TRUE(serverCards().isEmpty());
 }
 
-TEST_F(CardDavSync, ADeleteOnOneSideAndAnEditOnTheOtherKeepsTheRecord) {
+TEST_P(CardDavSync, ADeleteOnOneSideAndAnEditOnTheOtherKeepsTheRecord) {
     const int a = add(person(1));
     const int b = add(person(2));
     ASSERT_EQ(sync().sent, 2);
@@ -339,7 +349,7 @@ TEST_F(CardDavSync, ADeleteOnOneSideAndAnEditOnTheOtherKeepsTheRecord) {
     EXPECT_EQ(hrefOf(3), hrefA);
 }
 
-TEST_F(CardDavSync, ARecordInUseIsLeftForTheNextSync) {
+TEST_P(CardDavSync, ARecordInUseIsLeftForTheNextSync) {
     const int a = add(person(1));
     ASSERT_EQ(sync().sent, 1);
     editOnServer(a, "Marlow", "Henley");
@@ -360,7 +370,7 @@ TEST_F(CardDavSync, ARecordInUseIsLeftForTheNextSync) {
     EXPECT_EQ((*record(a))[Contact::Suburb], QStringLiteral("Henley"));
 }
 
-TEST_F(CardDavSync, AServerThatGoesAwayLosesNothingAndTheNextSyncCarriesOn) {
+TEST_P(CardDavSync, AServerThatGoesAwayLosesNothingAndTheNextSyncCarriesOn) {
     for (int i = 1; i <= 300; ++i)
         add(person(i));
     const SyncReport cut = sync(*db, [this](const QString& step, int done, int) {
@@ -389,7 +399,7 @@ TEST_F(CardDavSync, AServerThatGoesAwayLosesNothingAndTheNextSyncCarriesOn) {
     EXPECT_EQ(quiet.sent + quiet.received, 0) << quiet.text().toStdString();
 }
 
-TEST_F(CardDavSync, AWrongPasswordIsNamed) {
+TEST_P(CardDavSync, AWrongPasswordIsNamed) {
     add(person(1));
     const SyncReport report = sync(*db, {}, QStringLiteral("wrong"));
     EXPECT_EQ(report.error, QStringLiteral("The CardDAV server at ") +
@@ -399,7 +409,7 @@ TEST_F(CardDavSync, AWrongPasswordIsNamed) {
     EXPECT_TRUE(syncstate::load(*db).isEmpty());
 }
 
-TEST_F(CardDavSync, AnotherClientsCardComesIntoTheRightFields) {
+TEST_P(CardDavSync, AnotherClientsCardComesIntoTheRightFields) {
     const QByteArray card =
         "BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:-//Other//Phone//EN\r\nUID:other-42\r\n"
         "N:Okafor;Chidi;Emeka;Dr;\r\nFN:Dr Chidi Okafor\r\nORG:Okafor Partners;Sales\r\n"
@@ -462,9 +472,9 @@ TEST_F(CardDavSync, AnotherClientsCardComesIntoTheRightFields) {
     EXPECT_TRUE(back.contains(";Camden;"));
 }
 
-TEST_F(CardDavSync, OnlyOneProgramSyncsAtATime) {
+TEST_P(CardDavSync, OnlyOneProgramSyncsAtATime) {
     add(person(1));
-    auto other = Database::open(dbPath());
+    auto other = Database::open(location());
     ASSERT_TRUE(other->tryHoldSyncLock());
     const SyncReport refused = sync();
     EXPECT_EQ(refused.error,
@@ -477,7 +487,7 @@ TEST_F(CardDavSync, OnlyOneProgramSyncsAtATime) {
     EXPECT_TRUE(other->tryHoldSyncLock());
 }
 
-TEST_F(CardDavSync, ATokenTheServerNoLongerKnowsFallsBackToTheWholeListing) {
+TEST_P(CardDavSync, ATokenTheServerNoLongerKnowsFallsBackToTheWholeListing) {
     for (int i = 1; i <= 5; ++i)
         add(person(i));
     ASSERT_EQ(sync().sent, 5);
@@ -494,6 +504,9 @@ TEST_F(CardDavSync, ATokenTheServerNoLongerKnowsFallsBackToTheWholeListing) {
     EXPECT_NE(syncstate::bookValue(*db, syncstate::SyncTokenName),
               QStringLiteral("http://radicale.org/ns/sync/nonsense"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, CardDavSync,
+                         ::testing::Values(EngineForm::File, EngineForm::Server), engineFormName);
 
 } // namespace
 
