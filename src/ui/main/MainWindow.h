@@ -129,6 +129,12 @@ public:
     // the preferences dialog calls recordList().RebuildList().
     RecordListPanes* listPanes() const { return listPanes_; }
     RecordList& recordList() override { return *recordList_; }
+    // The progress strip Picture1 for a long run of a command the program
+    // connects (DrawProgressStrip), and emptying it.
+    void showProgressStep(const QString& caption, qint64 done, qint64 total) {
+        drawProgress(caption, done, total);
+    }
+    void clearProgressStrip() { clearProgress(); }
     // The hidden box the lookup service answers through.
     QLineEdit* Text19() const { return text19_; }
     QString shownRecordNumber() const override;
@@ -174,6 +180,11 @@ signals:
     // to come back to (the text of Label22).
     void backupRequested(const QString& number);
     void restoreRequested(const QString& number);
+    // "Copy To &Server..." (while a file is open) and "Copy To &File..."
+    // (while a server's database is): the argument is the record to come
+    // back to (the text of Label22).
+    void copyToServerRequested(const QString& number);
+    void copyToFileRequested(const QString& number);
 
     // What the program shell does for the window; each is emitted only to a
     // connected receiver.
@@ -278,6 +289,8 @@ private slots:
     void reportCommand();
     void backupCommand();
     void restoreCommand();
+    void copyToServerCommand();
+    void copyToFileCommand();
     void trashCommand();
     void findDuplicatesCommand();
     // "&Help"

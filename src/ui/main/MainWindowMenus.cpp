@@ -103,6 +103,10 @@ void MainWindow::buildMenus() {
                &MainWindow::backupCommand);
     addCommand(special, "Specialmenu_5", QStringLiteral("R&estore Database"),
                &MainWindow::restoreCommand);
+    addCommand(special, "Specialmenu_toserver", QStringLiteral("Copy To &Server..."),
+               &MainWindow::copyToServerCommand);
+    addCommand(special, "Specialmenu_tofile", QStringLiteral("Copy To &File..."),
+               &MainWindow::copyToFileCommand);
     addSeparator(special, "Specialmenu_separator");
     addCommand(special, "Specialmenu_trash", QStringLiteral("&Trash"), &MainWindow::trashCommand);
     addCommand(special, "Specialmenu_duplicates", QStringLiteral("Find &Duplicates"),
@@ -153,6 +157,12 @@ void MainWindow::updateMenuStates() {
     enable("Specialmenu_2", hasReceiver(&MainWindow::reportRequested));
     enable("Specialmenu_4", record && hasReceiver(&MainWindow::backupRequested));
     enable("Specialmenu_5", record && hasReceiver(&MainWindow::restoreRequested));
+    // Each copy applies to one form of the database: a file goes to a
+    // server, a server's database to a file.
+    enable("Specialmenu_toserver",
+           record && !state_.onServer() && hasReceiver(&MainWindow::copyToServerRequested));
+    enable("Specialmenu_tofile",
+           record && state_.onServer() && hasReceiver(&MainWindow::copyToFileRequested));
     enable("Specialmenu_trash", record && hasReceiver(&MainWindow::trashRequested));
     enable("Specialmenu_duplicates", record && hasReceiver(&MainWindow::duplicatesRequested));
 
@@ -326,6 +336,16 @@ void MainWindow::backupCommand() {
 
 void MainWindow::restoreCommand() {
     emit restoreRequested(card_->Label22());
+    refreshHeaderLabels();
+}
+
+void MainWindow::copyToServerCommand() {
+    emit copyToServerRequested(card_->Label22());
+    refreshHeaderLabels();
+}
+
+void MainWindow::copyToFileCommand() {
+    emit copyToFileRequested(card_->Label22());
     refreshHeaderLabels();
 }
 
