@@ -47,9 +47,22 @@ protected:
     void TearDown() override {
         RecordTest::TearDown();
         target.reset();
+        for (const QString& role : roles) {
+            auto admin = PgConnection::open(testClusterUri(), PgConnection::Use::Plain);
+            runQuoted(*admin, QStringLiteral("DROP ROLE IF EXISTS %I"), {role});
+        }
     }
     QString described() const { return ServerLocation::parse(target->uri()).describe(); }
+    // A login role of this test that may connect but create nothing.
+    QString roleWithoutRights() {
+        const QString role = uniqueName(QStringLiteral("qbrole_"));
+        auto admin = PgConnection::open(testClusterUri(), PgConnection::Use::Plain);
+        runQuoted(*admin, QStringLiteral("CREATE ROLE %I LOGIN"), {role});
+        roles << role;
+        return role;
+    }
     std::optional<ServerDatabase> target;
+    QStringList roles;
 };
 
 TEST_F(MoveToServerTest, FileToServerAndBackEachUsedFromThenOn) {
@@ -195,6 +208,27 @@ TEST_F(MoveToServerTest, AddressesThatCannotBeUsedChangeNothing) {
     }
     EXPECT_EQ(ReadIniValue(key::Section, key::NetworkPath32), dbFolder());
     EXPECT_THROW(Database::open(target->uri()), EngineError) << "no address book was made";
+}
+
+TEST_F(MoveToServerTest, ARoleWithoutRightsIsToldTheServersReason) {
+    const int adams = addRecord(QStringLiteral("Adams"));
+    const QString address =
+        ServerLocation::parse(target->uri()).withRole(roleWithoutRights()).uri();
+    CopyToServer(*ops, address, QString::number(adams));
+    ASSERT_EQ(prompter.messages.size(), 1) << prompter.texts().join('|').toStdString();
+    const QString text = prompter.lastText();
+    EXPECT_TRUE(
+        text.startsWith(QStringLiteral("The address book could not be copied to the server.\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("permission"), Qt::CaseInsensitive))
+        << text.toStdString();
+    EXPECT_FALSE(state.onServer());
+    ASSERT_TRUE(state.db);
+    EXPECT_EQ(state.db->mode(), Database::Mode::Shared);
+    EXPECT_EQ(card.Label22().toInt(), adams);
+    QString why;
+    EXPECT_EQ(pgErrorOf([&] { Database::open(target->uri()); }, &why), err::FileNotFound)
+        << why.toStdString();
 }
 
 TEST_F(MoveToServerTest, CopyToFileSaysWhyItDoesNotApplyToAFile) {
