@@ -116,9 +116,10 @@ TEST_F(MoveToServerTest, FileToServerAndBackEachUsedFromThenOn) {
                                file + QLatin1Char('.'),
                            FileQuestion}));
     EXPECT_EQ(quillboxDatabaseProblem(file, true), QString());
-    // Only the database and what the engine keeps beside an open one.
+    // Only the database and what the engine keeps beside an open one: the
+    // temporary copy left nothing.
     for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
-        EXPECT_FALSE(name.endsWith(QLatin1String(".tmp"))) << name.toStdString();
+        EXPECT_TRUE(name.startsWith(QLatin1String("QUILLBOX."))) << name.toStdString();
     EXPECT_FALSE(state.onServer());
     EXPECT_EQ(state.DatabaseFolder, folder);
     EXPECT_EQ(ReadIniValue(key::Section, key::NetworkPath32), folder);
