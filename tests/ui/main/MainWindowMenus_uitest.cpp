@@ -47,6 +47,8 @@ const std::vector<std::pair<const char*, std::vector<MenuItem>>> MenuTree{
       {"Specialmenu_3", "-", ""},
       {"Specialmenu_4", "&Backup Database", ""},
       {"Specialmenu_5", "R&estore Database", ""},
+      {"Specialmenu_toserver", "Copy To &Server...", ""},
+      {"Specialmenu_tofile", "Copy To &File...", ""},
       {"Specialmenu_separator", "-", ""},
       {"Specialmenu_trash", "&Trash", ""},
       {"Specialmenu_duplicates", "Find &Duplicates", ""}}},
@@ -96,11 +98,11 @@ TEST_F(MainWindowTest, MenuTreeHasItsCaptionsNamesAndShortcuts) {
 }
 
 TEST_F(MainWindowTest, ItemsOfMissingCommandsAreDisabledUntilInstalled) {
-    const QStringList later{"fileprefmenu_0", "fileprefmenu_1",    "filemenu_2",
-                            "filemenu_3",     "addressmenu_5",     "Specialmenu_0",
-                            "Specialmenu_1",  "Specialmenu_2",     "Specialmenu_4",
-                            "Specialmenu_5",  "Specialmenu_trash", "Specialmenu_duplicates",
-                            "helpmenu_3"};
+    const QStringList later{"fileprefmenu_0", "fileprefmenu_1",      "filemenu_2",
+                            "filemenu_3",     "addressmenu_5",       "Specialmenu_0",
+                            "Specialmenu_1",  "Specialmenu_2",       "Specialmenu_4",
+                            "Specialmenu_5",  "Specialmenu_trash",   "Specialmenu_duplicates",
+                            "helpmenu_3",     "Specialmenu_toserver"};
     window->updateMenuStates();
     for (const QString& name : later)
         EXPECT_FALSE(menuAction(name)->isEnabled()) << name.toStdString();
@@ -124,10 +126,14 @@ TEST_F(MainWindowTest, ItemsOfMissingCommandsAreDisabledUntilInstalled) {
     QObject::connect(w, &MainWindow::duplicatesRequested,
                      [](const QList<DuplicateGroup>&, int*) {});
     QObject::connect(w, &MainWindow::aboutRequested, [] {});
+    QObject::connect(w, &MainWindow::copyToServerRequested, [](const QString&) {});
+    QObject::connect(w, &MainWindow::copyToFileRequested, [](const QString&) {});
     // Opening a menu brings its items up to date.
     window->findChild<QMenu*>(QStringLiteral("menu_2"))->aboutToShow();
     for (const QString& name : later)
         EXPECT_TRUE(menuAction(name)->isEnabled()) << name.toStdString();
+    // A copy to a file needs a server's database open; this one is a file.
+    EXPECT_FALSE(menuAction(QStringLiteral("Specialmenu_tofile"))->isEnabled());
 }
 
 TEST_F(MainWindowTest, ListViewDisablesTheRecordViewItemsAndTheirShortcuts) {
