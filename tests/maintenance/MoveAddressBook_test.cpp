@@ -6,6 +6,7 @@
 #include "engine/postgres/ServerLocation.h"
 #include "maintenance/MoveAddressBook.h"
 #include "support/IniValues.h"
+#include "support/SmallTmpfs.h"
 
 #include <QDir>
 #include <QFile>
@@ -276,6 +277,28 @@ TEST_F(MoveToFileTest, AFolderThatHoldsADatabaseIsRefusedAndLeftAlone) {
         ASSERT_TRUE(state.db);
         EXPECT_EQ(card.Label22().toInt(), adams);
     }
+}
+
+TEST_F(MoveToFileTest, AFullDiskLeavesTheFolderAsItWas) {
+    const int adams = addRecord(QStringLiteral("Adams"));
+    const QString folder = root() + QStringLiteral("/small/");
+    SmallTmpfs disk(folder, 256);
+    if (!disk.mounted())
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+    ASSERT_TRUE(disk.fill());
+    dialogs.fileChooser = [&](const FileChoiceRequest&) { return folder; };
+    prompter.messages.clear();
+    CopyToFile(*ops, dialogs, QString::number(adams));
+    EXPECT_EQ(prompter.texts(),
+              QStringList{QStringLiteral("The address book could not be copied to ") +
+                          folder.chopped(1) +
+                          QStringLiteral(".\nThere is not enough room on the disk.")});
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral(".filler")});
+    EXPECT_TRUE(state.onServer());
+    ASSERT_TRUE(state.db);
+    EXPECT_EQ(state.db->mode(), Database::Mode::Shared);
+    EXPECT_EQ(card.Label22().toInt(), adams);
 }
 
 TEST_F(MoveToFileTest, CopyToServerSaysWhyItDoesNotApplyToAServer) {
