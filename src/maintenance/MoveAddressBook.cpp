@@ -145,8 +145,13 @@ QString serverAddressProblem(const QString& typed) {
 QString copyToServerRefusal(const AppState& state) {
     if (!state.onServer())
         return QString();
-    return QStringLiteral("The database in use is already on a server (") +
-           ServerLocation::parse(state.databasePath()).describe() +
+    QString where = QStringLiteral("the server");
+    try {
+        where = ServerLocation::parse(state.databasePath()).describe();
+    } catch (const EngineError&) {
+        // An address the engine did not take is not shown.
+    }
+    return QStringLiteral("The database in use is already on a server (") + where +
            QStringLiteral(").\nCopy To Server copies a database file; Copy To File brings this "
                           "one back to a file.");
 }
