@@ -14,6 +14,8 @@ QString reservePurposeWord(const QString& code) {
         return QStringLiteral("Backup");
     if (code == QLatin1String("2"))
         return QStringLiteral("Restore");
+    if (code == QLatin1String("3"))
+        return QStringLiteral("Copy");
     return QStringLiteral("Modify");
 }
 

@@ -132,6 +132,12 @@ public:
     // the preferences dialog calls recordList().RebuildList().
     RecordListPanes* listPanes() const { return listPanes_; }
     RecordList& recordList() override { return *recordList_; }
+    // The progress strip Picture1 for a long run of a command the program
+    // connects (DrawProgressStrip), and emptying it.
+    void showProgressStep(const QString& caption, qint64 done, qint64 total) {
+        drawProgress(caption, done, total);
+    }
+    void clearProgressStrip() { clearProgress(); }
     // The hidden box the lookup service answers through.
     QLineEdit* Text19() const { return text19_; }
     QString shownRecordNumber() const override;
@@ -173,16 +179,21 @@ signals:
     // window; the receiver sets *kept to the number of the record the last
     // merge kept (left 0 when none was made).
     void duplicatesRequested(const QList<qb::DuplicateGroup>& groups, int* kept);
-    // "CardDAV &Sync" (byHand) and the timed sync: the receiver syncs with
+    // "CardDAV S&ync" (byHand) and the timed sync: the receiver syncs with
     // the address book and sets *changed when records were written, so the
     // window reads the set again.
     void cardDavSyncRequested(bool byHand, bool* changed);
-    // "CardDAV Sync Se&ttings...": the CardDAV Sync Settings dialog.
+    // "CardDAV Sync Setti&ngs...": the CardDAV Sync Settings dialog.
     void cardDavSettingsRequested();
     // "&Backup Database" and "R&estore Database"; the argument is the record
     // to come back to (the text of Label22).
     void backupRequested(const QString& number);
     void restoreRequested(const QString& number);
+    // "Copy To &Server..." (while a file is open) and "Copy To &File..."
+    // (while a server's database is): the argument is the record to come
+    // back to (the text of Label22).
+    void copyToServerRequested(const QString& number);
+    void copyToFileRequested(const QString& number);
 
     // What the program shell does for the window; each is emitted only to a
     // connected receiver.
@@ -287,6 +298,8 @@ private slots:
     void reportCommand();
     void backupCommand();
     void restoreCommand();
+    void copyToServerCommand();
+    void copyToFileCommand();
     void trashCommand();
     void findDuplicatesCommand();
     void cardDavSyncCommand();

@@ -103,14 +103,18 @@ void MainWindow::buildMenus() {
                &MainWindow::backupCommand);
     addCommand(special, "Specialmenu_5", QStringLiteral("R&estore Database"),
                &MainWindow::restoreCommand);
+    addCommand(special, "Specialmenu_toserver", QStringLiteral("Copy To &Server..."),
+               &MainWindow::copyToServerCommand);
+    addCommand(special, "Specialmenu_tofile", QStringLiteral("Copy To &File..."),
+               &MainWindow::copyToFileCommand);
     addSeparator(special, "Specialmenu_separator");
     addCommand(special, "Specialmenu_trash", QStringLiteral("&Trash"), &MainWindow::trashCommand);
     addCommand(special, "Specialmenu_duplicates", QStringLiteral("Find &Duplicates"),
                &MainWindow::findDuplicatesCommand);
     addSeparator(special, "Specialmenu_carddav_separator");
-    addCommand(special, "Specialmenu_carddav", QStringLiteral("CardDAV &Sync"),
+    addCommand(special, "Specialmenu_carddav", QStringLiteral("CardDAV S&ync"),
                &MainWindow::cardDavSyncCommand);
-    addCommand(special, "Specialmenu_carddav_settings", QStringLiteral("CardDAV Sync Se&ttings..."),
+    addCommand(special, "Specialmenu_carddav_settings", QStringLiteral("CardDAV Sync Setti&ngs..."),
                &MainWindow::cardDavSettingsCommand);
 
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
@@ -158,6 +162,12 @@ void MainWindow::updateMenuStates() {
     enable("Specialmenu_2", hasReceiver(&MainWindow::reportRequested));
     enable("Specialmenu_4", record && hasReceiver(&MainWindow::backupRequested));
     enable("Specialmenu_5", record && hasReceiver(&MainWindow::restoreRequested));
+    // Each copy applies to one form of the database: a file goes to a
+    // server, a server's database to a file.
+    enable("Specialmenu_toserver",
+           record && !state_.onServer() && hasReceiver(&MainWindow::copyToServerRequested));
+    enable("Specialmenu_tofile",
+           record && state_.onServer() && hasReceiver(&MainWindow::copyToFileRequested));
     enable("Specialmenu_trash", record && hasReceiver(&MainWindow::trashRequested));
     enable("Specialmenu_duplicates", record && hasReceiver(&MainWindow::duplicatesRequested));
     enable("Specialmenu_carddav", hasReceiver(&MainWindow::cardDavSyncRequested));
@@ -333,6 +343,16 @@ void MainWindow::backupCommand() {
 
 void MainWindow::restoreCommand() {
     emit restoreRequested(card_->Label22());
+    refreshHeaderLabels();
+}
+
+void MainWindow::copyToServerCommand() {
+    emit copyToServerRequested(card_->Label22());
+    refreshHeaderLabels();
+}
+
+void MainWindow::copyToFileCommand() {
+    emit copyToFileRequested(card_->Label22());
     refreshHeaderLabels();
 }
 

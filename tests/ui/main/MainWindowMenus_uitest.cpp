@@ -47,12 +47,14 @@ const std::vector<std::pair<const char*, std::vector<MenuItem>>> MenuTree{
       {"Specialmenu_3", "-", ""},
       {"Specialmenu_4", "&Backup Database", ""},
       {"Specialmenu_5", "R&estore Database", ""},
+      {"Specialmenu_toserver", "Copy To &Server...", ""},
+      {"Specialmenu_tofile", "Copy To &File...", ""},
       {"Specialmenu_separator", "-", ""},
       {"Specialmenu_trash", "&Trash", ""},
       {"Specialmenu_duplicates", "Find &Duplicates", ""},
       {"Specialmenu_carddav_separator", "-", ""},
-      {"Specialmenu_carddav", "CardDAV &Sync", ""},
-      {"Specialmenu_carddav_settings", "CardDAV Sync Se&ttings...", ""}}},
+      {"Specialmenu_carddav", "CardDAV S&ync", ""},
+      {"Specialmenu_carddav_settings", "CardDAV Sync Setti&ngs...", ""}}},
     {"&Help",
      {{"helpmenu_0", "&Contents", ""},
       {"helpmenu_1", "&Search For Help On...", ""},
@@ -99,12 +101,14 @@ TEST_F(MainWindowTest, MenuTreeHasItsCaptionsNamesAndShortcuts) {
 }
 
 TEST_F(MainWindowTest, ItemsOfMissingCommandsAreDisabledUntilInstalled) {
-    const QStringList later{
-        "fileprefmenu_0", "fileprefmenu_1",      "filemenu_2",
-        "filemenu_3",     "addressmenu_5",       "Specialmenu_0",
-        "Specialmenu_1",  "Specialmenu_2",       "Specialmenu_4",
-        "Specialmenu_5",  "Specialmenu_trash",   "Specialmenu_duplicates",
-        "helpmenu_3",     "Specialmenu_carddav", "Specialmenu_carddav_settings"};
+    const QStringList later{"fileprefmenu_0",      "fileprefmenu_1",
+                            "filemenu_2",          "filemenu_3",
+                            "addressmenu_5",       "Specialmenu_0",
+                            "Specialmenu_1",       "Specialmenu_2",
+                            "Specialmenu_4",       "Specialmenu_5",
+                            "Specialmenu_trash",   "Specialmenu_duplicates",
+                            "helpmenu_3",          "Specialmenu_toserver",
+                            "Specialmenu_carddav", "Specialmenu_carddav_settings"};
     window->updateMenuStates();
     for (const QString& name : later)
         EXPECT_FALSE(menuAction(name)->isEnabled()) << name.toStdString();
@@ -130,10 +134,14 @@ TEST_F(MainWindowTest, ItemsOfMissingCommandsAreDisabledUntilInstalled) {
                      [](const QList<DuplicateGroup>&, int*) {});
     QObject::connect(w, &MainWindow::cardDavSyncRequested, [](bool, bool*) {});
     QObject::connect(w, &MainWindow::aboutRequested, [] {});
+    QObject::connect(w, &MainWindow::copyToServerRequested, [](const QString&) {});
+    QObject::connect(w, &MainWindow::copyToFileRequested, [](const QString&) {});
     // Opening a menu brings its items up to date.
     window->findChild<QMenu*>(QStringLiteral("menu_2"))->aboutToShow();
     for (const QString& name : later)
         EXPECT_TRUE(menuAction(name)->isEnabled()) << name.toStdString();
+    // A copy to a file needs a server's database open; this one is a file.
+    EXPECT_FALSE(menuAction(QStringLiteral("Specialmenu_tofile"))->isEnabled());
 }
 
 TEST_F(MainWindowTest, ListViewDisablesTheRecordViewItemsAndTheirShortcuts) {
