@@ -118,7 +118,7 @@ public:
             }
         }
         for (const auto& [token, numbers] : byToken_)
-            if (numbers.size() > 1 && !(writes_.count(token) && deleted(writes_[token].number)))
+            if (numbers.size() > 1 && !recordOfTokenDeleted(token))
                 fault(QStringLiteral("token %1 in %2 records").arg(token).arg(numbers.size()));
         for (int number : deletesDone_)
             if (stored_.count(number))
@@ -250,6 +250,20 @@ private:
                 deletesDone_.insert(f.value(2).toInt());
             }
         }
+    }
+
+    // Whether the record a token was written into was deleted: copies of it
+    // that users who had it on their cards kept as new records are no fault.
+    // An imported token's record is known by the deletion that showed it.
+    bool recordOfTokenDeleted(const QString& token) const {
+        const auto w = writes_.find(token);
+        if (w != writes_.end() && w->second.number > 0 && deleted(w->second.number))
+            return true;
+        const auto [from, to] = shownDeleted_.equal_range(token);
+        for (auto it = from; it != to; ++it)
+            if (deleted(it->second))
+                return true;
+        return false;
     }
 
     // Whether record `number` is gone from the file, deleted by a peer that
