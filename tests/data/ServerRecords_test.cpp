@@ -1,7 +1,12 @@
 // The record operations on a server's database where a server differs from
 // a file: the connection lost in the middle of work, a program killed while
 // it holds a claim, a server that cannot be reached.
+#include "data/AnywhereSearch.h"
+#include "data/Contact.h"
 #include "data/RecordTestFixture.h"
+#include "data/RecordsTable.h"
+#include "data/Schema.h"
+#include "engine/WriteTransaction.h"
 #include "maintenance/ClearAllLocks.h"
 
 namespace qb::test {
@@ -86,6 +91,53 @@ TEST(ServerOpenTest, AServerThatCannotBeReachedGivesTheOpeningDialogueItsReason)
         << first.toStdString();
     EXPECT_EQ(prompter.texts().last(),
               QStringLiteral("Without a database Quillbox is unable to continue."));
+}
+
+} // namespace
+} // namespace qb::test
+
+namespace qb::test {
+namespace {
+
+// The office's other roles work with the tables once their owner grants
+// them the rows (as the README tells the administrator).
+class ServerRolesTest : public PgTest {};
+
+TEST_F(ServerRolesTest, AnotherRoleWithTheGrantsWorksWithTheAddressBook) {
+    {
+        std::unique_ptr<Database> owner = Database::create(uri());
+        createAddressSchema(*owner, std::array<ExtraFieldDefinition, 10>{});
+    }
+    const QString clerk = makeRole(QStringLiteral("LOGIN"));
+    // Without the grants the clerk's program is told so when it opens.
+    QString why;
+    EXPECT_EQ(pgErrorOf([&] { Database::open(uri(clerk))->OpenRecordset("Records"); }, &why),
+              err::ReadOnly)
+        << why.toStdString();
+    runQuoted(owner(),
+              QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public "
+                             "TO %I"),
+              {clerk});
+    std::unique_ptr<Database> db = Database::open(uri(clerk));
+    RecordsTable records(*db);
+    {
+        WriteTransaction t(*db);
+        Contact ann;
+        ann[Contact::Surname] = QStringLiteral("Müller");
+        QVariantList values;
+        for (const QString& v : ann.values())
+            values << v;
+        const int number = records.insertNew(values);
+        records.commitNew([&] { t.commit(); });
+        EXPECT_EQ(number, 1);
+    }
+    EXPECT_TRUE(records.claim(1, QStringLiteral("ann")));
+    EXPECT_EQ(records.holder(1).value_or(QString()), QStringLiteral("ann"));
+    AnywhereResult found = searchAnywhere(*db, anywhereQuery(QStringLiteral("mull")));
+    ASSERT_EQ(found.status, AnywhereResult::Status::Found);
+    EXPECT_EQ(found.matches->fetch(10), QVector<qint64>{1});
+    RecordsTable(*db).remove(1, QStringLiteral("ann"));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT Record_Count FROM Header")).toInt(), 0);
 }
 
 } // namespace
