@@ -167,7 +167,7 @@ TEST_F(MoveToServerTest, AServerThatHoldsAnAddressBookIsRefused) {
     EXPECT_EQ(prompter.texts(),
               QStringList{QStringLiteral("The address book could not be copied to the server.\n"
                                          "There is an address book in ") +
-                          described() + QStringLiteral(" already")});
+                          described() + QStringLiteral(" already.")});
     auto book = Database::open(target->uri());
     EXPECT_EQ(surnames(*book), QStringList{QStringLiteral("Adams")});
     EXPECT_EQ(book->scalar(QStringLiteral("SELECT Record_Count FROM Header")).toInt(), 1);

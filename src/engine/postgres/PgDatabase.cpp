@@ -117,7 +117,7 @@ std::unique_ptr<PgDatabase> PgDatabase::create(const QString& uri) {
     if (db->conn_->scalar(QStringLiteral("SELECT to_regclass('records') IS NOT NULL")).toBool())
         throw EngineError(err::FileExists, QStringLiteral("There is an address book in ") +
                                                db->conn_->location().describe() +
-                                               QStringLiteral(" already"));
+                                               QStringLiteral(" already."));
     db->checkCreateRights();
     db->ensureCollation();
     db->loadNames();
