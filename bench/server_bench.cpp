@@ -1,6 +1,10 @@
 // Times the program on a database on a PostgreSQL server, beside psql doing
 // the same raw work on the same data:
-//   server_bench [RECORDS] [--uri ADMIN-URI] [--direct]   (default 100000)
+//   server_bench [RECORDS] [--uri ADMIN-URI] [--direct] [--cycles N] [--no-clients]
+//                [--no-vacuum]
+// (default 100000 records, 500 turns of each client; --no-clients: the
+// single-user figures only; --no-vacuum: timed straight after the load,
+// before autovacuum has passed)
 // ADMIN-URI (default: QUILLBOX_TEST_PG, which scripts/pg-cluster.sh run
 // exports) names a role that may create databases; the benchmark makes one
 // of its own there and drops it at the end. The contacts are generated into
@@ -20,6 +24,7 @@
 #include "data/AddressBookCopy.h"
 #include "data/Card.h"
 #include "data/RecordList.h"
+#include "data/RecordListFormat.h"
 #include "data/RecordListWindow.h"
 #include "data/RecordOperations.h"
 #include "engine/Database.h"
@@ -44,6 +49,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -58,7 +64,6 @@ namespace {
 
 constexpr int Rounds = 7;
 constexpr int Clients = 20;
-constexpr int CyclesPerClient = 500;
 // Clients that also add a record every AddEvery-th turn.
 constexpr int AddingClients = 5;
 constexpr int AddEvery = 10;
@@ -69,6 +74,9 @@ struct Options {
     int records = 100000;
     QString adminUri;
     bool direct = false;
+    bool clients = true;
+    bool vacuum = true;
+    int cycles = 500; // turns of each client
 };
 
 Options options(int argc, char** argv) {
@@ -79,6 +87,12 @@ Options options(int argc, char** argv) {
             o.adminUri = QString::fromLocal8Bit(argv[++i]);
         else if (std::strcmp(argv[i], "--direct") == 0)
             o.direct = true;
+        else if (std::strcmp(argv[i], "--cycles") == 0 && i + 1 < argc)
+            o.cycles = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--no-vacuum") == 0)
+            o.vacuum = false;
+        else if (std::strcmp(argv[i], "--no-clients") == 0)
+            o.clients = false;
         else if (std::strncmp(argv[i], "--", 2) != 0)
             o.records = std::max(1, std::atoi(argv[i]));
     }
@@ -156,6 +170,16 @@ public:
     BenchDatabase(const BenchDatabase&) = delete;
     BenchDatabase& operator=(const BenchDatabase&) = delete;
     const QString& uri() const { return uri_; }
+    // What autovacuum does soon after a bulk load, done at once so the
+    // figures do not depend on when it passes: the visibility map set (the
+    // sorted keys read from the index alone) and the planner's statistics.
+    void vacuum() {
+        auto owner = PgConnection::open(uri_, PgConnection::Use::Plain);
+        QElapsedTimer t;
+        t.start();
+        owner->exec(QStringLiteral("VACUUM (ANALYZE)"));
+        std::printf("VACUUM (ANALYZE) after the load: %.0f ms\n\n", double(t.nsecsElapsed()) / 1e6);
+    }
 
 private:
     std::unique_ptr<PgConnection> admin_;
@@ -248,6 +272,28 @@ int listAndFind(const QString& uri, int n) {
         std::fprintf(stderr, "the list has %d lines for %d records\n", panes.lineCount(), n);
         return 1;
     }
+    // Where the time goes: the rows read as the build reads them, alone,
+    // then with each line made and fitted, no list widget.
+    const QStringList shown{QStringLiteral("Record_Number"), QStringLiteral("Surname"),
+                            QStringLiteral("Title"),         QStringLiteral("First_Name"),
+                            QStringLiteral("Company_Name"),  QStringLiteral("Telephone")};
+    const Timing readOnly = timeRuns(3, [&] {
+        state.mainRs->readRowsInFileOrder(shown,
+                                          [](int, std::span<const QVariant>) { return true; });
+    });
+    report("  ... the rows alone (read in key order)", readOnly, psqlList);
+    const ListTextWidth width = RecordListPanes::textWidthInTwips(RecordListPanes::measuringFont());
+    const Timing lines = timeRuns(3, [&] {
+        const std::array<ListColumn, 3> columns{
+            ListColumn(QStringLiteral("Full_Name"), state.header, shown),
+            ListColumn(QStringLiteral("Company_Name"), state.header, shown),
+            ListColumn(QStringLiteral("Telephone"), state.header, shown)};
+        state.mainRs->readRowsInFileOrder(shown, [&](int, std::span<const QVariant> row) {
+            ListRecordLine(row, 0, columns, width);
+            return true;
+        });
+    });
+    report("  ... the lines (read, fit), no list widget", lines, psqlList);
     const Timing requery = timeRuns(3, [&] { state.mainRs->Requery(); });
     const Timing psqlKeys = timesOf(5, [&] {
         return runPsql(uri, QStringLiteral("SELECT qb_rowid FROM records ORDER BY surname COLLATE "
@@ -310,7 +356,8 @@ int listAndFind(const QString& uri, int n) {
     std::minstd_rand rng(7);
     std::vector<double> cycles;
     const int box = cardIndexOfColumn(QStringLiteral("Comments"));
-    const int saves = 300;
+    // (Fewer on a million records, where each takes a good part of a second.)
+    const int saves = n >= 500000 ? 100 : 300;
     for (int i = 0; i < saves; ++i) {
         const int number = 1 + int(rng() % unsigned(n));
         state.mainRs->FindFirst(QStringLiteral("Record_Number = ?"), {number});
@@ -334,8 +381,9 @@ int listAndFind(const QString& uri, int n) {
                                 "locked_flag = NULL WHERE record_number = 1;"));
     });
     std::printf("%-52s %10.2f %10.2f %10.2f %10.2f %7.2f\n",
-                "claim + save, p99 and median (target <= 20 ms)", percentile(cycles, 0.99),
-                percentile(cycles, 0.5), psqlSave.min, psqlSave.median,
+                n >= 500000 ? "claim + save x100, p99, median (target <= 20 ms)"
+                            : "claim + save x300, p99, median (target <= 20 ms)",
+                percentile(cycles, 0.99), percentile(cycles, 0.5), psqlSave.min, psqlSave.median,
                 percentile(cycles, 0.5) / psqlSave.median);
     reportMemory("peak memory (ours / psql's own, MiB)");
     std::printf("\npsql start-up and connection alone (SELECT 1): %.2f ms min, %.2f median; the "
@@ -350,7 +398,7 @@ struct Save {
 };
 
 // 20 clients at once; returns 1 when an update was lost or a number given twice.
-int concurrentClients(const QString& uri, int n) {
+int concurrentClients(const QString& uri, int n, int turns) {
     const QString peer = QStringLiteral(QUILLBOX_PEER_PATH);
     if (peer.isEmpty()) {
         std::fprintf(stderr, "the clients need the peer program (a build with the tests)\n");
@@ -363,7 +411,7 @@ int concurrentClients(const QString& uri, int n) {
         p->start(peer,
                  {QStringLiteral("cycles"), uri,
                   QStringLiteral("c%1").arg(c, 2, 10, QLatin1Char('0')), QString::number(1000 + c),
-                  QString::number(CyclesPerClient), QString::number(n), QString::number(HotRecords),
+                  QString::number(turns), QString::number(n), QString::number(HotRecords),
                   QString::number(c < AddingClients ? AddEvery : 0)});
         clients.push_back(std::move(p));
     }
@@ -461,7 +509,7 @@ int concurrentClients(const QString& uri, int n) {
     const double total = double(saved.size() + added.size());
     std::printf("%d clients x %d turns (%d of them adding every %dth turn), half the edits on "
                 "the first %d records:\n",
-                Clients, CyclesPerClient, AddingClients, AddEvery, HotRecords);
+                Clients, turns, AddingClients, AddEvery, HotRecords);
     std::printf("  saves told succeeded: %zu edits + %zu additions in %.2f s: %.0f saves/s\n",
                 saved.size(), added.size(), seconds, total / seconds);
     std::printf("  save time: median %.2f ms, p99 %.2f ms; claim + save: median %.2f ms, p99 "
@@ -502,8 +550,10 @@ int main(int argc, char** argv) {
     try {
         BenchDatabase server(o.adminUri);
         putContacts(server.uri(), o.records, o.direct);
+        if (o.vacuum)
+            server.vacuum();
         const int listed = listAndFind(server.uri(), o.records);
-        const int shared = concurrentClients(server.uri(), o.records);
+        const int shared = o.clients ? concurrentClients(server.uri(), o.records, o.cycles) : 0;
         return listed != 0 ? listed : shared;
     } catch (const EngineError& e) {
         std::fprintf(stderr, "engine error %d: %s\n", e.number(), qPrintable(e.description()));
