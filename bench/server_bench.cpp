@@ -1,16 +1,16 @@
 // Times the program on a database on a PostgreSQL server, beside psql doing
 // the same raw work on the same data:
-//   server_bench [RECORDS] [--uri ADMIN-URI] [--direct] [--cycles N] [--no-clients]
+//   server_bench [RECORDS] [--uri ADMIN-URI] [--copy] [--cycles N] [--no-clients]
 //                [--no-vacuum]
 // (default 100000 records, 500 turns of each client; --no-clients: the
 // single-user figures only; --no-vacuum: timed straight after the load,
 // before autovacuum has passed)
 // ADMIN-URI (default: QUILLBOX_TEST_PG, which scripts/pg-cluster.sh run
 // exports) names a role that may create databases; the benchmark makes one
-// of its own there and drops it at the end. The contacts are generated into
-// a file and put on the server with copyAddressBook (the faster way); with
-// --direct the generator writes them through the engine straight onto the
-// server instead.
+// of its own there and drops it at the end. The generator writes the
+// contacts through the engine straight onto the server (the faster way:
+// 3.8 s for 10,000, where writing a file and copying it with
+// copyAddressBook takes 1.3 + 5.1 s); --copy does the latter.
 //
 // It times the record list's build (offscreen), the Find dialog's
 // "Matching" search's FindFirst, the first click on a letter tab, one
@@ -73,7 +73,7 @@ constexpr int HotRecords = 100;
 struct Options {
     int records = 100000;
     QString adminUri;
-    bool direct = false;
+    bool direct = true;
     bool clients = true;
     bool vacuum = true;
     int cycles = 500; // turns of each client
@@ -85,8 +85,8 @@ Options options(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--uri") == 0 && i + 1 < argc)
             o.adminUri = QString::fromLocal8Bit(argv[++i]);
-        else if (std::strcmp(argv[i], "--direct") == 0)
-            o.direct = true;
+        else if (std::strcmp(argv[i], "--copy") == 0)
+            o.direct = false;
         else if (std::strcmp(argv[i], "--cycles") == 0 && i + 1 < argc)
             o.cycles = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--no-vacuum") == 0)
