@@ -84,26 +84,31 @@ const QString& sqliteShell() {
     return program;
 }
 
-double runShellToFile(const QString& file, const QString& sql, const QString& outFile,
-                      const QStringList& options) {
+double runMeasured(const QString& program, const QStringList& arguments, const QString& outFile) {
     static QTemporaryDir reports;
     const QString reportFile = reports.path() + QStringLiteral("/shell-run");
     QProcess p;
     p.setStandardOutputFile(outFile);
     p.start(QStringLiteral(QUILLBOX_MEASURE_CHILD_PATH),
-            QStringList{reportFile, sqliteShell()} + options + QStringList{file, sql});
+            QStringList{reportFile, program} + arguments);
     QFile report(reportFile);
     qint64 ns = 0;
     long kib = 0;
     if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 ||
         !report.open(QIODevice::ReadOnly) ||
         std::sscanf(report.readAll().constData(), "%lld %ld", &ns, &kib) != 2) {
-        std::fprintf(stderr, "sqlite3 failed on: %s\n%s\n", qPrintable(sql.left(300)),
+        std::fprintf(stderr, "%s failed on: %s\n%s\n", qPrintable(program),
+                     qPrintable(arguments.join(QLatin1Char(' ')).left(300)),
                      p.readAllStandardError().constData());
         std::exit(1);
     }
     shellPeakKiB = std::max(shellPeakKiB, kib);
     return double(ns) / 1e6;
+}
+
+double runShellToFile(const QString& file, const QString& sql, const QString& outFile,
+                      const QStringList& options) {
+    return runMeasured(sqliteShell(), options + QStringList{file, sql}, outFile);
 }
 
 double runShell(const QString& file, const QString& sql) {

@@ -44,6 +44,10 @@ int countSurnameOrCompanyLike(Database& db, const QString& pattern);
 
 // The sqlite3 command-line shell; ends the benchmark when it is missing.
 const QString& sqliteShell();
+// Runs program with arguments through quillbox_measure_child, its output
+// written to outFile, and returns its time in milliseconds (its own peak
+// memory joins shellPeakMemoryMiB); ends the benchmark when it fails.
+double runMeasured(const QString& program, const QStringList& arguments, const QString& outFile);
 // Runs the shell on file with one statement, output thrown away, and returns
 // its time in milliseconds; ends the benchmark when the shell fails. The time
 // and the shell's own peak memory are read by quillbox_measure_child, which
