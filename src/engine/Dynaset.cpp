@@ -50,6 +50,10 @@ void Dynaset::indexColumns() const {
 }
 
 void Dynaset::loadKeys() {
+    // Taken before the keys are read: a write that lands meanwhile makes the
+    // next Requery read them again.
+    keysVersion_ = source_->dataVersion();
+    keysChanges_ = source_->ownChanges();
     keys_ = source_->keys();
 }
 
@@ -123,7 +127,11 @@ void Dynaset::setAbsolutePosition(int pos) {
 void Dynaset::Requery() {
     ensureOpen();
     leaveRow();
-    loadKeys();
+    // While nothing was written anywhere since the keys were read, they are
+    // the keys the query would give again.
+    if (keysVersion_ < 0 || source_->dataVersion() != keysVersion_ ||
+        source_->ownChanges() != keysChanges_)
+        loadKeys();
     pos_ = keys_.isEmpty() ? -1 : 0;
     findDataVersion_ = -1;
     block_.clear();

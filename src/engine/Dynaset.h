@@ -97,6 +97,8 @@ private:
     std::unique_ptr<RowSource> source_;
     QString table_;
     QVector<qint64> keys_;
+    qint64 keysVersion_ = -1; // the source's data version when the keys were read
+    qint64 keysChanges_ = -1; // and its own changes then
     int pos_ = -1;
     bool onDeleted_ = false;
     bool noMatch_ = false;

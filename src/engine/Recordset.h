@@ -65,7 +65,9 @@ public:
     virtual QVector<int> FindAll(const QString& criteria, const QVariantList& params = {}) = 0;
 
     // Re-runs the query; the position moves to the first row. An edit in
-    // progress is dropped.
+    // progress is dropped. Where nothing was written to the database since
+    // the keys were read, they stay as they are (the query would give them
+    // again); the rows are read afresh either way.
     virtual void Requery() = 0;
 
     // Fields of the current row. field() throws 3021 without a current row and

@@ -168,6 +168,15 @@ QVector<qint64> PgRowSource::matchingKeys(const QString& criteria, const QVarian
     return keys;
 }
 
+qint64 PgRowSource::dataVersion() {
+    const PgResult r = db_->run(QStringLiteral(
+        "SELECT pg_snapshot_xmax(s)::text::bigint, (SELECT count(*) FROM pg_snapshot_xip(s)) "
+        "FROM pg_current_snapshot() AS s"));
+    if (r.rowCount() != 1 || r.value(0, 1).toLongLong() != 0)
+        return -1;
+    return r.value(0, 0).toLongLong();
+}
+
 qint64 PgRowSource::ownChanges() const {
     return db_->changes();
 }

@@ -32,8 +32,10 @@ public:
     QVector<qint64> matchingKeys(const QString& criteria, const QVariantList& params) override;
 
     qint64 ownChanges() const override;
-    // The server cannot tell cheaply whether others wrote: -1.
-    qint64 dataVersion() override { return -1; }
+    // The server's next transaction number while no write transaction is
+    // under way anywhere on it (it moves with every write that commits), -1
+    // while one is.
+    qint64 dataVersion() override;
 
     qint64 insertRow(const QStringList& tableColumns, const QVariantList& values) override;
     int updateRow(qint64 key, const QStringList& tableColumns, const QVariantList& values) override;
