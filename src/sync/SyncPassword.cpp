@@ -40,6 +40,22 @@ QString storeProblem(GError* error) {
     return text;
 }
 
+// libsecret keeps one connection to the secret store for the whole program,
+// with a session opened by the daemon that answered first. When that daemon
+// has since been replaced (the keyring restarted, the user logged in anew),
+// the session is gone and every call fails with it, until the program ends.
+// On such a failure the connection is dropped (and `error` freed), so that
+// one more call opens a fresh one; true when that is worth trying.
+bool dropStaleService(GError* error) {
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, nullptr);
+    if (!service)
+        return false;
+    g_object_unref(service);
+    g_error_free(error);
+    secret_service_disconnect();
+    return true;
+}
+
 } // namespace
 
 QString SyncSecretFilePath() {
@@ -82,8 +98,14 @@ PasswordLookup LookUpSyncPassword(const QString& url, const QString& user) {
     PasswordLookup out;
     GError* error = nullptr;
     const QByteArray u = url.toUtf8(), n = user.toUtf8();
-    gchar* secret = secret_password_lookup_sync(schema(), nullptr, &error, "url", u.constData(),
-                                                "user", n.constData(), nullptr);
+    gchar* secret = nullptr;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        secret = secret_password_lookup_sync(schema(), nullptr, &error, "url", u.constData(),
+                                             "user", n.constData(), nullptr);
+        if (!error || attempt > 0 || !dropStaleService(error))
+            break;
+        error = nullptr;
+    }
     if (error) {
         out.problem = storeProblem(error);
         return out;
@@ -100,9 +122,14 @@ bool StoreSyncPassword(const QString& url, const QString& user, const QString& p
     GError* error = nullptr;
     const QByteArray u = url.toUtf8(), n = user.toUtf8(), p = password.toUtf8();
     const QByteArray label = "Quillbox CardDAV " + n + " at " + u;
-    secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.constData(),
-                               p.constData(), nullptr, &error, "url", u.constData(), "user",
-                               n.constData(), nullptr);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.constData(),
+                                   p.constData(), nullptr, &error, "url", u.constData(), "user",
+                                   n.constData(), nullptr);
+        if (!error || attempt > 0 || !dropStaleService(error))
+            break;
+        error = nullptr;
+    }
     if (error) {
         if (problem)
             *problem = storeProblem(error);

@@ -1,0 +1,124 @@
+#include "support/SecretServiceEnv.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QDir>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace qb::test {
+
+namespace {
+
+const QString service = QStringLiteral("org.freedesktop.secrets");
+const QString servicePath = QStringLiteral("/org/freedesktop/secrets");
+const QString serviceInterface = QStringLiteral("org.freedesktop.Secret.Service");
+
+// The pid owning the Secret Service name, 0 when nobody does.
+uint servicePid() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface()->isServiceRegistered(service))
+        return 0;
+    return bus.interface()->servicePid(service).value();
+}
+
+} // namespace
+
+void SecretServiceEnv::SetUp() {
+    TestEnv::SetUp();
+    if (QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())
+        GTEST_SKIP() << "gnome-keyring is not installed (apt-get install gnome-keyring)";
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") ||
+        !QDBusConnection::sessionBus().isConnected())
+        GTEST_SKIP() << "no session bus: run the tests under dbus-run-session";
+    // libsecret finds the keyrings through these too, never the user's.
+    oldHome_ = qgetenv("HOME");
+    oldDataHome_ = qgetenv("XDG_DATA_HOME");
+    qputenv("HOME", root().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (root() + QStringLiteral("/data")).toLocal8Bit());
+}
+
+void SecretServiceEnv::TearDown() {
+    stopService();
+    if (!oldHome_.isNull())
+        qputenv("HOME", oldHome_);
+    if (oldDataHome_.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", oldDataHome_);
+    TestEnv::TearDown();
+}
+
+QString SecretServiceEnv::startService(bool unlock) {
+    stopService();
+    QDir().mkpath(root() + QStringLiteral("/data"));
+    daemon_ = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), root());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), root() + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
+    daemon_->setProcessEnvironment(env);
+    daemon_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QStringList args{QStringLiteral("--replace"), QStringLiteral("--foreground"),
+                     QStringLiteral("--components=secrets")};
+    if (unlock)
+        args << QStringLiteral("--unlock");
+    daemon_->start(QStringLiteral("gnome-keyring-daemon"), args);
+    if (!daemon_->waitForStarted(10000))
+        return QStringLiteral("gnome-keyring-daemon did not start: ") + daemon_->errorString();
+    // The daemon reads the unlock password up to the end of its input. (No
+    // event loop runs here to flush the pipe: written out before closing.)
+    if (unlock) {
+        daemon_->write(unlockPassword);
+        daemon_->waitForBytesWritten(10000);
+    }
+    daemon_->closeWriteChannel();
+    // Ready once the Secret Service name on the bus is this daemon's.
+    const uint pid = static_cast<uint>(daemon_->processId());
+    for (int i = 0; i < 200; ++i) {
+        if (servicePid() == pid)
+            return QString();
+        if (daemon_->state() != QProcess::Running)
+            return QStringLiteral("gnome-keyring-daemon ended: ") +
+                   QString::fromLocal8Bit(daemon_->readAllStandardOutput());
+        QThread::msleep(50);
+    }
+    return QStringLiteral(
+               "gnome-keyring-daemon (pid %1) never took the Secret Service name (owned by pid %2)")
+        .arg(pid)
+        .arg(servicePid());
+}
+
+void SecretServiceEnv::stopService() {
+    if (!daemon_)
+        return;
+    daemon_->terminate();
+    if (!daemon_->waitForFinished(10000)) {
+        daemon_->kill();
+        daemon_->waitForFinished(10000);
+    }
+    daemon_.reset();
+}
+
+bool SecretServiceEnv::lockAll() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        service, servicePath, QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("Get"));
+    get << serviceInterface << QStringLiteral("Collections");
+    const QDBusMessage got = bus.call(get);
+    if (got.type() != QDBusMessage::ReplyMessage)
+        return false;
+    const auto paths = qdbus_cast<QList<QDBusObjectPath>>(
+        qvariant_cast<QDBusVariant>(got.arguments().value(0)).variant());
+    QDBusMessage lock = QDBusMessage::createMethodCall(service, servicePath, serviceInterface,
+                                                       QStringLiteral("Lock"));
+    lock << QVariant::fromValue(paths);
+    return bus.call(lock).type() == QDBusMessage::ReplyMessage && !paths.isEmpty();
+}
+
+} // namespace qb::test
