@@ -114,6 +114,48 @@ TEST_F(SyncPasswordStore, ThePasswordIsInNoFileInPlainText) {
     EXPECT_TRUE(QFile::exists(keyringsDir() + QStringLiteral("/login.keyring")));
 }
 
+TEST_F(SyncPasswordStore, ALockedKeyringIsToldAsLockedNotAsNoPassword) {
+    ASSERT_EQ(startService(true).toStdString(), "");
+    QString problem;
+    ASSERT_TRUE(StoreSyncPassword(bookUrl, QStringLiteral("ann"), QStringLiteral("kept"), &problem))
+        << problem.toStdString();
+    ASSERT_TRUE(lockAll());
+    // No screen here for the keyring's unlock prompt: it fails at once.
+    const PasswordLookup found = LookUpSyncPassword(bookUrl, QStringLiteral("ann"));
+    EXPECT_FALSE(found.password.has_value());
+    EXPECT_TRUE(found.locked);
+    EXPECT_EQ(found.problem.toStdString(),
+              "The desktop's secret store is locked: unlock its keyring (in the desktop's "
+              "passwords program, or by logging in again) and try again.");
+    // Another account's missing password is still simply not stored.
+    const PasswordLookup other = LookUpSyncPassword(bookUrl, QStringLiteral("bob"));
+    EXPECT_FALSE(other.password.has_value());
+    EXPECT_FALSE(other.locked);
+    EXPECT_EQ(other.problem, QString());
+
+    EXPECT_FALSE(
+        StoreSyncPassword(bookUrl, QStringLiteral("ann"), QStringLiteral("new"), &problem));
+    EXPECT_EQ(problem.toStdString(), SecretStoreLockedText().toStdString());
+}
+
+TEST_F(SyncPasswordStore, NoKeyringToKeepItInIsToldSo) {
+    // A first start without --unlock makes no login keyring: no default
+    // collection at all.
+    ASSERT_EQ(startService(false).toStdString(), "");
+    const PasswordLookup found = LookUpSyncPassword(bookUrl, QStringLiteral("ann"));
+    EXPECT_FALSE(found.password.has_value());
+    EXPECT_FALSE(found.locked);
+    EXPECT_EQ(found.problem, QString());
+
+    QString problem;
+    EXPECT_FALSE(
+        StoreSyncPassword(bookUrl, QStringLiteral("ann"), QStringLiteral("new"), &problem));
+    EXPECT_EQ(problem.toStdString(),
+              "The desktop's secret store has no default keyring to keep the password in: make "
+              "one in the desktop's passwords program and try again.");
+    EXPECT_FALSE(QFile::exists(SyncSecretFilePath()));
+}
+
 } // namespace
 
 } // namespace qb::test
