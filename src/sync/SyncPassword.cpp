@@ -71,20 +71,15 @@ bool lockedItemStored(const QByteArray& url, const QByteArray& user) {
 }
 
 // libsecret keeps one connection to the secret store for the whole program,
-// with a session opened by the daemon that answered first. When that daemon
-// has since been replaced (the keyring restarted, the user logged in anew),
-// the session is gone and every call fails with it, until the program ends.
-// On such a failure the connection is dropped (and `error` freed), so that
-// one more call opens a fresh one; true when that is worth trying.
-bool dropStaleService(GError* error) {
-    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, nullptr);
-    if (!service)
-        return false;
-    g_object_unref(service);
-    g_error_free(error);
-    secret_service_disconnect();
-    return true;
-}
+// with a session opened by the daemon that answered first and on the bus
+// named when it was made. Once that daemon is replaced (the keyring
+// restarted, the user logged in anew) every call would fail with "The
+// session wrapping the secret does not exist" until the program ends. The
+// password is wanted seldom (the settings dialog, each sync), so each use
+// connects afresh: to the store on the bus as it is now.
+struct FreshConnection {
+    ~FreshConnection() { secret_service_disconnect(); }
+};
 
 } // namespace
 
@@ -138,14 +133,9 @@ PasswordLookup LookUpSyncPassword(const QString& url, const QString& user) {
     PasswordLookup out;
     GError* error = nullptr;
     const QByteArray u = url.toUtf8(), n = user.toUtf8();
-    gchar* secret = nullptr;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        secret = secret_password_lookup_sync(schema(), nullptr, &error, "url", u.constData(),
-                                             "user", n.constData(), nullptr);
-        if (!error || attempt > 0 || !dropStaleService(error))
-            break;
-        error = nullptr;
-    }
+    const FreshConnection fresh;
+    gchar* secret = secret_password_lookup_sync(schema(), nullptr, &error, "url", u.constData(),
+                                                "user", n.constData(), nullptr);
     if (error) {
         out.locked = g_error_matches(error, SECRET_ERROR, SECRET_ERROR_IS_LOCKED);
         out.problem = storeProblem(error, false);
@@ -170,14 +160,10 @@ bool StoreSyncPassword(const QString& url, const QString& user, const QString& p
     GError* error = nullptr;
     const QByteArray u = url.toUtf8(), n = user.toUtf8(), p = password.toUtf8();
     const QByteArray label = "Quillbox CardDAV " + n + " at " + u;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.constData(),
-                                   p.constData(), nullptr, &error, "url", u.constData(), "user",
-                                   n.constData(), nullptr);
-        if (!error || attempt > 0 || !dropStaleService(error))
-            break;
-        error = nullptr;
-    }
+    const FreshConnection fresh;
+    secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.constData(),
+                               p.constData(), nullptr, &error, "url", u.constData(), "user",
+                               n.constData(), nullptr);
     if (error) {
         if (problem)
             *problem = storeProblem(error, true);
