@@ -28,39 +28,38 @@ uint servicePid() {
 
 } // namespace
 
-void SecretServiceEnv::SetUp() {
-    TestEnv::SetUp();
+QString SecretServiceDaemon::unavailable() {
     if (QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())
-        GTEST_SKIP() << "gnome-keyring is not installed (apt-get install gnome-keyring)";
+        return QStringLiteral("gnome-keyring is not installed (apt-get install gnome-keyring)");
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") ||
         !QDBusConnection::sessionBus().isConnected())
-        GTEST_SKIP() << "no session bus: run the tests under dbus-run-session";
-    // libsecret finds the keyrings through these too, never the user's.
-    oldHome_ = qgetenv("HOME");
-    oldDataHome_ = qgetenv("XDG_DATA_HOME");
-    qputenv("HOME", root().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (root() + QStringLiteral("/data")).toLocal8Bit());
+        return QStringLiteral("no session bus: run the tests under dbus-run-session");
+    return QString();
+}
+
+void SecretServiceEnv::SetUp() {
+    TestEnv::SetUp();
+    const QString why = SecretServiceDaemon::unavailable();
+    if (!why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    service_ = std::make_unique<SecretServiceDaemon>(root());
 }
 
 void SecretServiceEnv::TearDown() {
-    stopService();
-    if (!oldHome_.isNull())
-        qputenv("HOME", oldHome_);
-    if (oldDataHome_.isNull())
-        qunsetenv("XDG_DATA_HOME");
-    else
-        qputenv("XDG_DATA_HOME", oldDataHome_);
+    service_.reset();
     TestEnv::TearDown();
 }
 
-QString SecretServiceEnv::startService(bool unlock) {
-    stopService();
-    QDir().mkpath(root() + QStringLiteral("/data"));
+QString SecretServiceDaemon::start(bool unlock) {
+    stop();
+    QDir().mkpath(folder_ + QStringLiteral("/data"));
     daemon_ = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), root());
-    env.insert(QStringLiteral("XDG_DATA_HOME"), root() + QStringLiteral("/data"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
+    env.insert(QStringLiteral("HOME"), folder_);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), folder_ + QStringLiteral("/data"));
+    // Its control socket too: never beside a real one.
+    QDir().mkpath(folder_ + QStringLiteral("/keyring-run"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder_ + QStringLiteral("/keyring-run"));
     daemon_->setProcessEnvironment(env);
     daemon_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QStringList args{QStringLiteral("--replace"), QStringLiteral("--foreground"),
@@ -93,7 +92,7 @@ QString SecretServiceEnv::startService(bool unlock) {
         .arg(servicePid());
 }
 
-void SecretServiceEnv::stopService() {
+void SecretServiceDaemon::stop() {
     if (!daemon_)
         return;
     daemon_->terminate();
@@ -104,7 +103,7 @@ void SecretServiceEnv::stopService() {
     daemon_.reset();
 }
 
-bool SecretServiceEnv::lockAll() {
+bool SecretServiceDaemon::lockAll() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     QDBusMessage get = QDBusMessage::createMethodCall(
         service, servicePath, QStringLiteral("org.freedesktop.DBus.Properties"),
