@@ -1,5 +1,6 @@
 #include "support/SecretServiceEnv.h"
 
+#include <QCryptographicHash>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -7,8 +8,12 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <QThread>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace qb::test {
 
@@ -52,6 +57,17 @@ void SecretServiceEnv::TearDown() {
 
 QString SecretServiceDaemon::start(bool unlock) {
     stop();
+    // The test command runs tests side by side on one bus, where each new
+    // daemon would replace the one another test is using: one at a time.
+    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    const QString lockPath =
+        QDir::tempPath() + QStringLiteral("/quillbox-secret-service-") +
+        QString::fromLatin1(
+            QCryptographicHash::hash(bus, QCryptographicHash::Sha1).toHex().left(16)) +
+        QStringLiteral(".lock");
+    lockFd_ = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lockFd_ < 0 || ::flock(lockFd_, LOCK_EX) != 0)
+        return QStringLiteral("could not take the lock %1").arg(lockPath);
     QDir().mkpath(folder_ + QStringLiteral("/data"));
     daemon_ = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -93,14 +109,17 @@ QString SecretServiceDaemon::start(bool unlock) {
 }
 
 void SecretServiceDaemon::stop() {
-    if (!daemon_)
-        return;
-    daemon_->terminate();
-    if (!daemon_->waitForFinished(10000)) {
-        daemon_->kill();
-        daemon_->waitForFinished(10000);
+    if (daemon_) {
+        daemon_->terminate();
+        if (!daemon_->waitForFinished(10000)) {
+            daemon_->kill();
+            daemon_->waitForFinished(10000);
+        }
+        daemon_.reset();
     }
-    daemon_.reset();
+    if (lockFd_ >= 0)
+        ::close(lockFd_); // and with it the lock
+    lockFd_ = -1;
 }
 
 bool SecretServiceDaemon::lockAll() {

@@ -20,7 +20,8 @@ public:
     // installed, or no session bus (run the tests under dbus-run-session).
     static QString unavailable();
 
-    // Starts it, replacing the one before; `unlock` creates and opens the
+    // Starts it, replacing the one before (waiting first until no other
+    // test on this bus has one of its own running); `unlock` creates and opens the
     // login keyring (the default collection) with `unlockPassword`. Empty
     // when it answers on the bus, else what went wrong.
     QString start(bool unlock);
@@ -36,6 +37,7 @@ public:
 private:
     QString folder_;
     std::unique_ptr<QProcess> daemon_;
+    int lockFd_ = -1; // held while a daemon of ours runs
 };
 
 // Fixture: a test folder of its own and a Secret Service keeping its
