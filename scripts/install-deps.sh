@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev sqlite3
   postgresql libpq-dev
   mdbtools-dev pxlib-dev
-  libsecret-1-dev radicale
+  libsecret-1-dev radicale gnome-keyring
   googletest libgtest-dev libbenchmark-dev
   dbus xvfb xauth
   poppler-utils

@@ -15,8 +15,14 @@ QString SyncSecretFilePath();
 
 struct PasswordLookup {
     std::optional<QString> password;
-    QString problem; // why there is none, for the user ("" when simply not stored)
+    QString problem;     // why there is none, for the user ("" when simply not stored)
+    bool locked = false; // kept in the secret store, but its keyring is locked
 };
+
+// What the user is told when the secret store's keyring is locked, and when
+// it has no default keyring to keep a password in.
+QString SecretStoreLockedText();
+QString SecretStoreWithoutKeyringText();
 
 // The password in `path`: its first line. Refused, with the problem named,
 // when the file is not a regular file of this user's or its group or others

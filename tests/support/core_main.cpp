@@ -1,8 +1,11 @@
+#include "support/BusActivationEnv.h"
+
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    const qb::test::BusActivationEnv busActivations;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -41,10 +41,10 @@ std::optional<SyncReport> CardDavSyncCommand::run(AppState& state, QWidget* pare
     }
     const PasswordLookup password = LookUpSyncPassword(s.CardDavUrl, s.CardDavUser);
     if (!password.password) {
-        // A password file's problem is its own; else where to keep one, and
-        // why the secret store had none.
+        // A password file's problem is its own, and so is a locked keyring's;
+        // else where to keep one, and why the secret store had none.
         QString text = password.problem;
-        if (!QFileInfo::exists(SyncSecretFilePath())) {
+        if (!QFileInfo::exists(SyncSecretFilePath()) && !password.locked) {
             text = noPasswordText(s.CardDavUser, s.CardDavUrl, SyncSecretFilePath());
             if (!password.problem.isEmpty())
                 text += QLatin1Char('\n') + password.problem;

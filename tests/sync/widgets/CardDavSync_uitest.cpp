@@ -3,6 +3,7 @@
 #include "core/IniFile.h"
 #include "support/ModalDriver.h"
 #include "support/RadicaleServer.h"
+#include "support/SecretServiceEnv.h"
 #include "sync/DavClient.h"
 #include "sync/DavXml.h"
 #include "sync/SyncPassword.h"
@@ -132,6 +133,39 @@ TEST_F(CardDavCommandTest, SyncByHandReportsAndShowsWhatCameFromTheServer) {
     prompter.messages.clear();
     window->timedCardDavSync();
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.lastText().toStdString();
+}
+
+TEST_F(CardDavCommandTest, APasswordTypedInTheSettingsIsKeptInTheSecretStoreForTheSync) {
+    const QString why = SecretServiceDaemon::unavailable();
+    if (!why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    if (!startServer())
+        GTEST_SKIP() << "radicale is not installed (apt-get install radicale)";
+    SecretServiceDaemon store(root() + QStringLiteral("/secrets"));
+    ASSERT_EQ(store.start(true).toStdString(), "");
+    addRecord(QStringLiteral("Adams"), QStringLiteral("Ann"));
+
+    whenModal("CardDavSettings", [](QWidget* d) {
+        d->findChild<QLineEdit*>(QStringLiteral("CardDavPassword"))
+            ->setText(QString::fromLatin1(RadicaleServer::Password));
+        d->findChild<QPushButton*>(QStringLiteral("Ok"))->click();
+    });
+    prompter.messages.clear();
+    trigger("Specialmenu_carddav_settings");
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.lastText().toStdString();
+    EXPECT_FALSE(QFile::exists(SyncSecretFilePath()));
+
+    prompter.messages.clear();
+    trigger("Specialmenu_carddav");
+    EXPECT_EQ(prompter.lastText(),
+              QStringLiteral("CardDAV sync finished.\nSent: 1. Received: 0. Deleted here: 0. "
+                             "Deleted on the server: 0.\nConflicts: 0. Errors: 0."));
+
+    // The keyring locked: said so alone, not that no password is kept.
+    ASSERT_TRUE(store.lockAll());
+    prompter.messages.clear();
+    trigger("Specialmenu_carddav");
+    EXPECT_EQ(prompter.texts(), QStringList{SecretStoreLockedText()});
 }
 
 TEST_F(CardDavCommandTest, TheSettingsDialogWritesTheKeysButNeverThePassword) {
