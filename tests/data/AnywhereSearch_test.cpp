@@ -329,6 +329,8 @@ class EarlierFileTest : public AnywhereSearchTest {
 protected:
     void SetUp() override {
         AnywhereSearchTest::SetUp();
+        if (IsSkipped())
+            return;
         addContacts();
         db.reset();
         sqlite3* raw = nullptr;

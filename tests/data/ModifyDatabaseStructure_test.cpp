@@ -268,6 +268,8 @@ class FailingRecordsTest : public ModifyStructureTest {
 protected:
     void SetUp() override {
         ModifyStructureTest::SetUp();
+        if (IsSkipped())
+            return;
         state.mainRs.reset();
         state.db->Execute(QStringLiteral("DROP INDEX Record_Number_Index"));
         insert(1, QStringLiteral("Adams"));

@@ -37,6 +37,8 @@ class OutputRunTest : public OutputTest {
 protected:
     void SetUp() override {
         OutputTest::SetUp();
+        if (IsSkipped())
+            return;
         addContact({{"Surname", "Adams"}});
         addContact({{"Surname", "Clark"}});
     }

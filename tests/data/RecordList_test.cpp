@@ -82,6 +82,8 @@ protected:
 protected:
     void SetUp() override {
         RecordTest::SetUp();
+        if (IsSkipped())
+            return;
         state.settingsStore.setInMemory([](Settings& s) {
             s.DisplayField1 = QStringLiteral("Full Name");
             s.DisplayField2 = QStringLiteral("Company Name");
@@ -590,6 +592,8 @@ class LetterJumpTest : public RecordListTest {
 protected:
     void SetUp() override {
         RecordListTest::SetUp();
+        if (IsSkipped())
+            return;
         for (const char* name : {"Adams", "Nash", "Newton", "mcKay", "Moore", "Young", "42nd Club"})
             addPerson({{QStringLiteral("Surname"), QString::fromUtf8(name)}});
         ops->MoveToFirstRecord();

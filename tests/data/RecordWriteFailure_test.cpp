@@ -31,6 +31,8 @@ protected:
             GTEST_SKIP() << "tmpfs cannot be mounted here";
         mounted_ = true;
         RecordTest::SetUp();
+        if (IsSkipped())
+            return;
     }
     void TearDown() override {
         RecordTest::TearDown();

@@ -123,6 +123,8 @@ class EnhanceRunTest : public RecordTest {
 protected:
     void SetUp() override {
         RecordTest::SetUp();
+        if (IsSkipped())
+            return;
         state.settingsStore.setInMemory([](Settings& s) { s.Country = QStringLiteral("AUST"); });
         window.setWindowEnabled = [this](bool on) { enabledCalls << on; };
         window.drawProgress = [this](const QString& caption, qint64 done, qint64 total) {

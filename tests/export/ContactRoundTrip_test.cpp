@@ -19,6 +19,8 @@ protected:
 protected:
     void SetUp() override {
         OutputTest::SetUp();
+        if (IsSkipped())
+            return;
         state.db->Execute(QStringLiteral("UPDATE Header SET XF2 = ?, XFL2 = ?"),
                           {QStringLiteral("Member, \"No\""), 20});
         state.header.XF[1] = QStringLiteral("Member, \"No\"");

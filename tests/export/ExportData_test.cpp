@@ -32,6 +32,8 @@ protected:
 protected:
     void SetUp() override {
         OutputTest::SetUp();
+        if (IsSkipped())
+            return;
         state.settingsStore.setInMemory([](Settings& s) { s.Country = QStringLiteral("USA"); });
     }
 

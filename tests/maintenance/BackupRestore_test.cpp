@@ -54,6 +54,8 @@ class BackupRestoreTest : public RecordTest {
 protected:
     void SetUp() override {
         RecordTest::SetUp();
+        if (IsSkipped())
+            return;
         first = addRecord(QStringLiteral("Adams"));
         second = addRecord(QStringLiteral("Oakes"));
         show(second);

@@ -149,6 +149,8 @@ protected:
 protected:
     void SetUp() override {
         OutputTest::SetUp();
+        if (IsSkipped())
+            return;
         state.settingsStore.setInMemory([](Settings& s) {
             s.NameFormat = QStringLiteral("1111");
             s.AddressFormat = QStringLiteral("1110");

@@ -11,6 +11,8 @@ class RecordPrintoutTest : public RecordTest {
 protected:
     void SetUp() override {
         RecordTest::SetUp();
+        if (IsSkipped())
+            return;
         state.settingsStore.setInMemory([](Settings& s) {
             s.PrinterCharacteristics = QStringLiteral("Courier New,12,Portrait");
         });

@@ -181,6 +181,8 @@ protected:
             s.extraFields[0] = {QStringLiteral("E-mail"), QStringLiteral("60")};
         };
         RecordTest::SetUp();
+        if (IsSkipped())
+            return;
     }
 
     // Saves `c` as a new record through the card and returns its number.

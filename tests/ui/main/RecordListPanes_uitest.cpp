@@ -104,6 +104,8 @@ class RecordListPanesTest : public RecordTest {
 protected:
     void SetUp() override {
         RecordTest::SetUp();
+        if (IsSkipped())
+            return;
         state.settingsStore.setInMemory([](Settings& s) {
             s.DisplayField1 = QStringLiteral("Full Name");
             s.DisplayField2 = QStringLiteral("Company Name");
