@@ -62,7 +62,8 @@ case "$mode" in
     # The lookup service tests need a session bus of their own; the
     # PostgreSQL tests a throwaway cluster, stopped when the tests end.
     exec bash "$root/scripts/pg-cluster.sh" run -- \
-      dbus-run-session -- ctest --output-on-failure -j "$jobs" --timeout 300
+      dbus-run-session -- env QUILLBOX_PRIVATE_TEST_BUS=1 \
+      ctest --output-on-failure -j "$jobs" --timeout 300
     ;;
   *)
     echo "usage: $0 run|test|server [stop]" >&2

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QThread>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -39,6 +40,11 @@ QString SecretServiceDaemon::unavailable() {
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") ||
         !QDBusConnection::sessionBus().isConnected())
         return QStringLiteral("no session bus: run the tests under dbus-run-session");
+    // A daemon of the tests replaces the one on the bus: never a desktop's.
+    if (qEnvironmentVariableIsEmpty("QUILLBOX_PRIVATE_TEST_BUS"))
+        return QStringLiteral("the Secret Service tests run only on a session bus of their own "
+                              "(the test command's dbus-run-session sets "
+                              "QUILLBOX_PRIVATE_TEST_BUS)");
     return QString();
 }
 
@@ -68,6 +74,16 @@ QString SecretServiceDaemon::start(bool unlock) {
     lockFd_ = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lockFd_ < 0 || ::flock(lockFd_, LOCK_EX) != 0)
         return QStringLiteral("could not take the lock %1").arg(lockPath);
+    // A keyring another test's look-up started on this private bus (D-Bus
+    // activation) holds the name where --replace cannot reach it: it goes.
+    if (const uint other = servicePid(); other != 0) {
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(other));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("gnome-keyring")) {
+            ::kill(pid_t(other), SIGTERM);
+            for (int i = 0; i < 100 && servicePid() == other; ++i)
+                QThread::msleep(50);
+        }
+    }
     QDir().mkpath(folder_ + QStringLiteral("/data"));
     daemon_ = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
