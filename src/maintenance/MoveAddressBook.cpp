@@ -123,6 +123,43 @@ void nameCopy(const QString& from, const QString& to) {
 
 // The folder a choice of the file chooser names: itself when it is one, the
 // folder of the file name typed otherwise.
+// The part both copies share: the shown record settled, the database held
+// alone while `copy` runs (nobody changes it meanwhile, so the copy is one
+// consistent state), then opened shared again on the shown record. A failure
+// of `copy` is told in `failure`'s words. Returns what was copied.
+std::optional<AddressBookCopied>
+copyWhileReserved(RecordOperations& ops, const QString& number, const MoveProgress& progress,
+                  const std::function<AddressBookCopied()>& copy,
+                  const std::function<QString(const EngineError&)>& failure) {
+    AppState& state = ops.state();
+    // The database is closed below: a changed record is offered for saving
+    // and this program's claim released first.
+    if (!ops.SettleCurrentRecord())
+        return std::nullopt;
+    std::optional<AddressBookCopied> copied;
+    {
+        QString code = ReserveForCopy;
+        ReserveDatabase(state, code);
+        if (code.isEmpty() && state.db) {
+            std::optional<Hourglass> hourglass(std::in_place);
+            try {
+                copied = copy();
+            } catch (const EngineError& e) {
+                copied.reset();
+                hourglass.reset();
+                clear(progress);
+                state.prompter->notify(failure(e));
+            }
+        }
+    }
+    clear(progress);
+    {
+        Hourglass hourglass;
+        ops.ReopenAndFind(number);
+    }
+    return copied;
+}
+
 QString folderOfChoice(const QString& chosen) {
     if (chosen.endsWith(QLatin1Char('/')))
         return chosen;
@@ -178,35 +215,16 @@ void CopyToServer(RecordOperations& ops, const QString& serverAddress, const QSt
         state.prompter->notify(problem);
         return;
     }
-    // The file is closed below: a changed record is offered for saving and
-    // this program's claim released first.
-    if (!ops.SettleCurrentRecord())
-        return;
-    std::optional<AddressBookCopied> copied;
-    {
-        QString code = ReserveForCopy;
-        ReserveDatabase(state, code);
-        // The exclusive open stays in force during the copy: nobody changes
-        // the file meanwhile, and the copy is one consistent state.
-        if (code.isEmpty() && state.db) {
-            std::optional<Hourglass> hourglass(std::in_place);
-            try {
-                std::unique_ptr<Database> server = Database::create(address);
-                copied = copyAddressBook(*state.db, *server, stepsOf(progress));
-            } catch (const EngineError& e) {
-                hourglass.reset();
-                clear(progress);
-                state.prompter->notify(
-                    QStringLiteral("The address book could not be copied to the server.\n") +
-                    reasonOf(e));
-            }
-        }
-    }
-    clear(progress);
-    {
-        Hourglass hourglass;
-        ops.ReopenAndFind(number);
-    }
+    const std::optional<AddressBookCopied> copied = copyWhileReserved(
+        ops, number, progress,
+        [&] {
+            std::unique_ptr<Database> server = Database::create(address);
+            return copyAddressBook(*state.db, *server, stepsOf(progress));
+        },
+        [](const EngineError& e) {
+            return QStringLiteral("The address book could not be copied to the server.\n") +
+                   reasonOf(e);
+        });
     if (!copied)
         return;
     offerCopy(ops, *copied, ServerLocation::parse(address).describe(),
@@ -238,47 +256,35 @@ void CopyToFile(RecordOperations& ops, DialogHost& dialogs, const QString& numbe
         state.prompter->notify(alreadyInFolderText(folder));
         return;
     }
-    // The server's database is reopened below: a changed record is offered
-    // for saving and this program's claim released first.
-    if (!ops.SettleCurrentRecord())
-        return;
-    std::optional<AddressBookCopied> copied;
-    {
-        QString code = ReserveForCopy;
-        ReserveDatabase(state, code);
-        if (code.isEmpty() && state.db) {
-            std::optional<Hourglass> hourglass(std::in_place);
+    const std::optional<AddressBookCopied> copied = copyWhileReserved(
+        ops, number, progress,
+        [&] {
             // What a killed copy left goes only while no other copy is
             // written into that folder.
             const CopyInFolder writing(folder, DatabaseName);
             const QString temporary = temporaryPathFor(folder, DatabaseName);
             try {
+                AddressBookCopied done;
                 {
                     std::unique_ptr<Database> file = Database::create(temporary);
-                    copied = copyAddressBook(*state.db, *file, stepsOf(progress));
+                    done = copyAddressBook(*state.db, *file, stepsOf(progress));
                 }
                 shareWithFolder(temporary);
                 nameCopy(temporary, target);
                 // The copy's journal and lock file under its old name.
                 removeDatabaseFileSet(temporary);
-            } catch (const EngineError& e) {
-                copied.reset();
+                return done;
+            } catch (const EngineError&) {
                 removeDatabaseFileSet(temporary);
-                hourglass.reset();
-                clear(progress);
-                state.prompter->notify(
-                    e.number() == err::FileExists
-                        ? e.description()
-                        : QStringLiteral("The address book could not be copied to ") +
-                              folderText(folder) + QStringLiteral(".\n") + reasonOf(e));
+                throw;
             }
-        }
-    }
-    clear(progress);
-    {
-        Hourglass hourglass;
-        ops.ReopenAndFind(number);
-    }
+        },
+        [&folder](const EngineError& e) {
+            return e.number() == err::FileExists
+                       ? e.description()
+                       : QStringLiteral("The address book could not be copied to ") +
+                             folderText(folder) + QStringLiteral(".\n") + reasonOf(e);
+        });
     if (!copied)
         return;
     offerCopy(ops, *copied, target,
