@@ -154,9 +154,12 @@ std::optional<RecordOutcome> RecordOperations::saveStoredRecord(int number) {
             conflict = true;
         else if (changedThere)
             keptFromOther << i;
-        else {
+        else if (const QString typed = StripApostrophes(card_.text(i));
+                 v.isNull() || v.toString() != typed) {
+            // Only what changes is written: a save that leaves the sort
+            // fields alone then leaves the record list as it is.
             columns << column;
-            values << StripApostrophes(card_.text(i));
+            values << typed;
         }
     }
     row.reset();

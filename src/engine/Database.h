@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EngineError.h"
+#include "engine/OwnWrites.h"
 #include "engine/SearchIndex.h"
 
 #include <QSet>
@@ -137,6 +138,10 @@ public:
     static constexpr int DefaultPageCacheKiB = 12000;
     virtual void setPageCacheKiB(int kib) = 0;
 
+    // The writes of this connection (each form notes every changing
+    // statement it runs).
+    OwnWrites& ownWrites() const { return ownWrites_; }
+
     // The location the database was opened at.
     const QString& path() const { return path_; }
     Mode mode() const { return mode_; }
@@ -153,6 +158,7 @@ private:
     void detach(Dynaset* rs) { recordsets_.erase(rs); }
 
     std::set<Dynaset*> recordsets_;
+    mutable OwnWrites ownWrites_;
     QString path_;
     Mode mode_;
     int busyTimeoutMs_ = 5000;

@@ -53,7 +53,7 @@ void Dynaset::loadKeys() {
     // Taken before the keys are read: a write that lands meanwhile makes the
     // next Requery read them again.
     keysVersion_ = source_->dataVersion();
-    keysChanges_ = source_->ownChanges();
+    keysChanges_ = source_->ownKeyChanges();
     keys_ = source_->keys();
 }
 
@@ -130,7 +130,7 @@ void Dynaset::Requery() {
     // While nothing was written anywhere since the keys were read, they are
     // the keys the query would give again.
     if (keysVersion_ < 0 || source_->dataVersion() != keysVersion_ ||
-        source_->ownChanges() != keysChanges_)
+        source_->ownKeyChanges() != keysChanges_)
         loadKeys();
     pos_ = keys_.isEmpty() ? -1 : 0;
     findDataVersion_ = -1;
@@ -511,12 +511,32 @@ void Dynaset::Update() {
     ensureOpen();
     if (editMode_ == EditMode::None)
         throw EngineError(err::NotEditing, QStringLiteral("Update without Edit or AddNew"));
+    // An edit writes only the columns whose values it changed: a save that
+    // leaves the sort fields as they were then moves no row of any set, which
+    // the sets' Requery can tell (OwnWrites.h).
+    QStringList columns;
     QVariantList values;
-    for (const QString& column : bufferOrder_)
-        values << buffer_.value(column.toUpper());
+    for (const QString& column : bufferOrder_) {
+        QVariant value = buffer_.value(column.toUpper());
+        if (editMode_ == EditMode::Edit) {
+            const auto found =
+                std::find_if(tableColumns_.cbegin(), tableColumns_.cend(), [&](const QString& c) {
+                    return c.compare(column, Qt::CaseInsensitive) == 0;
+                });
+            const qsizetype at = found - tableColumns_.cbegin();
+            if (found != tableColumns_.cend() && at < editSnapshot_.size()) {
+                const QVariant& was = editSnapshot_[at];
+                if (was.typeId() == value.typeId() && was.isNull() == value.isNull() &&
+                    was == value)
+                    continue;
+            }
+        }
+        columns << column;
+        values << std::move(value);
+    }
 
     if (editMode_ == EditMode::AddNew) {
-        const qint64 key = source_->insertRow(bufferOrder_, values);
+        const qint64 key = source_->insertRow(columns, values);
         const bool atEnd = !onDeleted_ && pos_ >= keys_.size();
         keys_.append(key);
         if (atEnd)
@@ -534,11 +554,11 @@ void Dynaset::Update() {
                                                  "the edit began"));
         }
         int changed = 0;
-        if (bufferOrder_.isEmpty()) {
+        if (columns.isEmpty()) {
             QVariantList now;
             changed = source_->readTableRow(editKey_, &now) ? 1 : 0;
         } else {
-            changed = source_->updateRow(editKey_, bufferOrder_, values);
+            changed = source_->updateRow(editKey_, columns, values);
         }
         if (changed == 0)
             throw EngineError(err::RecordDeleted,

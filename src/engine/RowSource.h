@@ -46,7 +46,7 @@ public:
     virtual int readKeyRange(const QStringList& tableColumns, qint64 from, qint64 to, int limit,
                              std::vector<qint64>& keys, std::vector<QVariant>& values) = 0;
     // The keys of the table's rows that meet the criteria (the program's
-    // form of a condition), in any order.
+    // form of a condition), in any order (a key may come more than once).
     virtual QVector<qint64> matchingKeys(const QString& criteria, const QVariantList& params) = 0;
 
     // A number that changes whenever this connection writes; and one that
@@ -54,6 +54,10 @@ public:
     // cannot tell (then nothing found is reused).
     virtual qint64 ownChanges() const = 0;
     virtual qint64 dataVersion() = 0;
+    // A number that changes whenever this connection writes anything that
+    // could change which rows the query gives or their order (a write of
+    // other columns leaves it).
+    virtual qint64 ownKeyChanges() const { return ownChanges(); }
 
     // Writing one row: the new row's key; the number of rows changed.
     virtual qint64 insertRow(const QStringList& tableColumns, const QVariantList& values) = 0;

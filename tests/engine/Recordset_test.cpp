@@ -467,6 +467,56 @@ TEST_P(RecordsetTest, OptimisticUpdateRefusesARowChangedOrDeletedElsewhere) {
     EXPECT_TRUE(rs->NoMatch());
 }
 
+TEST_P(RecordsetTest, RequeryFollowsEveryWriteThatMovesOrFiltersTheRows) {
+    addSample();
+    auto sorted = db->OpenRecordset(MainSql);
+    auto claimed = db->OpenRecordset(
+        "SELECT Record_Number FROM Records WHERE Locked_Flag = ? ORDER BY Record_Number", {"me"});
+    auto bare = db->OpenRecordset("Records");
+    const QStringList before = column(*sorted, "Surname");
+
+    // A claim moves no row of the sorted set, whose values are read afresh;
+    // the set filtered on the claim gains the row.
+    db->Execute("UPDATE Records SET Locked_Flag = ? WHERE Record_Number = ?", {"me", 9});
+    sorted->Requery();
+    claimed->Requery();
+    EXPECT_EQ(column(*sorted, "Surname"), before);
+    sorted->FindFirst("Record_Number = 9");
+    EXPECT_EQ(sorted->text("Locked_Flag"), "me");
+    EXPECT_EQ(column(*claimed, "Record_Number"), QStringList{"9"});
+
+    // A changed surname moves its row, by a statement and by the set itself.
+    db->Execute("UPDATE Records SET Surname = ?, Locked_Flag = ? WHERE Record_Number = ?",
+                {"Aaron", "", 9});
+    sorted->Requery();
+    claimed->Requery();
+    EXPECT_EQ(column(*sorted, "Surname").first(), "Aaron");
+    EXPECT_TRUE(column(*claimed, "Record_Number").isEmpty());
+    sorted->FindFirst("Record_Number = 3");
+    sorted->Edit();
+    sorted->setField("Surname", "Zz");
+    sorted->Update();
+    sorted->Requery();
+    EXPECT_EQ(column(*sorted, "Surname").last(), "Zz");
+
+    // Rows added and deleted here, and another program's claim, new row and
+    // changed surname.
+    db->Execute("DELETE FROM Records WHERE Record_Number = ?", {5});
+    addSampleContacts(*db, {{20, "Baker", ""}});
+    bare->Requery();
+    EXPECT_EQ(bare->RecordCount(), 6);
+    PeerSession peer(location());
+    ASSERT_TRUE(peer.ready()) << peer.firstLine().toStdString();
+    ASSERT_EQ(peer.call({"set", "12", "Locked_Flag", "me"}), "ok");
+    claimed->Requery();
+    EXPECT_EQ(column(*claimed, "Record_Number"), QStringList{"12"});
+    ASSERT_EQ(peer.call({"add", "21", "Peer"}), "ok");
+    ASSERT_EQ(peer.call({"set", "4", "Surname", "Aardvark"}), "ok");
+    sorted->Requery();
+    EXPECT_EQ(sorted->RecordCount(), 7);
+    EXPECT_EQ(column(*sorted, "Surname").first(), "Aardvark");
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, RecordsetTest,
                          ::testing::Values(EngineForm::File, EngineForm::Server), engineFormName);
 

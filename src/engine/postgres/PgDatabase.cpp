@@ -8,6 +8,7 @@
 #include "engine/postgres/PgRowSource.h"
 #include "engine/postgres/PgSearchIndex.h"
 #include "engine/postgres/PgSql.h"
+#include "engine/postgres/WriteCounter.h"
 
 #include <QRegularExpression>
 
@@ -107,6 +108,7 @@ std::unique_ptr<PgDatabase> PgDatabase::open(const QString& uri, Mode mode) {
         throw EngineError(err::FileNotFound, QStringLiteral("There is no address book in ") +
                                                  db->conn_->location().describe());
     db->ensureCollation();
+    db->ensureWriteCounter();
     db->loadNames();
     return db;
 }
@@ -120,6 +122,7 @@ std::unique_ptr<PgDatabase> PgDatabase::create(const QString& uri) {
                                                QStringLiteral(" already."));
     db->checkCreateRights();
     db->ensureCollation();
+    db->ensureWriteCounter();
     db->loadNames();
     return db;
 }
@@ -164,6 +167,25 @@ void PgDatabase::ensureCollation() {
     if (conn_->scalar(QStringLiteral("SELECT to_regprocedure('qb_typeof(anyelement)') IS NULL"))
             .toBool())
         conn_->execute(pgsql::typeofSql());
+}
+
+void PgDatabase::ensureWriteCounter() {
+    // Without the count every dynaset reads its keys again at each Requery:
+    // slower, never wrong, so a count that cannot be made (two programs
+    // making it at once, say) does not stop the opening.
+    try {
+        writecounter::ensure(*conn_);
+    } catch (const EngineError& e) {
+        if (e.number() == err::DiskOrNetwork)
+            throw;
+    }
+}
+
+bool PgDatabase::countsWrites(const QString& serverTable) {
+    auto known = countedTables_.constFind(serverTable);
+    if (known == countedTables_.constEnd())
+        known = countedTables_.insert(serverTable, writecounter::counts(*conn_, serverTable));
+    return known.value();
 }
 
 void PgDatabase::loadNames() {
@@ -289,8 +311,16 @@ PgResult PgDatabase::run(const pgsql::PgStatement& statement) {
     } else {
         result = conn_->exec(sql, statement.params);
     }
-    if (write)
+    if (write) {
         ++changes_;
+        auto reach = reaches_.constFind(statement.sql);
+        if (reach == reaches_.constEnd()) {
+            if (reaches_.size() > 1000)
+                reaches_.clear();
+            reach = reaches_.insert(statement.sql, writeReach(statement.sql));
+        }
+        ownWrites().note(reach.value());
+    }
     if (!returning.isEmpty() && result.rowCount() > 0)
         lastKey_ = result.value(0, 0).toLongLong();
     return result;
@@ -330,6 +360,15 @@ int PgDatabase::Execute(const QString& sql, const QVariantList& params) {
         first == QLatin1String("DROP")) {
         textColumns_.clear();
         numbering_.clear();
+        countedTables_.clear();
+        static const QRegularExpression createTable(
+            QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?(\\w+)"),
+            QRegularExpression::CaseInsensitiveOption);
+        for (const pgsql::PgStatement& s : statements) {
+            const QRegularExpressionMatch made = createTable.match(s.sql);
+            if (made.hasMatch())
+                writecounter::countWritesOn(*conn_, made.captured(1).toLower());
+        }
         rememberNames(sql);
     }
     return std::max(changed, 0);

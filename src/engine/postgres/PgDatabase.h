@@ -78,6 +78,9 @@ public:
     // Counts the statements this connection has written with.
     qint64 changes() const { return changes_; }
     void setLastInsertRowId(qint64 key) { lastKey_ = key; }
+    // Whether the server counts each session's writes to a table (the
+    // table as the server names it; WriteCounter.h).
+    bool countsWrites(const QString& serverTable);
     // The program's spelling of a name the server gives in lower case.
     QString spelling(const QString& serverName) const;
 
@@ -87,13 +90,16 @@ private:
     void rememberNames(const QString& sql);
     void checkCreateRights();
     void ensureCollation();
+    void ensureWriteCounter();
     QString numberingColumn(const QString& table);
 
     std::unique_ptr<PgConnection> conn_;
     qint64 lastKey_ = 0;
     bool syncHeld_ = false;
     qint64 changes_ = 0;
-    QHash<QString, QString> names_; // the program's spellings by lower-case name
+    QHash<QString, bool> countedTables_;
+    QHash<QString, WriteReach> reaches_; // what each write statement run may change
+    QHash<QString, QString> names_;      // the program's spellings by lower-case name
     QHash<QString, QSet<QString>> textColumns_;
     // The column whose value an INSERT gives back, by lower-case table name.
     QHash<QString, QString> numbering_;

@@ -5,6 +5,7 @@
 #include "engine/postgres/PgDatabase.h"
 #include "engine/postgres/PgResult.h"
 #include "engine/postgres/PgSql.h"
+#include "engine/postgres/WriteCounter.h"
 
 namespace qb {
 
@@ -25,6 +26,7 @@ PgRowSource::PgRowSource(PgDatabase& db, const QString& sqlOrTable, const QVaria
     const jetsql::SelectQuery q =
         jetsql::parseSelect(jetsql::toDialect(sqlOrTable, jetsql::Dialect::Postgres));
     table_ = db.spelling(q.table.toLower());
+    reach_ = queryReach(q.table, q.tail);
     tableSql_ = pgsql::name(q.table);
     keyRef_ = pgsql::name(q.keyRef);
     tableColumns_ = db.fieldNames(q.table);
@@ -169,6 +171,10 @@ QVector<qint64> PgRowSource::matchingKeys(const QString& criteria, const QVarian
 }
 
 qint64 PgRowSource::dataVersion() {
+    if (db_->countsWrites(tableSql_)) {
+        static const QString others = writecounter::othersSql();
+        return db_->run(others).value(0, 0).toLongLong();
+    }
     const PgResult r = db_->run(QStringLiteral(
         "SELECT pg_snapshot_xmax(s)::text::bigint, (SELECT count(*) FROM pg_snapshot_xip(s)) "
         "FROM pg_current_snapshot() AS s"));
@@ -179,6 +185,10 @@ qint64 PgRowSource::dataVersion() {
 
 qint64 PgRowSource::ownChanges() const {
     return db_->changes();
+}
+
+qint64 PgRowSource::ownKeyChanges() const {
+    return db_->ownWrites().touching(reach_);
 }
 
 qint64 PgRowSource::insertRow(const QStringList& tableColumns, const QVariantList& values) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/OwnWrites.h"
 #include "engine/RowSource.h"
 
 namespace qb {
@@ -32,9 +33,11 @@ public:
     QVector<qint64> matchingKeys(const QString& criteria, const QVariantList& params) override;
 
     qint64 ownChanges() const override;
-    // The server's next transaction number while no write transaction is
-    // under way anywhere on it (it moves with every write that commits), -1
-    // while one is.
+    qint64 ownKeyChanges() const override;
+    // The other sessions' writes to the database where the server counts
+    // them (WriteCounter.h); else the server's next transaction number while
+    // no write transaction is under way anywhere on it (it moves with every
+    // write that commits, this session's too), -1 while one is.
     qint64 dataVersion() override;
 
     qint64 insertRow(const QStringList& tableColumns, const QVariantList& values) override;
@@ -48,6 +51,7 @@ private:
 
     PgDatabase* db_;
     QString table_;      // as the program names it
+    QueryReach reach_;   // what the rows depend on
     QString tableSql_;   // as the server does
     QString fromSql_;    // "table [alias]" as the server reads it
     QString keyRef_;     // what the key is qualified with

@@ -26,6 +26,7 @@ SqliteRowSource::SqliteRowSource(SqliteDatabase& db, const QString& sqlOrTable,
         throw EngineError(err::ObjectClosed, QStringLiteral("The database is closed"));
     const jetsql::SelectQuery q = jetsql::parseSelect(jetsql::toSqlite(sqlOrTable));
     table_ = q.table;
+    reach_ = queryReach(q.table, q.tail);
     fromSql_ = q.from;
     keyRef_ = q.keyRef;
     // Conditions and the order ignore letter case; the sort values come with
@@ -49,7 +50,7 @@ SqliteRowSource::SqliteRowSource(SqliteDatabase& db, const QString& sqlOrTable,
 SqliteRowSource::SqliteRowSource(const SqliteRowSource& other)
     : RowSource(), db_(other.db_), sql_(other.sql_), rowSql_(other.rowSql_),
       columnsSql_(other.columnsSql_), fromSql_(other.fromSql_), keyRef_(other.keyRef_),
-      table_(other.table_), order_(other.order_), params_(other.params_) {
+      table_(other.table_), reach_(other.reach_), order_(other.order_), params_(other.params_) {
     prepare();
 }
 
@@ -179,6 +180,10 @@ QVector<qint64> SqliteRowSource::matchingKeys(const QString& criteria, const QVa
 
 qint64 SqliteRowSource::ownChanges() const {
     return sqlite3_total_changes64(db_->handle());
+}
+
+qint64 SqliteRowSource::ownKeyChanges() const {
+    return db_->ownWrites().touching(reach_);
 }
 
 qint64 SqliteRowSource::dataVersion() {

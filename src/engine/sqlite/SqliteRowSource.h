@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/OwnWrites.h"
 #include "engine/RowSource.h"
 #include "engine/sqlite/CaseFoldedOrder.h"
 #include "engine/sqlite/SqliteStatement.h"
@@ -38,6 +39,7 @@ public:
     QVector<qint64> matchingKeys(const QString& criteria, const QVariantList& params) override;
 
     qint64 ownChanges() const override;
+    qint64 ownKeyChanges() const override;
     qint64 dataVersion() override;
 
     qint64 insertRow(const QStringList& tableColumns, const QVariantList& values) override;
@@ -59,6 +61,7 @@ private:
     QString fromSql_;    // "table [alias]" as the query names it
     QString keyRef_;     // the name the row id is qualified with
     QString table_;      // the table the rows come from
+    QueryReach reach_;   // what the rows depend on
     std::shared_ptr<const CaseFoldedOrder> order_; // null when SQLite's order is final
     QVariantList params_;
     QStringList tableColumns_;

@@ -24,6 +24,9 @@ SqliteStatement::SqliteStatement(const SqliteDatabase& db, const QString& sql) :
                               QStringLiteral("Only one statement may be run at a time: ") + sql);
         }
     }
+    writes_ = !sqlite3_stmt_readonly(stmt_);
+    if (writes_)
+        reach_ = writeReach(sql);
 }
 
 SqliteStatement::~SqliteStatement() {
@@ -31,13 +34,16 @@ SqliteStatement::~SqliteStatement() {
 }
 
 SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
-    : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr)) {}
+    : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr)), writes_(other.writes_),
+      reach_(std::move(other.reach_)) {}
 
 SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept {
     if (this != &other) {
         finalize();
         db_ = other.db_;
         stmt_ = std::exchange(other.stmt_, nullptr);
+        writes_ = other.writes_;
+        reach_ = std::move(other.reach_);
     }
     return *this;
 }
@@ -112,6 +118,8 @@ void SqliteStatement::bind(const QVariantList& params) {
 }
 
 bool SqliteStatement::step() {
+    if (writes_)
+        db_->ownWrites().note(reach_);
     const int rc = sqlite3_step(stmt_);
     db_->markWaiting(false); // a wait for another program's lock is over
     if (rc == SQLITE_ROW)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/OwnWrites.h"
 #include "engine/Statement.h"
 
 #include <QString>
@@ -46,6 +47,8 @@ public:
 private:
     const SqliteDatabase* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
+    bool writes_ = false; // noted in the connection's own writes at each step
+    WriteReach reach_;
 };
 
 } // namespace qb
