@@ -156,7 +156,7 @@ QVector<qint64> PgRowSource::matchingKeys(const QString& criteria, const QVarian
     PgResult r;
     try {
         r = db_->run(
-            translated(*db_, findSql_ + criteria + QLatin1Char(')'), params, tableInQuery_));
+            translated(*db_, pgsql::matchingSql(findSql_, criteria), params, tableInQuery_));
     } catch (const EngineError& e) {
         // Criteria naming no column are not valid criteria, as on a file.
         if (e.number() == err::ItemNotFound)

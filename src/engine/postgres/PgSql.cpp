@@ -582,4 +582,55 @@ QString regexPattern(const QString& jetPattern) {
     return out + QLatin1Char('$');
 }
 
+namespace {
+
+// The parts of criteria joined by OR at the top when each is a lookup of
+// values ("column = value", "column IN (values)"); else the criteria whole.
+QStringList lookupArms(const QString& criteria) {
+    std::vector<jetsql::Token> tokens;
+    try {
+        tokens = jetsql::tokenize(criteria);
+    } catch (const EngineError&) {
+        return {criteria};
+    }
+    QStringList arms{QString()};
+    bool lookup = false;
+    int depth = 0;
+    for (const jetsql::Token& t : tokens) {
+        const QString upper = t.kind == jetsql::Token::Word ? t.text.toUpper() : QString();
+        if (t.text == QLatin1String("("))
+            ++depth;
+        else if (t.text == QLatin1String(")"))
+            --depth;
+        if (depth == 0 && upper == QLatin1String("OR")) {
+            if (!lookup)
+                return {criteria};
+            arms << QString();
+            lookup = false;
+            continue;
+        }
+        if (depth == 0 && (upper == QLatin1String("AND") || upper == QLatin1String("NOT") ||
+                           upper == QLatin1String("LIKE") || upper == QLatin1String("SELECT")))
+            return {criteria};
+        if (depth == 0 && (t.text == QLatin1String("=") || upper == QLatin1String("IN")))
+            lookup = true;
+        arms.last() += t.text;
+    }
+    if (!lookup)
+        return {criteria};
+    return arms;
+}
+
+} // namespace
+
+QString matchingSql(const QString& select, const QString& criteria) {
+    QString sql;
+    for (const QString& arm : lookupArms(criteria)) {
+        if (!sql.isEmpty())
+            sql += QStringLiteral(" UNION ALL ");
+        sql += select + arm + QLatin1Char(')');
+    }
+    return sql;
+}
+
 } // namespace qb::pgsql

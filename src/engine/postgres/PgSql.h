@@ -67,4 +67,12 @@ std::optional<QString> likePattern(const QString& jetPattern);
 // The same as an anchored regular expression over lowered text.
 QString regexPattern(const QString& jetPattern);
 
+// The rows meeting criteria: `select` is "SELECT ... WHERE (", closed after
+// the criteria. Lookups of values joined by OR ("a = ? OR b IN (?, ?)") are
+// asked one by one and joined by UNION ALL (a row may come twice): each then
+// reads its keys from its column's index alone, where one scan for them all
+// visits every matching row of the table (7,000 rows of a common surname
+// among a million cost 30 ms that way).
+QString matchingSql(const QString& select, const QString& criteria);
+
 } // namespace qb::pgsql

@@ -239,13 +239,16 @@ TEST_F(PgSqlServerTest, IndexesServeTheSortedOpenMatchingAndTheLetterTabs) {
     EXPECT_TRUE(sorted.contains(QStringLiteral("Index Only Scan using surname on records")))
         << sorted.toStdString();
     EXPECT_FALSE(sorted.contains(QStringLiteral("Sort"))) << sorted.toStdString();
-    const QString matching = plan(QStringLiteral("SELECT rowid FROM Records WHERE (Surname "
-                                                 "COLLATE NOCASE IN (?, ?) OR Company_Name "
-                                                 "COLLATE NOCASE IN (?, ?))"),
-                                  {QStringLiteral("Ab1"), QStringLiteral("AB1"),
-                                   QStringLiteral("ab1"), QStringLiteral("AB1")});
-    EXPECT_TRUE(matching.contains(QStringLiteral("Bitmap Index Scan on surname")) &&
-                matching.contains(QStringLiteral("Bitmap Index Scan on company")))
+    // Find "Matching" as the row source asks: each name's keys from its
+    // index alone.
+    const QString matching =
+        plan(matchingSql(QStringLiteral("SELECT rowid FROM Records WHERE ("),
+                         QStringLiteral("Surname COLLATE NOCASE IN (?, ?) OR Company_Name COLLATE "
+                                        "NOCASE IN (?, ?)")),
+             {QStringLiteral("Ab1"), QStringLiteral("AB1"), QStringLiteral("ab1"),
+              QStringLiteral("AB1")});
+    EXPECT_TRUE(matching.contains(QStringLiteral("Index Only Scan using surname")) &&
+                matching.contains(QStringLiteral("Index Only Scan using company")))
         << matching.toStdString();
     const QString letter = plan(QStringLiteral("SELECT rowid FROM Records WHERE (Surname LIKE ?)"),
                                 {QStringLiteral("Ab*")});
@@ -284,6 +287,32 @@ TEST_F(PgCreateTest, ARoleWithoutTheRightToCreateIsToldWhichGrantIsMissing) {
     qb::test::runQuoted(owner(), QStringLiteral("GRANT CREATE ON DATABASE %I TO %I"),
                         {database(), clerk});
     EXPECT_NO_THROW(Database::create(uri(clerk)));
+}
+
+} // namespace
+
+namespace {
+
+// Only lookups joined by OR are asked one by one; anything else stays whole.
+TEST(PgSqlTest, MatchingAsksLookupsJoinedByOrOneByOne) {
+    const QString select = QStringLiteral("SELECT rowid FROM Records WHERE (");
+    const std::pair<const char*, const char*> cases[] = {
+        {"Surname = ? OR Company_Name IN (?, 'a OR b')",
+         "SELECT rowid FROM Records WHERE (Surname = ? ) UNION ALL SELECT rowid FROM Records "
+         "WHERE ( Company_Name IN (?, 'a OR b'))"},
+        {"Record_Number = ?", "SELECT rowid FROM Records WHERE (Record_Number = ?)"},
+        {"Surname LIKE ? OR Company_Name LIKE ?",
+         "SELECT rowid FROM Records WHERE (Surname LIKE ? OR Company_Name LIKE ?)"},
+        {"Surname = ? AND Town = ? OR Town = ?",
+         "SELECT rowid FROM Records WHERE (Surname = ? AND Town = ? OR Town = ?)"},
+        {"(Surname = ? OR Town = ?)",
+         "SELECT rowid FROM Records WHERE ((Surname = ? OR Town = ?))"},
+        {"Surname = ? OR Record_Number > ?",
+         "SELECT rowid FROM Records WHERE (Surname = ? OR Record_Number > ?)"},
+    };
+    for (const auto& [criteria, expected] : cases)
+        EXPECT_EQ(matchingSql(select, QString::fromUtf8(criteria)), QString::fromUtf8(expected))
+            << criteria;
 }
 
 } // namespace
