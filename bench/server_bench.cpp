@@ -1,10 +1,12 @@
 // Times the program on a database on a PostgreSQL server, beside psql doing
 // the same raw work on the same data:
 //   server_bench [RECORDS] [--uri ADMIN-URI] [--copy] [--cycles N] [--no-clients]
-//                [--no-vacuum]
+//                [--no-vacuum] [--keep NAME]
 // (default 100000 records, 500 turns of each client; --no-clients: the
 // single-user figures only; --no-vacuum: timed straight after the load,
-// before autovacuum has passed)
+// before autovacuum has passed; --keep NAME: the database NAME, loaded only
+// when it does not exist yet and kept at the end, for timing one change
+// after another without loading a million contacts each time)
 // ADMIN-URI (default: QUILLBOX_TEST_PG, which scripts/pg-cluster.sh run
 // exports) names a role that may create databases; the benchmark makes one
 // of its own there and drops it at the end. The generator writes the
@@ -77,6 +79,7 @@ struct Options {
     bool clients = true;
     bool vacuum = true;
     int cycles = 500; // turns of each client
+    QString keep;
 };
 
 Options options(int argc, char** argv) {
@@ -89,6 +92,8 @@ Options options(int argc, char** argv) {
             o.direct = false;
         else if (std::strcmp(argv[i], "--cycles") == 0 && i + 1 < argc)
             o.cycles = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc)
+            o.keep = QString::fromLocal8Bit(argv[++i]);
         else if (std::strcmp(argv[i], "--no-vacuum") == 0)
             o.vacuum = false;
         else if (std::strcmp(argv[i], "--no-clients") == 0)
@@ -152,14 +157,25 @@ void runQuoted(PgConnection& on, const QString& templ, const QString& name) {
 // A database of the benchmark's own on the server, dropped at the end.
 class BenchDatabase {
 public:
-    explicit BenchDatabase(const QString& adminUri)
+    BenchDatabase(const QString& adminUri, const QString& keep)
         : admin_(PgConnection::open(adminUri, PgConnection::Use::Plain)),
-          name_(QStringLiteral("qbbench_") +
-                QString::number(QRandomGenerator::global()->generate64(), 16)) {
-        runQuoted(*admin_, QStringLiteral("CREATE DATABASE %I"), name_);
+          name_(!keep.isEmpty()
+                    ? keep
+                    : QStringLiteral("qbbench_") +
+                          QString::number(QRandomGenerator::global()->generate64(), 16)),
+          kept_(!keep.isEmpty()) {
+        existed_ =
+            admin_
+                ->scalar(QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = $1"),
+                         {name_})
+                .toInt() > 0;
+        if (!existed_)
+            runQuoted(*admin_, QStringLiteral("CREATE DATABASE %I"), name_);
         uri_ = ServerLocation::parse(adminUri).withDatabase(name_).uri();
     }
     ~BenchDatabase() {
+        if (kept_)
+            return;
         try {
             runQuoted(*admin_, QStringLiteral("DROP DATABASE IF EXISTS %I WITH (FORCE)"), name_);
         } catch (const EngineError& e) {
@@ -170,6 +186,7 @@ public:
     BenchDatabase(const BenchDatabase&) = delete;
     BenchDatabase& operator=(const BenchDatabase&) = delete;
     const QString& uri() const { return uri_; }
+    bool existed() const { return existed_; }
     // What autovacuum does soon after a bulk load, done at once so the
     // figures do not depend on when it passes: the visibility map set (the
     // sorted keys read from the index alone) and the planner's statistics.
@@ -184,6 +201,8 @@ public:
 private:
     std::unique_ptr<PgConnection> admin_;
     QString name_;
+    bool kept_;
+    bool existed_ = false;
     QString uri_;
 };
 
@@ -548,10 +567,14 @@ int main(int argc, char** argv) {
     std::printf("server_bench: %d contacts, window platform %s\n", o.records,
                 qPrintable(app.platformName()));
     try {
-        BenchDatabase server(o.adminUri);
-        putContacts(server.uri(), o.records, o.direct);
-        if (o.vacuum)
-            server.vacuum();
+        BenchDatabase server(o.adminUri, o.keep);
+        if (server.existed()) {
+            std::printf("the contacts of the kept database %s\n\n", qPrintable(o.keep));
+        } else {
+            putContacts(server.uri(), o.records, o.direct);
+            if (o.vacuum)
+                server.vacuum();
+        }
         const int listed = listAndFind(server.uri(), o.records);
         const int shared = o.clients ? concurrentClients(server.uri(), o.records, o.cycles) : 0;
         return listed != 0 ? listed : shared;
