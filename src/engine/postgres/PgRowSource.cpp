@@ -173,7 +173,22 @@ QVector<qint64> PgRowSource::matchingKeys(const QString& criteria, const QVarian
 qint64 PgRowSource::dataVersion() {
     if (db_->countsWrites(tableSql_)) {
         static const QString others = writecounter::othersSql();
-        return db_->run(others).value(0, 0).toLongLong();
+        if (reach_.everything)
+            return db_->run(others, {QVariant(), QString()}).value(0, 0).toLongLong();
+        if (othersColumns_.isEmpty()) {
+            // The columns as a text[] literal, each quoted.
+            QStringList quoted;
+            for (const QString& column : reach_.columns) {
+                QString c = column.toLower();
+                c.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+                c.replace(QLatin1Char('"'), QLatin1String("\\\""));
+                quoted << QLatin1Char('"') + c + QLatin1Char('"');
+            }
+            othersColumns_ = QLatin1Char('{') + quoted.join(QLatin1Char(',')) + QLatin1Char('}');
+        }
+        return db_->run(others, {jetsql::unquoteName(tableSql_), othersColumns_})
+            .value(0, 0)
+            .toLongLong();
     }
     const PgResult r = db_->run(QStringLiteral(
         "SELECT pg_snapshot_xmax(s)::text::bigint, (SELECT count(*) FROM pg_snapshot_xip(s)) "

@@ -34,8 +34,9 @@ public:
 
     qint64 ownChanges() const override;
     qint64 ownKeyChanges() const override;
-    // The other sessions' writes to the database where the server counts
-    // them (WriteCounter.h); else the server's next transaction number while
+    // The other sessions' writes that reach the query's rows or the columns
+    // of its conditions and order, where the server counts them
+    // (WriteCounter.h); else the server's next transaction number while
     // no write transaction is under way anywhere on it (it moves with every
     // write that commits, this session's too), -1 while one is.
     qint64 dataVersion() override;
@@ -50,13 +51,14 @@ private:
     QString columnList(const QStringList& tableColumns) const;
 
     PgDatabase* db_;
-    QString table_;      // as the program names it
-    QueryReach reach_;   // what the rows depend on
-    QString tableSql_;   // as the server does
-    QString fromSql_;    // "table [alias]" as the server reads it
-    QString keyRef_;     // what the key is qualified with
-    QString columnsSql_; // the query's columns
-    QString keysSql_;    // the keys in the query's order
+    QString table_;         // as the program names it
+    QueryReach reach_;      // what the rows depend on
+    QString othersColumns_; // its columns as a text[] for the other sessions' writes
+    QString tableSql_;      // as the server does
+    QString fromSql_;       // "table [alias]" as the server reads it
+    QString keyRef_;        // what the key is qualified with
+    QString columnsSql_;    // the query's columns
+    QString keysSql_;       // the keys in the query's order
     QVariantList keysParams_;
     QString rowSql_; // the query's columns of one row by its key
     QString tableRowSql_;
