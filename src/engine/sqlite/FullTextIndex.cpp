@@ -254,10 +254,26 @@ void runEnded(sqlite3* connection) {
         openRuns.erase(it);
 }
 
+// How many characters the index's terms hold (the trigram tokenizer's).
+constexpr qsizetype TermLength = 3;
+
+// The words a row the index found must still be checked for: the index
+// holds which rows hold each trigram, not where, so it proves only words of
+// exactly one trigram; longer words (whose trigrams may lie apart in the
+// row), and shorter ones, which it cannot look up at all, are sought in the
+// row's text.
+QStringList wordsToRecheck(const SearchTerms& terms) {
+    QStringList words = terms.shortWords;
+    for (const QString& word : terms.words)
+        if (word.toUcs4().size() != TermLength)
+            words << word;
+    return words;
+}
+
 class FtsMatches : public SearchMatches {
 public:
-    FtsMatches(Statement statement, QStringList shortWords)
-        : statement_(std::move(statement)), shortWords_(std::move(shortWords)) {}
+    FtsMatches(Statement statement, QStringList recheckedWords)
+        : statement_(std::move(statement)), recheckedWords_(std::move(recheckedWords)) {}
 
     QVector<qint64> fetch(int most) override {
         QVector<qint64> numbers;
@@ -267,7 +283,7 @@ public:
                 statement_.finalize(); // the file is free again
                 break;
             }
-            if (holdsShortWords())
+            if (holdsRecheckedWords())
                 numbers << statement_.int64(0);
         }
         return numbers;
@@ -275,20 +291,22 @@ public:
     bool atEnd() const override { return end_; }
 
 private:
-    bool holdsShortWords() const {
-        if (shortWords_.isEmpty())
+    // Each word as a whole in the row's words or digits (no word holds the
+    // separator, so none is found across two fields).
+    bool holdsRecheckedWords() const {
+        if (recheckedWords_.isEmpty())
             return true;
         const QString text =
             searchtext::folded(statement_.value(1).toString() + QChar(searchtext::FieldSeparator) +
                                statement_.value(2).toString());
-        for (const QString& word : shortWords_)
+        for (const QString& word : recheckedWords_)
             if (!text.contains(word))
                 return false;
         return true;
     }
 
     Statement statement_;
-    QStringList shortWords_;
+    QStringList recheckedWords_;
     bool end_ = false;
 };
 
@@ -302,7 +320,8 @@ QStringList schemaSql(const SearchIndexLayout& layout) {
     const QString table = layout.table;
     return {
         QStringLiteral("CREATE VIRTUAL TABLE ") + indexName(layout) +
-            QStringLiteral(" USING fts5(words, digits, tokenize = 'trigram', columnsize = 0)"),
+            QStringLiteral(" USING fts5(words, digits, tokenize = 'trigram', detail = none, "
+                           "columnsize = 0)"),
         textViewSql(layout),
         QStringLiteral("CREATE TRIGGER ") + triggerName(layout, "Insert") +
             QStringLiteral(" AFTER INSERT ON ") + table +
@@ -328,9 +347,19 @@ QString searchSql(const SearchIndexLayout& layout) {
 
 QString matchText(const QStringList& words) {
     QStringList phrases;
-    for (QString word : words)
-        phrases << QLatin1Char('"') + word.replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-                       QLatin1Char('"');
+    for (const QString& word : words) {
+        const QList<uint> characters = word.toUcs4();
+        for (qsizetype i = 0; i + TermLength <= characters.size(); ++i) {
+            QString term;
+            for (qsizetype k = i; k < i + TermLength; ++k)
+                term += QChar::fromUcs4(char32_t(characters[k]));
+            const QString phrase = QLatin1Char('"') +
+                                   term.replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                                   QLatin1Char('"');
+            if (!phrases.contains(phrase))
+                phrases << phrase;
+        }
+    }
     return phrases.join(QLatin1Char(' '));
 }
 
@@ -489,12 +518,13 @@ bool create(Database& db, const SearchIndexLayout& layout,
 
 std::unique_ptr<SearchMatches> search(Database& db, const SearchIndexLayout& layout,
                                       const SearchTerms& terms) {
-    if (terms.words.isEmpty())
+    const QString match = matchText(terms.words);
+    if (match.isEmpty())
         throw EngineError(err::ParameterCount,
                           QStringLiteral("A search needs a word of three characters or more"));
     Statement st(db, searchSql(layout));
-    st.bind({matchText(terms.words)});
-    return std::make_unique<FtsMatches>(std::move(st), terms.shortWords);
+    st.bind({match});
+    return std::make_unique<FtsMatches>(std::move(st), wordsToRecheck(terms));
 }
 
 } // namespace qb::fulltext
