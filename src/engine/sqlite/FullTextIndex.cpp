@@ -8,9 +8,11 @@
 #include "engine/WriteTransaction.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <mutex>
 #include <sqlite3.h>
+#include <string>
 
 namespace qb::fulltext {
 
@@ -23,9 +25,8 @@ constexpr qint64 ProgressStep = 1000;
 // them (FTS5's automerge; 4 by default).
 constexpr int AutoMerge = 8;
 
-// How many letters one step of the folding replaces: the parser of SQLite
-// 3.40 takes some 30 nested calls at most.
-constexpr size_t FoldsPerStep = 24;
+// The function registerFolding registers.
+constexpr const char* FoldFunction = "quillbox_search_fold";
 
 QString sqlText(const QString& text) {
     QString quoted = text;
@@ -82,21 +83,19 @@ QString isWholeNumber(const QString& expression) {
     return QStringLiteral("typeof(") + expression + QStringLiteral(") = 'integer'");
 }
 
-// The folding a row needs depends on the letters with accents it holds:
-// most rows hold none; of the others most hold only small letters of the
-// Latin-1 Supplement. Each branch folds the letters `covers` names and is
+// The folding a row needs in the view depends on the letters with accents it
+// holds: most rows hold none; of the others most hold only small letters of
+// the Latin-1 Supplement. Each branch folds the letters `covers` names and is
 // taken for a row holding none of the letters in `absent` (a GLOB class),
-// the last for any row; the three run as separate chains, and a row runs
-// only its own.
+// the last for any row; a row replaces only its own branch's letters.
 struct FoldBranch {
-    const char* column;
     const char16_t* absent;
     bool (*covers)(char16_t letter);
 };
 const FoldBranch FoldBranches[] = {
-    {"Small", u"[\u00c0-\u00df\u0100-\u017f]", [](char16_t l) { return l >= 0xe0 && l < 0x100; }},
-    {"Latin", u"[\u0100-\u017f]", [](char16_t l) { return l < 0x100; }},
-    {"Every", nullptr, [](char16_t) { return true; }},
+    {u"[\u00c0-\u00df\u0100-\u017f]", [](char16_t l) { return l >= 0xe0 && l < 0x100; }},
+    {u"[\u0100-\u017f]", [](char16_t l) { return l < 0x100; }},
+    {nullptr, [](char16_t) { return true; }},
 };
 
 // Whether the row's text is ASCII alone, which needs no folding: then it has
@@ -169,45 +168,68 @@ QString textViewSql(const SearchIndexLayout& layout) {
 
 // The rows of the table after rowid `after` (every row when `after` is
 // false; the statement then binds nothing) with a whole number as key, as
-// the index holds them (Number, Words, Digits), as the view gives them, in
-// the form a statement over many rows runs fastest: the letters of each
-// branch replaced by a chain of replace() a few at a time, one common table
-// expression each (SQLite flattens them into one expression), each row
-// running only its branch's chain.
+// the index holds them (Number, Words, Digits), as the view gives them, the
+// letters folded by FoldFunction: only this program runs these statements.
 QString bulkRowsSql(const SearchIndexLayout& layout, bool after) {
-    std::vector<int> ends;
-    const auto folds = foldsInBranchOrder(ends);
-    QString sql = QStringLiteral("WITH Fold0 AS (") + rowsStart(layout);
-    for (const FoldBranch& branch : FoldBranches)
-        sql += QStringLiteral(", ") + joined(layout.textColumns) + QStringLiteral(" AS ") +
-               QLatin1String(branch.column);
-    sql += QStringLiteral(" FROM ") + layout.table;
+    QString sql = QStringLiteral("SELECT Number, ") + QLatin1String(FoldFunction) +
+                  QStringLiteral("(Raw) AS Words, Digits FROM (") + rowsStart(layout) +
+                  QStringLiteral(" FROM ") + layout.table;
     if (after)
         sql += QStringLiteral(" WHERE rowid > ?");
-    sql += QLatin1Char(')');
-    int step = 0;
-    for (int first = 0; first < ends.back(); first += int(FoldsPerStep)) {
-        sql += QStringLiteral(", Fold%1 AS (SELECT Row, Number, Raw, Digits").arg(step + 1);
-        for (size_t b = 0; b < std::size(FoldBranches); ++b) {
-            QString expression = QLatin1String(FoldBranches[b].column);
-            for (int i = first; i < std::min(ends[b], first + int(FoldsPerStep)); ++i)
-                expression = QStringLiteral("replace(") + expression + QStringLiteral(", ") +
-                             sqlText(QString(QChar(folds[i].letter))) + QStringLiteral(", ") +
-                             sqlText(QLatin1String(folds[i].plain)) + QLatin1Char(')');
-            sql += QStringLiteral(", ") + expression + QStringLiteral(" AS ") +
-                   QLatin1String(FoldBranches[b].column);
-        }
-        sql += QStringLiteral(" FROM Fold%1)").arg(step);
-        ++step;
+    return sql + QStringLiteral(") WHERE ") + isWholeNumber(QStringLiteral("Number"));
+}
+
+// The plain form of each letter of U+00C0 ... U+017F, null for the others.
+using PlainForms = std::array<const char*, 0x180 - 0xC0>;
+const PlainForms& plainForms() {
+    static const PlainForms forms = [] {
+        PlainForms f{};
+        for (const searchtext::AccentFold& fold : searchtext::accentFolds())
+            f[fold.letter - 0xC0] = fold.plain;
+        return f;
+    }();
+    return forms;
+}
+
+// The lead bytes of the UTF-8 forms of U+00C0 ... U+017F.
+bool leadsFoldedLetter(unsigned char byte) {
+    return byte >= 0xC3 && byte <= 0xC5;
+}
+
+// FoldFunction: the text with every letter of searchtext::accentFolds() in
+// its plain form, byte for byte what the view's chain of replace() gives (a
+// replacement is plain ASCII, which no other letter's form holds).
+void foldLetters(sqlite3_context* context, int, sqlite3_value** arguments) {
+    const unsigned char* text = sqlite3_value_text(arguments[0]);
+    if (!text) {
+        sqlite3_result_null(context);
+        return;
     }
-    sql += QStringLiteral(" SELECT Number, CASE WHEN ") + asciiOnly() + QStringLiteral(" THEN Raw");
-    for (const FoldBranch& branch : FoldBranches)
-        sql += branch.absent ? QStringLiteral(" WHEN ") + holdsNone(branch) +
-                                   QStringLiteral(" THEN ") + QLatin1String(branch.column)
-                             : QStringLiteral(" ELSE ") + QLatin1String(branch.column);
-    sql += QStringLiteral(" END AS Words, Digits FROM Fold%1 WHERE ").arg(step) +
-           isWholeNumber(QStringLiteral("Number"));
-    return sql;
+    const int size = sqlite3_value_bytes(arguments[0]);
+    int i = 0;
+    while (i < size && !leadsFoldedLetter(text[i]))
+        ++i;
+    if (i == size) {
+        sqlite3_result_value(context, arguments[0]);
+        return;
+    }
+    const PlainForms& forms = plainForms();
+    std::string out(reinterpret_cast<const char*>(text), size_t(i));
+    out.reserve(size_t(size));
+    while (i < size) {
+        const unsigned char byte = text[i];
+        if (leadsFoldedLetter(byte) && i + 1 < size && (text[i + 1] & 0xC0) == 0x80) {
+            const int letter = ((byte & 0x1F) << 6) | (text[i + 1] & 0x3F);
+            if (const char* plain = forms[size_t(letter - 0xC0)]) {
+                out += plain;
+                i += 2;
+                continue;
+            }
+        }
+        out += char(byte);
+        ++i;
+    }
+    sqlite3_result_text(context, out.data(), int(out.size()), SQLITE_TRANSIENT);
 }
 
 // The index row of the table row NEW, in place of any under its key.
@@ -311,6 +333,12 @@ private:
 };
 
 } // namespace
+
+void registerFolding(sqlite3* connection) {
+    sqlite3_create_function_v2(connection, FoldFunction, 1,
+                               SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr,
+                               foldLetters, nullptr, nullptr, nullptr);
+}
 
 QString indexName(const SearchIndexLayout& layout) {
     return layout.table + QStringLiteral("_Search");

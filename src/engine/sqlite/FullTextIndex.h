@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+struct sqlite3;
+
 namespace qb {
 
 class Database;
@@ -28,6 +30,12 @@ class Database;
 // key is not a whole number are not indexed; of rows sharing one key the
 // last written is.
 namespace fulltext {
+
+// Registers on a connection of this program the function its statements
+// over many rows (an InsertRun's, create's) fold letters with: the view's
+// folding at a fraction of the cost of its chain of replace(). The file's
+// schema never names it, so the stock sqlite3 shell needs none.
+void registerFolding(sqlite3* connection);
 
 // "Records_Search" for the table Records.
 QString indexName(const SearchIndexLayout& layout);
