@@ -362,27 +362,54 @@ TEST_P(AnywhereSearchTest, AnIndexOfAnEarlierShapeIsBuiltAgainWhenOpenedAlone) {
     if (!onFileOnly())
         GTEST_SKIP() << "looks into the file's own index";
     addContacts();
+    int next = 7; // the number of the next record added
     // The insert trigger as an earlier build wrote it: without the condition
     // that lets an import's batch index its rows at its end.
-    const QString trigger =
-        db->scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"),
-                   {QStringLiteral("Records_Search_Insert")})
-            .toString();
-    const qsizetype when = trigger.indexOf(QStringLiteral(" WHEN "));
-    const qsizetype begin = trigger.indexOf(QStringLiteral(" BEGIN "));
-    ASSERT_TRUE(when > 0 && begin > when) << trigger.toStdString();
-    db->Execute(QStringLiteral("DROP TRIGGER Records_Search_Insert"));
-    db->Execute(trigger.left(when) + trigger.mid(begin));
-    EXPECT_FALSE(hasAnywhereIndex(*db));
-    db.reset();
+    auto insertTriggerWithoutCondition = [](Database& file) {
+        const QString trigger =
+            file.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"),
+                        {QStringLiteral("Records_Search_Insert")})
+                .toString();
+        const qsizetype when = trigger.indexOf(QStringLiteral(" WHEN "));
+        const qsizetype begin = trigger.indexOf(QStringLiteral(" BEGIN "));
+        ASSERT_TRUE(when > 0 && begin > when) << trigger.toStdString();
+        file.Execute(QStringLiteral("DROP TRIGGER Records_Search_Insert"));
+        file.Execute(trigger.left(when) + trigger.mid(begin));
+    };
+    // The index table as an earlier build made and filled it: with each
+    // trigram's columns and positions.
+    auto indexWithPositions = [&next](Database& file) {
+        file.Execute(QStringLiteral("DROP TABLE Records_Search"));
+        file.Execute(QStringLiteral("CREATE VIRTUAL TABLE Records_Search USING fts5(words, "
+                                    "digits, tokenize = 'trigram', columnsize = 0)"));
+        EXPECT_EQ(file.Execute(QStringLiteral("INSERT INTO Records_Search (rowid, words, digits) "
+                                              "SELECT Number, Words, Digits FROM "
+                                              "Records_Search_Text")),
+                  next - 1);
+    };
+    for (const auto& [shape, makeEarlier] :
+         {std::pair{"insert trigger without its condition",
+                    std::function<void(Database&)>(insertTriggerWithoutCondition)},
+          std::pair{"index with positions", std::function<void(Database&)>(indexWithPositions)}}) {
+        SCOPED_TRACE(shape);
+        state.db.reset();
+        if (!db)
+            db = Database::open(location());
+        makeEarlier(*db);
+        EXPECT_FALSE(hasAnywhereIndex(*db));
+        db.reset();
 
-    QList<qint64> steps;
-    ASSERT_TRUE(openAsProgram([&](const QString&, qint64 done, qint64) { steps << done; }));
-    EXPECT_FALSE(steps.isEmpty());
-    EXPECT_TRUE(hasAnywhereIndex(*state.db));
-    EXPECT_EQ(found(*state.db, QStringLiteral("muller")), (QVector<qint64>{2, 3}));
-    EXPECT_EQ(add(*state.db, contact({{Contact::Surname, QStringLiteral("Newcomer")}})), 7);
-    EXPECT_EQ(found(*state.db, QStringLiteral("newcomer")), QVector<qint64>{7});
+        QList<qint64> steps;
+        ASSERT_TRUE(openAsProgram([&](const QString&, qint64 done, qint64) { steps << done; }));
+        EXPECT_FALSE(steps.isEmpty());
+        EXPECT_TRUE(hasAnywhereIndex(*state.db));
+        EXPECT_EQ(found(*state.db, QStringLiteral("muller")), (QVector<qint64>{2, 3}));
+        EXPECT_EQ(found(*state.db, QStringLiteral("trade fair")), QVector<qint64>{2});
+        const QString surname = QStringLiteral("Newcomer%1").arg(next);
+        EXPECT_EQ(add(*state.db, contact({{Contact::Surname, surname}})), next);
+        EXPECT_EQ(found(*state.db, surname), QVector<qint64>{next});
+        ++next;
+    }
 }
 
 TEST_P(EarlierFileTest, StaysWithoutWhileAnotherProgramHasItOpen) {

@@ -114,6 +114,50 @@ TEST_F(SearchIndexTest, HandsOutMatchesInChunksInRisingOrder) {
     EXPECT_EQ(search({QStringLiteral("bob")}, {QStringLiteral("99")}), QVector<qint64>{299});
 }
 
+// The index tells which rows hold each trigram of a word, not whether they
+// stand together in one field: a row is found only where the whole word is.
+TEST_F(SearchIndexTest, FindsAWordOnlyWhereItStandsWhole) {
+    ASSERT_TRUE(db->createSearchIndex(layout));
+    const struct {
+        const char* name;
+        const char* phone;
+    } rows[] = {
+        {"abc xbcd", ""},  // 1: abc and bcd apart
+        {"xabcdx", ""},    // 2
+        {"abc", "bcd"},    // 3: in two fields
+        {"aaa", ""},       // 4
+        {"aaaa", ""},      // 5
+        {"ab12", "1-234"}, // 6: b12 in the text, 123 in the digits
+        {"x😀yz", ""},      // 7: a letter beyond the first 65536
+    };
+    int id = 0;
+    for (const auto& r : rows)
+        db->Execute(QStringLiteral("INSERT INTO People (Id, Name, Phone) VALUES (?, ?, ?)"),
+                    {++id, QString::fromUtf8(r.name), QString::fromUtf8(r.phone)});
+    const struct {
+        QStringList words;
+        QStringList shortWords;
+        QVector<qint64> ids;
+    } cases[] = {
+        {{"abcd"}, {}, {2}},
+        {{"abc"}, {}, {1, 2, 3}},
+        {{"abc", "bcd"}, {}, {1, 2, 3}}, // two words may lie apart
+        {{"abcd", "xab"}, {}, {2}},
+        {{"xbcd"}, {"c "}, {1}},
+        {{"aaaa"}, {}, {5}},
+        {{"aaa"}, {}, {4, 5}},
+        {{"b123"}, {}, {}},
+        {{"1234"}, {}, {6}}, // the digits
+        {{"1-23"}, {}, {6}}, // the text
+        {{QString::fromUtf8("😀yz")}, {}, {7}},
+        {{QString::fromUtf8("x😀yz")}, {}, {7}},
+        {{QString::fromUtf8("😀yzz")}, {}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(search(c.words, c.shortWords), c.ids)
+            << c.words.join(u'|').toStdString() << " / " << c.shortWords.join(u'|').toStdString();
+}
+
 TEST_F(SearchIndexTest, OddKeysNeverFailAWrite) {
     ASSERT_TRUE(db->createSearchIndex(layout));
     const struct {

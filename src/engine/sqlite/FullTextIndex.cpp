@@ -8,9 +8,11 @@
 #include "engine/WriteTransaction.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <mutex>
 #include <sqlite3.h>
+#include <string>
 
 namespace qb::fulltext {
 
@@ -23,9 +25,8 @@ constexpr qint64 ProgressStep = 1000;
 // them (FTS5's automerge; 4 by default).
 constexpr int AutoMerge = 8;
 
-// How many letters one step of the folding replaces: the parser of SQLite
-// 3.40 takes some 30 nested calls at most.
-constexpr size_t FoldsPerStep = 24;
+// The function registerFolding registers.
+constexpr const char* FoldFunction = "quillbox_search_fold";
 
 QString sqlText(const QString& text) {
     QString quoted = text;
@@ -82,21 +83,19 @@ QString isWholeNumber(const QString& expression) {
     return QStringLiteral("typeof(") + expression + QStringLiteral(") = 'integer'");
 }
 
-// The folding a row needs depends on the letters with accents it holds:
-// most rows hold none; of the others most hold only small letters of the
-// Latin-1 Supplement. Each branch folds the letters `covers` names and is
+// The folding a row needs in the view depends on the letters with accents it
+// holds: most rows hold none; of the others most hold only small letters of
+// the Latin-1 Supplement. Each branch folds the letters `covers` names and is
 // taken for a row holding none of the letters in `absent` (a GLOB class),
-// the last for any row; the three run as separate chains, and a row runs
-// only its own.
+// the last for any row; a row replaces only its own branch's letters.
 struct FoldBranch {
-    const char* column;
     const char16_t* absent;
     bool (*covers)(char16_t letter);
 };
 const FoldBranch FoldBranches[] = {
-    {"Small", u"[\u00c0-\u00df\u0100-\u017f]", [](char16_t l) { return l >= 0xe0 && l < 0x100; }},
-    {"Latin", u"[\u0100-\u017f]", [](char16_t l) { return l < 0x100; }},
-    {"Every", nullptr, [](char16_t) { return true; }},
+    {u"[\u00c0-\u00df\u0100-\u017f]", [](char16_t l) { return l >= 0xe0 && l < 0x100; }},
+    {u"[\u0100-\u017f]", [](char16_t l) { return l < 0x100; }},
+    {nullptr, [](char16_t) { return true; }},
 };
 
 // Whether the row's text is ASCII alone, which needs no folding: then it has
@@ -169,45 +168,68 @@ QString textViewSql(const SearchIndexLayout& layout) {
 
 // The rows of the table after rowid `after` (every row when `after` is
 // false; the statement then binds nothing) with a whole number as key, as
-// the index holds them (Number, Words, Digits), as the view gives them, in
-// the form a statement over many rows runs fastest: the letters of each
-// branch replaced by a chain of replace() a few at a time, one common table
-// expression each (SQLite flattens them into one expression), each row
-// running only its branch's chain.
+// the index holds them (Number, Words, Digits), as the view gives them, the
+// letters folded by FoldFunction: only this program runs these statements.
 QString bulkRowsSql(const SearchIndexLayout& layout, bool after) {
-    std::vector<int> ends;
-    const auto folds = foldsInBranchOrder(ends);
-    QString sql = QStringLiteral("WITH Fold0 AS (") + rowsStart(layout);
-    for (const FoldBranch& branch : FoldBranches)
-        sql += QStringLiteral(", ") + joined(layout.textColumns) + QStringLiteral(" AS ") +
-               QLatin1String(branch.column);
-    sql += QStringLiteral(" FROM ") + layout.table;
+    QString sql = QStringLiteral("SELECT Number, ") + QLatin1String(FoldFunction) +
+                  QStringLiteral("(Raw) AS Words, Digits FROM (") + rowsStart(layout) +
+                  QStringLiteral(" FROM ") + layout.table;
     if (after)
         sql += QStringLiteral(" WHERE rowid > ?");
-    sql += QLatin1Char(')');
-    int step = 0;
-    for (int first = 0; first < ends.back(); first += int(FoldsPerStep)) {
-        sql += QStringLiteral(", Fold%1 AS (SELECT Row, Number, Raw, Digits").arg(step + 1);
-        for (size_t b = 0; b < std::size(FoldBranches); ++b) {
-            QString expression = QLatin1String(FoldBranches[b].column);
-            for (int i = first; i < std::min(ends[b], first + int(FoldsPerStep)); ++i)
-                expression = QStringLiteral("replace(") + expression + QStringLiteral(", ") +
-                             sqlText(QString(QChar(folds[i].letter))) + QStringLiteral(", ") +
-                             sqlText(QLatin1String(folds[i].plain)) + QLatin1Char(')');
-            sql += QStringLiteral(", ") + expression + QStringLiteral(" AS ") +
-                   QLatin1String(FoldBranches[b].column);
-        }
-        sql += QStringLiteral(" FROM Fold%1)").arg(step);
-        ++step;
+    return sql + QStringLiteral(") WHERE ") + isWholeNumber(QStringLiteral("Number"));
+}
+
+// The plain form of each letter of U+00C0 ... U+017F, null for the others.
+using PlainForms = std::array<const char*, 0x180 - 0xC0>;
+const PlainForms& plainForms() {
+    static const PlainForms forms = [] {
+        PlainForms f{};
+        for (const searchtext::AccentFold& fold : searchtext::accentFolds())
+            f[fold.letter - 0xC0] = fold.plain;
+        return f;
+    }();
+    return forms;
+}
+
+// The lead bytes of the UTF-8 forms of U+00C0 ... U+017F.
+bool leadsFoldedLetter(unsigned char byte) {
+    return byte >= 0xC3 && byte <= 0xC5;
+}
+
+// FoldFunction: the text with every letter of searchtext::accentFolds() in
+// its plain form, byte for byte what the view's chain of replace() gives (a
+// replacement is plain ASCII, which no other letter's form holds).
+void foldLetters(sqlite3_context* context, int, sqlite3_value** arguments) {
+    const unsigned char* text = sqlite3_value_text(arguments[0]);
+    if (!text) {
+        sqlite3_result_null(context);
+        return;
     }
-    sql += QStringLiteral(" SELECT Number, CASE WHEN ") + asciiOnly() + QStringLiteral(" THEN Raw");
-    for (const FoldBranch& branch : FoldBranches)
-        sql += branch.absent ? QStringLiteral(" WHEN ") + holdsNone(branch) +
-                                   QStringLiteral(" THEN ") + QLatin1String(branch.column)
-                             : QStringLiteral(" ELSE ") + QLatin1String(branch.column);
-    sql += QStringLiteral(" END AS Words, Digits FROM Fold%1 WHERE ").arg(step) +
-           isWholeNumber(QStringLiteral("Number"));
-    return sql;
+    const int size = sqlite3_value_bytes(arguments[0]);
+    int i = 0;
+    while (i < size && !leadsFoldedLetter(text[i]))
+        ++i;
+    if (i == size) {
+        sqlite3_result_value(context, arguments[0]);
+        return;
+    }
+    const PlainForms& forms = plainForms();
+    std::string out(reinterpret_cast<const char*>(text), size_t(i));
+    out.reserve(size_t(size));
+    while (i < size) {
+        const unsigned char byte = text[i];
+        if (leadsFoldedLetter(byte) && i + 1 < size && (text[i + 1] & 0xC0) == 0x80) {
+            const int letter = ((byte & 0x1F) << 6) | (text[i + 1] & 0x3F);
+            if (const char* plain = forms[size_t(letter - 0xC0)]) {
+                out += plain;
+                i += 2;
+                continue;
+            }
+        }
+        out += char(byte);
+        ++i;
+    }
+    sqlite3_result_text(context, out.data(), int(out.size()), SQLITE_TRANSIENT);
 }
 
 // The index row of the table row NEW, in place of any under its key.
@@ -254,10 +276,26 @@ void runEnded(sqlite3* connection) {
         openRuns.erase(it);
 }
 
+// How many characters the index's terms hold (the trigram tokenizer's).
+constexpr qsizetype TermLength = 3;
+
+// The words a row the index found must still be checked for: the index
+// holds which rows hold each trigram, not where, so it proves only words of
+// exactly one trigram; longer words (whose trigrams may lie apart in the
+// row), and shorter ones, which it cannot look up at all, are sought in the
+// row's text.
+QStringList wordsToRecheck(const SearchTerms& terms) {
+    QStringList words = terms.shortWords;
+    for (const QString& word : terms.words)
+        if (word.toUcs4().size() != TermLength)
+            words << word;
+    return words;
+}
+
 class FtsMatches : public SearchMatches {
 public:
-    FtsMatches(Statement statement, QStringList shortWords)
-        : statement_(std::move(statement)), shortWords_(std::move(shortWords)) {}
+    FtsMatches(Statement statement, QStringList recheckedWords)
+        : statement_(std::move(statement)), recheckedWords_(std::move(recheckedWords)) {}
 
     QVector<qint64> fetch(int most) override {
         QVector<qint64> numbers;
@@ -267,7 +305,7 @@ public:
                 statement_.finalize(); // the file is free again
                 break;
             }
-            if (holdsShortWords())
+            if (holdsRecheckedWords())
                 numbers << statement_.int64(0);
         }
         return numbers;
@@ -275,24 +313,32 @@ public:
     bool atEnd() const override { return end_; }
 
 private:
-    bool holdsShortWords() const {
-        if (shortWords_.isEmpty())
+    // Each word as a whole in the row's words or digits (no word holds the
+    // separator, so none is found across two fields).
+    bool holdsRecheckedWords() const {
+        if (recheckedWords_.isEmpty())
             return true;
         const QString text =
             searchtext::folded(statement_.value(1).toString() + QChar(searchtext::FieldSeparator) +
                                statement_.value(2).toString());
-        for (const QString& word : shortWords_)
+        for (const QString& word : recheckedWords_)
             if (!text.contains(word))
                 return false;
         return true;
     }
 
     Statement statement_;
-    QStringList shortWords_;
+    QStringList recheckedWords_;
     bool end_ = false;
 };
 
 } // namespace
+
+void registerFolding(sqlite3* connection) {
+    sqlite3_create_function_v2(connection, FoldFunction, 1,
+                               SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr,
+                               foldLetters, nullptr, nullptr, nullptr);
+}
 
 QString indexName(const SearchIndexLayout& layout) {
     return layout.table + QStringLiteral("_Search");
@@ -302,7 +348,8 @@ QStringList schemaSql(const SearchIndexLayout& layout) {
     const QString table = layout.table;
     return {
         QStringLiteral("CREATE VIRTUAL TABLE ") + indexName(layout) +
-            QStringLiteral(" USING fts5(words, digits, tokenize = 'trigram', columnsize = 0)"),
+            QStringLiteral(" USING fts5(words, digits, tokenize = 'trigram', detail = none, "
+                           "columnsize = 0)"),
         textViewSql(layout),
         QStringLiteral("CREATE TRIGGER ") + triggerName(layout, "Insert") +
             QStringLiteral(" AFTER INSERT ON ") + table +
@@ -328,9 +375,19 @@ QString searchSql(const SearchIndexLayout& layout) {
 
 QString matchText(const QStringList& words) {
     QStringList phrases;
-    for (QString word : words)
-        phrases << QLatin1Char('"') + word.replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-                       QLatin1Char('"');
+    for (const QString& word : words) {
+        const QList<uint> characters = word.toUcs4();
+        for (qsizetype i = 0; i + TermLength <= characters.size(); ++i) {
+            QString term;
+            for (qsizetype k = i; k < i + TermLength; ++k)
+                term += QChar::fromUcs4(char32_t(characters[k]));
+            const QString phrase = QLatin1Char('"') +
+                                   term.replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                                   QLatin1Char('"');
+            if (!phrases.contains(phrase))
+                phrases << phrase;
+        }
+    }
     return phrases.join(QLatin1Char(' '));
 }
 
@@ -489,12 +546,13 @@ bool create(Database& db, const SearchIndexLayout& layout,
 
 std::unique_ptr<SearchMatches> search(Database& db, const SearchIndexLayout& layout,
                                       const SearchTerms& terms) {
-    if (terms.words.isEmpty())
+    const QString match = matchText(terms.words);
+    if (match.isEmpty())
         throw EngineError(err::ParameterCount,
                           QStringLiteral("A search needs a word of three characters or more"));
     Statement st(db, searchSql(layout));
-    st.bind({matchText(terms.words)});
-    return std::make_unique<FtsMatches>(std::move(st), terms.shortWords);
+    st.bind({match});
+    return std::make_unique<FtsMatches>(std::move(st), wordsToRecheck(terms));
 }
 
 } // namespace qb::fulltext

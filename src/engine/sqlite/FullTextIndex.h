@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+struct sqlite3;
+
 namespace qb {
 
 class Database;
@@ -17,13 +19,23 @@ class Database;
 // per table row under its key as rowid, with two columns: "words", every
 // text field joined by searchtext::FieldSeparator, letters with accents in
 // their plain form; "digits", the telephone fields without their
-// punctuation, joined the same way. Triggers on the table keep it current;
+// punctuation, joined the same way. The index holds, for each trigram, only
+// the rows holding it (FTS5's detail=none: no columns, no positions), which
+// is what keeps its writes cheap; a search's words longer than one trigram
+// are checked in the row's text (kept in the index table too) before the
+// row is counted as found. Triggers on the table keep it current;
 // they use only SQL's built-in functions, so the stock sqlite3 shell can
 // check, dump and write the file and the index follows its writes too. A
 // claim, which writes only other columns, leaves the index alone. Rows whose
 // key is not a whole number are not indexed; of rows sharing one key the
 // last written is.
 namespace fulltext {
+
+// Registers on a connection of this program the function its statements
+// over many rows (an InsertRun's, create's) fold letters with: the view's
+// folding at a fraction of the cost of its chain of replace(). The file's
+// schema never names it, so the stock sqlite3 shell needs none.
+void registerFolding(sqlite3* connection);
 
 // "Records_Search" for the table Records.
 QString indexName(const SearchIndexLayout& layout);
@@ -35,12 +47,15 @@ QStringList schemaSql(const SearchIndexLayout& layout);
 // words and digits of each row found, in rowid order.
 QString searchSql(const SearchIndexLayout& layout);
 
-// Each word as an FTS5 phrase in double quotes (its own quotes doubled),
-// joined by blanks: rows holding every one of them.
+// The trigrams of the words (each three characters of a word in turn, each
+// once), every one an FTS5 phrase in double quotes (its own quotes doubled),
+// joined by blanks: rows holding every one of them, somewhere. "" when no
+// word has three characters.
 QString matchText(const QStringList& words);
 
 // Whether the file holds the index and its triggers as schemaSql makes them
-// (an index of another shape or without a trigger counts as missing).
+// (an index of another shape, such as the one with positions that earlier
+// builds made, or without a trigger counts as missing, so it is built anew).
 bool hasIndex(Database& db, const SearchIndexLayout& layout);
 
 // Builds the index for the rows already there, in place of any index of the
@@ -101,8 +116,9 @@ private:
 // Removes the index of the table, if it has one.
 void drop(Database& db, const QString& table);
 
-// The rows holding every word of terms (3061 when terms has no word of three
-// characters or more: a search never reads the whole table).
+// The rows holding every word of terms, each as a whole in one field or in
+// the digits (3061 when terms has no word of three characters or more: a
+// search never reads the whole table).
 std::unique_ptr<SearchMatches> search(Database& db, const SearchIndexLayout& layout,
                                       const SearchTerms& terms);
 

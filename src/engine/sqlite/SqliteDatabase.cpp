@@ -261,6 +261,7 @@ void SqliteDatabase::configureConnection() {
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     textrules::registerCollation(db_);
     JetPattern::registerLike(db_);
+    fulltext::registerFolding(db_);
     // The rollback journal is kept and emptied at each commit rather than
     // deleted: in a folder with the sticky bit only a journal's owner may
     // delete it, but every user of the folder may empty one (it is made
