@@ -325,9 +325,14 @@ int listAndFind(const QString& uri, int n) {
         state.db->scalar(QStringLiteral("SELECT Surname FROM Records WHERE Record_Number = 1"))
             .toString();
     const FindCriteria criteria = findCriteria(surname.toUpper(), FindMode::Matching);
+    // Each round asks the server afresh: a find of another text comes
+    // between (the set reuses what it found only for the same criteria).
     const Timing first = timeRuns(
         Rounds, [&] { state.mainRs->FindFirst(criteria.criteria, criteria.params); },
-        [&] { state.mainRs->MoveFirst(); });
+        [&] {
+            state.mainRs->FindFirst(QStringLiteral("Record_Number = ?"), {1});
+            state.mainRs->MoveFirst();
+        });
     if (state.mainRs->NoMatch()) {
         std::fprintf(stderr, "FindFirst found no %s\n", qPrintable(surname));
         return 1;

@@ -293,9 +293,7 @@ void Dynaset::readMatches(const QString& criteria, const QVariantList& params) {
     const qint64 changes = source_->ownChanges();
     if (version < 0 || criteria != findCriteria_ || params != findParams_ ||
         version != findDataVersion_ || changes != findChanges_) {
-        QVector<qint64> matches = source_->matchingKeys(criteria, params);
-        std::sort(matches.begin(), matches.end());
-        findMatches_ = std::move(matches);
+        findMatches_ = KeySet(source_->matchingKeys(criteria, params));
         findCriteria_ = criteria;
         findParams_ = params;
         findDataVersion_ = version;
@@ -308,7 +306,7 @@ int Dynaset::find(const QString& criteria, const QVariantList& params, int from,
     int found = -1;
     if (!findMatches_.isEmpty()) {
         for (int i = from; i >= 0 && i < keys_.size(); i += step) {
-            if (std::binary_search(findMatches_.cbegin(), findMatches_.cend(), keys_[i])) {
+            if (findMatches_.contains(keys_[i])) {
                 found = i;
                 break;
             }
@@ -327,7 +325,7 @@ QVector<int> Dynaset::FindAll(const QString& criteria, const QVariantList& param
     QVector<int> positions;
     if (!findMatches_.isEmpty()) {
         for (int i = 0; i < keys_.size(); ++i)
-            if (std::binary_search(findMatches_.cbegin(), findMatches_.cend(), keys_[i]))
+            if (findMatches_.contains(keys_[i]))
                 positions.append(i);
     }
     noMatch_ = positions.isEmpty();

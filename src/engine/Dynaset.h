@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/KeySet.h"
 #include "engine/Recordset.h"
 #include "engine/RowSource.h"
 
@@ -128,7 +129,7 @@ private:
     QVariantList findParams_;
     qint64 findDataVersion_ = -1;
     qint64 findChanges_ = -1;
-    QVector<qint64> findMatches_; // sorted
+    KeySet findMatches_;
 };
 
 } // namespace qb
