@@ -94,7 +94,13 @@ void ReportError(AppState& state, int number, const QString& description, const 
         state.prompter->notify(LockedByAnother);
         return;
     }
-    state.prompter->notify(errorMessageText(number, description, routine));
+    QString text = errorMessageText(number, description, routine);
+    // On a server the program's words for a lost line say what happened and
+    // what comes next.
+    if (number == err::DiskOrNetwork && state.onServer())
+        text += QStringLiteral("\n\nThe connection to the database server was lost. The card "
+                               "keeps what was typed; the next command connects again.");
+    state.prompter->notify(text);
     if (!endProgram)
         return;
     if (state.endProgram)

@@ -37,7 +37,10 @@ TEST_F(ServerRecordsTest, ALostConnectionKeepsTheTypedCardAndTheNextSaveWorks) {
     endSessions();
     ops->SaveRecord();
     // Reported like a failed save; the card and the claim stay.
-    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("Network or Disk Error")});
+    EXPECT_EQ(prompter.texts(),
+              QStringList{QStringLiteral("Network or Disk Error\n\nThe connection to the database "
+                                         "server was lost. The card keeps what was typed; the next "
+                                         "command connects again.")});
     EXPECT_EQ(endedWith, -1);
     EXPECT_EQ(shown(QStringLiteral("Telephone")), QStringLiteral("03 9555 0101"));
     EXPECT_TRUE(state.RecordClaimed);
