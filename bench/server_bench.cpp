@@ -573,15 +573,20 @@ int main(int argc, char** argv) {
                 qPrintable(app.platformName()));
     try {
         BenchDatabase server(o.adminUri, o.keep);
+        int records = o.records;
         if (server.existed()) {
-            std::printf("the contacts of the kept database %s\n\n", qPrintable(o.keep));
+            // (Earlier runs' clients may have added some.)
+            records = PgConnection::open(server.uri(), PgConnection::Use::Plain)
+                          ->scalar(QStringLiteral("SELECT count(*) FROM records"))
+                          .toInt();
+            std::printf("the %d contacts of the kept database %s\n\n", records, qPrintable(o.keep));
         } else {
             putContacts(server.uri(), o.records, o.direct);
             if (o.vacuum)
                 server.vacuum();
         }
-        const int listed = listAndFind(server.uri(), o.records);
-        const int shared = o.clients ? concurrentClients(server.uri(), o.records, o.cycles) : 0;
+        const int listed = listAndFind(server.uri(), records);
+        const int shared = o.clients ? concurrentClients(server.uri(), records, o.cycles) : 0;
         return listed != 0 ? listed : shared;
     } catch (const EngineError& e) {
         std::fprintf(stderr, "engine error %d: %s\n", e.number(), qPrintable(e.description()));
