@@ -586,7 +586,8 @@ int main(int argc, char** argv) {
                 server.vacuum();
         }
         const int listed = listAndFind(server.uri(), records);
-        const int shared = o.clients ? concurrentClients(server.uri(), records, o.cycles) : 0;
+        const int shared =
+            listed == 0 && o.clients ? concurrentClients(server.uri(), records, o.cycles) : 0;
         return listed != 0 ? listed : shared;
     } catch (const EngineError& e) {
         std::fprintf(stderr, "engine error %d: %s\n", e.number(), qPrintable(e.description()));
