@@ -96,6 +96,48 @@ QString PackedLines::at(int row) const {
     return units.contains(QChar(0)) ? unpack(units) : units;
 }
 
+QString PackedLines::afterLast(int row, QChar separator) const {
+    const auto [b, i] = locate(stored(row));
+    const Block& block = blocks_[b];
+    const quint32 start = i == 0 ? 0 : block.ends[i - 1] & OffsetMask;
+    const quint32 end = block.ends[i] & OffsetMask;
+    const bool wide = block.ends[i] & WideFlag;
+    const int unitSize = wide ? 2 : 1;
+    const char* bytes = block.bytes.constData() + start;
+    const qsizetype units = qsizetype(end - start) / unitSize;
+    auto unitAt = [&](qsizetype at) -> char16_t {
+        if (!wide)
+            return char16_t(uchar(bytes[at]));
+        char16_t u;
+        std::memcpy(&u, bytes + 2 * at, 2);
+        return u;
+    };
+    // Backwards to the last unit that is the separator, which is one unless
+    // a zero stands before it (then it may be a run's length): read forwards
+    // in that case, where the unit after a zero is never a character.
+    qsizetype after = -1;
+    qsizetype at = units - 1;
+    while (at >= 0 && unitAt(at) != separator.unicode())
+        --at;
+    if (at >= 0 && (at == 0 || unitAt(at - 1) != 0)) {
+        after = at + 1;
+    } else if (at > 0) {
+        for (at = 0; at < units; ++at) {
+            const char16_t u = unitAt(at);
+            if (u == 0)
+                ++at;
+            else if (u == separator.unicode())
+                after = at + 1;
+        }
+    }
+    if (after < 0)
+        return {};
+    QString tail(units - after, Qt::Uninitialized);
+    for (qsizetype unit = after; unit < units; ++unit)
+        tail[unit - after] = QChar(unitAt(unit));
+    return tail.contains(QChar(0)) ? unpack(tail) : tail;
+}
+
 void PackedLines::closeLastBlock() {
     if (!blocks_.empty())
         blocks_.back().ends.squeeze();

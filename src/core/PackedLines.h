@@ -36,6 +36,9 @@ public:
     bool isEmpty() const { return count_ == 0; }
     // Line `row` (0 <= row < size()) exactly as it was appended.
     QString at(int row) const;
+    // The text of line `row` after its last `separator` (null when it has
+    // none), read without making the whole line.
+    QString afterLast(int row, QChar separator) const;
     void append(QStringView line);
     void removeAt(int row);
     void clear();

@@ -86,7 +86,11 @@ std::optional<int> ListLineRecordNumber(const QString& line) {
     const qsizetype tab = line.lastIndexOf(QLatin1Char('\t'));
     if (tab < 0)
         return std::nullopt;
-    const QString text = line.mid(tab + 1, 9);
+    return ListLineNumberField(QStringView(line).mid(tab + 1));
+}
+
+int ListLineNumberField(QStringView field) {
+    const QStringView text = field.left(9);
     qsizetype i = 0;
     while (i < text.size() && text.at(i) == QLatin1Char(' '))
         ++i;

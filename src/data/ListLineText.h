@@ -25,5 +25,7 @@ QString FitColumnText(const QString& text, const TextWidthFn& width);
 // reading stops at the first character that is not a digit; no digits give
 // 0). A line without a tab has no record number.
 std::optional<int> ListLineRecordNumber(const QString& line);
+// The same reading of the text after the last tab.
+int ListLineNumberField(QStringView field);
 
 } // namespace qb

@@ -33,15 +33,21 @@ int progressStep(qint64 done, qint64 total) {
 
 } // namespace
 
-void RecordList::showMadeLines(PackedLines& made, const std::vector<int>& placeOf) {
+void RecordList::showMadeLines(PackedLines& made, const std::vector<int>& placeOf,
+                               const std::vector<qint64>& madeNumbers) {
     // In the clone's order, leaving out the records whose rows were not read.
     std::vector<int> order;
+    std::vector<qint64> numbers;
     order.reserve(size_t(made.size()));
-    for (const int place : placeOf)
-        if (place >= 0)
+    numbers.reserve(size_t(made.size()));
+    for (const int place : placeOf) {
+        if (place >= 0) {
             order.push_back(place);
+            numbers.push_back(madeNumbers[size_t(place)]);
+        }
+    }
     made.reorder(std::move(order));
-    lines_.appendLines(std::move(made));
+    lines_.appendLines(std::move(made), numbers);
     made.clear();
 }
 
@@ -78,12 +84,14 @@ void RecordList::RebuildList() {
     // record's position in the clone (-1: not made).
     PackedLines made;
     std::vector<int> placeOf;
+    std::vector<qint64> madeNumbers;
     for (;;) {
         // (Restart point.) A read error anywhere from here takes the clone
         // again and fills both lists anew.
         std::unique_ptr<Recordset> clone;
         made.clear();
         placeOf.clear();
+        madeNumbers.clear();
         try {
             window_.processEvents();
             if (!state_.mainRs)
@@ -115,6 +123,7 @@ void RecordList::RebuildList() {
                 [&](int position, std::span<const QVariant> row) {
                     placeOf[size_t(position)] = made.size();
                     made.append(ListRecordLine(row, 0, columns, width_));
+                    madeNumbers.push_back(row[0].toLongLong());
                     ++done;
                     const int step = progressStep(done, total);
                     if (step != drawnStep) {
@@ -134,13 +143,13 @@ void RecordList::RebuildList() {
                 state_.listBuildState = 2;
                 continue;
             }
-            showMadeLines(made, placeOf);
+            showMadeLines(made, placeOf, madeNumbers);
             break;
         } catch (const EngineError&) {
             clone.reset();
             if (++restarts > MaxRestarts) {
                 // What the last attempt read stays.
-                showMadeLines(made, placeOf);
+                showMadeLines(made, placeOf, madeNumbers);
                 gaveUp = true;
                 break;
             }

@@ -81,7 +81,9 @@ public:
 
 private:
     // Hands the lines of a build to the list in the clone's order.
-    void showMadeLines(PackedLines& made, const std::vector<int>& placeOf);
+    // `numbers`: the record number of each made line, in the order made.
+    void showMadeLines(PackedLines& made, const std::vector<int>& placeOf,
+                       const std::vector<qint64>& numbers);
     bool findRecordNumber(int number);
     void jumpInRecordView(const QString& letter);
 

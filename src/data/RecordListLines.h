@@ -23,8 +23,9 @@ public:
     virtual QString line(int row) const = 0;
     virtual void clearLines() = 0;
     virtual void appendLine(const QString& line) = 0;
-    // Appends many lines at once (those of a build), in their order.
-    virtual void appendLines(PackedLines&& lines) {
+    // Appends many lines at once (those of a build), in their order, with
+    // the record number of each (a window keeps them for its search).
+    virtual void appendLines(PackedLines&& lines, const std::vector<qint64>& /*numbers*/) {
         for (int row = 0; row < lines.size(); ++row)
             appendLine(lines.at(row));
     }

@@ -1,6 +1,6 @@
-// The packed lines against a plain list of the same lines: every line reads
-// back exactly (Latin-1, other characters, a lone surrogate, empty lines,
-// lines longer than a block) through appends and removals anywhere.
+// The packed lines against a plain list of the same lines: every line (and
+// its last field alone) reads back exactly (Latin-1, other characters, a lone surrogate, empty
+// lines, lines longer than a block) through appends and removals anywhere.
 #include "core/PackedLines.h"
 
 #include <QStringList>
@@ -13,8 +13,17 @@ namespace {
 
 void expectSame(const PackedLines& packed, const QStringList& lines) {
     ASSERT_EQ(packed.size(), lines.size());
-    for (int row = 0; row < lines.size(); ++row)
+    for (int row = 0; row < lines.size(); ++row) {
         ASSERT_EQ(packed.at(row), lines.at(row)) << row;
+        // The last field read alone (a run of nine blanks is packed with a
+        // length that is a tab's code).
+        const qsizetype tab = lines.at(row).lastIndexOf(QLatin1Char('\t'));
+        const QString field = packed.afterLast(row, QLatin1Char('\t'));
+        ASSERT_EQ(field.isNull(), tab < 0) << row;
+        if (tab >= 0) {
+            ASSERT_EQ(field, lines.at(row).mid(tab + 1)) << row;
+        }
+    }
 }
 
 // Line i of a long list: mostly Latin-1 record lines, some with characters

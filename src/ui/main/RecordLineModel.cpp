@@ -27,10 +27,21 @@ QString RecordLineModel::line(int row) const {
     return lines_.at(lineOf(row));
 }
 
-void RecordLineModel::appendLines(PackedLines&& lines) {
+void RecordLineModel::appendLines(PackedLines&& lines, const std::vector<qint64>& numbers) {
     byNumberValid_ = false;
+    byNumberReady_ = -1;
     if (lines_.isEmpty()) {
         lines_ = std::move(lines);
+        // A build's lines come with their numbers: the search's narrowing
+        // then need not read a million lines for them.
+        if (numbers.size() == size_t(lines_.size())) {
+            byNumber_.clear();
+            byNumber_.reserve(numbers.size());
+            for (size_t row = 0; row < numbers.size(); ++row)
+                byNumber_.emplace_back(numbers[row], int(row));
+            std::sort(byNumber_.begin(), byNumber_.end());
+            byNumberReady_ = lines_.size();
+        }
         return;
     }
     for (int row = 0; row < lines.size(); ++row)
@@ -58,6 +69,7 @@ void RecordLineModel::removeLine(int row) {
     beginRemoveRows({}, row, row);
     const int removed = lineOf(row);
     lines_.removeAt(removed);
+    byNumberReady_ = -1;
     --shown_;
     if (narrowed_) {
         narrowed_->erase(narrowed_->begin() + row);
@@ -72,6 +84,7 @@ void RecordLineModel::removeLine(int row) {
 void RecordLineModel::clear() {
     beginResetModel();
     lines_.clear();
+    byNumberReady_ = -1;
     shown_ = 0;
     narrowed_.reset();
     byNumber_.clear();
@@ -80,12 +93,20 @@ void RecordLineModel::clear() {
 }
 
 const std::vector<std::pair<qint64, int>>& RecordLineModel::linesByNumber() {
+    // The numbers a build gave, once its lines are all shown.
+    if (!byNumberValid_ && byNumberReady_ >= 0 && byNumberReady_ == shown_ &&
+        shown_ == lines_.size()) {
+        byNumberValid_ = true;
+        byNumberReady_ = -1;
+    }
     if (!byNumberValid_) {
         byNumber_.clear();
         byNumber_.reserve(size_t(shown_));
+        // Only each line's last field is read (a million lines made whole
+        // would keep the window from answering for half a second).
         for (int row = 0; row < shown_; ++row)
-            if (const auto number = ListLineRecordNumber(lines_.at(row)))
-                byNumber_.emplace_back(*number, row);
+            if (const QString field = lines_.afterLast(row, QLatin1Char('\t')); !field.isNull())
+                byNumber_.emplace_back(ListLineNumberField(field), row);
         std::sort(byNumber_.begin(), byNumber_.end());
         byNumberValid_ = true;
     }

@@ -33,7 +33,8 @@ public:
     void appendLine(const QString& line) { lines_.append(line); }
     // Appends many lines; they wait as appended ones do. With no lines yet
     // they are taken over as they are, without a copy.
-    void appendLines(PackedLines&& lines);
+    // `numbers`: the record number of each line (or none given).
+    void appendLines(PackedLines&& lines, const std::vector<qint64>& numbers = {});
     // Makes the waiting lines rows of the model.
     void showWaiting();
     // Removes row `row` (a shown line).
@@ -58,6 +59,9 @@ private:
     std::optional<std::vector<int>> narrowed_;
     std::vector<std::pair<qint64, int>> byNumber_;
     bool byNumberValid_ = false;
+    // The lines of a build whose numbers byNumber_ holds until they are
+    // shown; -1: none.
+    int byNumberReady_ = -1;
 };
 
 } // namespace qb

@@ -152,8 +152,8 @@ void RecordListPanes::appendLine(const QString& line) {
         model_->showWaiting();
 }
 
-void RecordListPanes::appendLines(PackedLines&& lines) {
-    model_->appendLines(std::move(lines));
+void RecordListPanes::appendLines(PackedLines&& lines, const std::vector<qint64>& numbers) {
+    model_->appendLines(std::move(lines), numbers);
     if (!frozen_)
         model_->showWaiting();
 }

@@ -76,7 +76,7 @@ public:
     QString line(int row) const override;
     void clearLines() override;
     void appendLine(const QString& line) override;
-    void appendLines(PackedLines&& lines) override;
+    void appendLines(PackedLines&& lines, const std::vector<qint64>& numbers) override;
     void removeLine(int row) override;
     int selectedRow() const override;
     void selectRow(int row) override;
