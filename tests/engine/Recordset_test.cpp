@@ -499,6 +499,15 @@ TEST_P(RecordsetTest, RequeryFollowsEveryWriteThatMovesOrFiltersTheRows) {
     sorted->Requery();
     EXPECT_EQ(column(*sorted, "Surname").last(), "Zz");
 
+    // A row read inside a transaction that is then rolled back.
+    db->BeginTrans();
+    db->Execute("INSERT INTO Records (Record_Number, Surname) VALUES (?, ?)", {30, "Undone"});
+    bare->Requery();
+    EXPECT_EQ(bare->RecordCount(), 7);
+    db->Rollback();
+    bare->Requery();
+    EXPECT_EQ(bare->RecordCount(), 6);
+
     // Rows added and deleted here, and another program's claim, new row and
     // changed surname.
     db->Execute("DELETE FROM Records WHERE Record_Number = ?", {5});

@@ -420,8 +420,11 @@ void PgDatabase::CommitTrans() {
 }
 
 void PgDatabase::Rollback() {
-    if (conn_ && conn_->inTransaction())
+    if (conn_ && conn_->inTransaction()) {
+        // Rows read since the transaction began may be gone again.
+        ownWrites().note(WriteReach{});
         conn_->rollback();
+    }
 }
 
 bool PgDatabase::inTransaction() const {

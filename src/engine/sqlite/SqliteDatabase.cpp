@@ -437,6 +437,8 @@ void SqliteDatabase::Rollback() {
         transactionDepth_ = 0;
         return;
     }
+    // Rows read since the transaction began may be gone again.
+    ownWrites().note(WriteReach{});
     if (transactionDepth_ <= 1) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         markWaiting(false);
