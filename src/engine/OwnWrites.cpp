@@ -1,5 +1,6 @@
 #include "engine/OwnWrites.h"
 
+#include "engine/EngineError.h"
 #include "engine/JetSql.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@ namespace qb {
 namespace {
 
 // The significant tokens of a statement, names unquoted and upper-cased;
-// nullopt-like empty when it cannot be read.
+// none when it cannot be read.
 std::vector<jetsql::Token> words(const QString& sql) {
     std::vector<jetsql::Token> out;
     try {
@@ -23,7 +24,7 @@ std::vector<jetsql::Token> words(const QString& sql) {
                 t.text = t.text.toUpper();
             out.push_back(std::move(t));
         }
-    } catch (...) {
+    } catch (const EngineError&) {
         out.clear();
     }
     return out;
