@@ -43,15 +43,17 @@ void addTriggers(PgConnection& conn, const QString& serverTable) {
 
 // Each (table, column) counts once a transaction: a run of statements in
 // one transaction adds one (counting each would leave a long chain of row
-// versions of the count to walk). Column '' stands for the rows themselves.
+// versions of the count to walk). Column '' stands for the rows themselves,
+// and for an update of more than 1,000 rows, whose columns are not compared.
 const QString Body = QStringLiteral(
     "DECLARE tx text := txid_current()::text; cols text[] := ARRAY['']; c text; mark text; "
     "BEGIN "
     "IF TG_OP = 'UPDATE' AND TG_NAME = 'qb_updates' THEN "
+    "IF (SELECT count(*) FROM (SELECT 1 FROM qb_old LIMIT 1001) AS s) <= 1000 THEN "
     "SELECT coalesce(array_agg(DISTINCT e.key), '{}') INTO cols FROM qb_old o JOIN qb_new n "
     "USING (qb_rowid), jsonb_each(to_jsonb(n)) e WHERE to_jsonb(o) -> e.key IS DISTINCT FROM "
     "e.value; "
-    "END IF; "
+    "END IF; END IF; "
     "FOREACH c IN ARRAY cols LOOP "
     "mark := 'qb.w' || md5(TG_TABLE_NAME || '.' || c); "
     "IF current_setting(mark, true) IS DISTINCT FROM tx THEN "

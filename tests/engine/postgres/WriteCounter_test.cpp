@@ -54,10 +54,14 @@ TEST_F(WriteCounterTest, EachSessionsChangesAreCountedByTableAndColumn) {
         EXPECT_EQ(counts(), QStringLiteral("open records.=1 open records.locked_flag=2 open "
                                            "records.surname=1 open records.telephone=1"));
     }
-    owner().exec(QStringLiteral("DELETE FROM records WHERE record_number = 3"));
+    // An update of many rows counts as changing the rows.
+    owner().exec(QStringLiteral("INSERT INTO records (record_number) SELECT n FROM "
+                                "generate_series(10, 1010) AS n"));
+    owner().exec(QStringLiteral("UPDATE records SET telephone = '1'"));
+    owner().exec(QStringLiteral("DELETE FROM records WHERE record_number >= 3"));
     // The program's session has ended; the owner's is open.
     auto again = Database::open(uri());
-    EXPECT_EQ(counts(), QStringLiteral("open records.=1 open records.surname=1 ended records.=1 "
+    EXPECT_EQ(counts(), QStringLiteral("open records.=3 open records.surname=1 ended records.=1 "
                                        "ended records.locked_flag=2 ended records.telephone=1"));
 }
 
