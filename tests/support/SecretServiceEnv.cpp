@@ -75,7 +75,25 @@ QString SecretServiceDaemon::start(bool unlock) {
     if (lockFd_ < 0 || ::flock(lockFd_, LOCK_EX) != 0)
         return QStringLiteral("could not take the lock %1").arg(lockPath);
     // A keyring another test's look-up started on this private bus (D-Bus
-    // activation) holds the name where --replace cannot reach it: it goes.
+    // activation) holds the name where --replace cannot reach it: it goes,
+    // and the start is tried again when one was activated meanwhile.
+    QString why;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        endActivatedKeyring();
+        why = startDaemon(unlock);
+        if (why.isEmpty())
+            return why;
+        if (daemon_) {
+            daemon_->kill();
+            daemon_->waitForFinished(10000);
+            daemon_.reset();
+        }
+    }
+    return why;
+}
+
+// A gnome-keyring that is not this daemon and holds the name is ended.
+void SecretServiceDaemon::endActivatedKeyring() {
     if (const uint other = servicePid(); other != 0) {
         QFile comm(QStringLiteral("/proc/%1/comm").arg(other));
         if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("gnome-keyring")) {
@@ -84,6 +102,9 @@ QString SecretServiceDaemon::start(bool unlock) {
                 QThread::msleep(50);
         }
     }
+}
+
+QString SecretServiceDaemon::startDaemon(bool unlock) {
     QDir().mkpath(folder_ + QStringLiteral("/data"));
     daemon_ = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -111,11 +132,15 @@ QString SecretServiceDaemon::start(bool unlock) {
     // Ready once the Secret Service name on the bus is this daemon's.
     const uint pid = static_cast<uint>(daemon_->processId());
     for (int i = 0; i < 200; ++i) {
-        if (servicePid() == pid)
+        const uint owner = servicePid();
+        if (owner == pid)
             return QString();
         if (daemon_->state() != QProcess::Running)
             return QStringLiteral("gnome-keyring-daemon ended: ") +
                    QString::fromLocal8Bit(daemon_->readAllStandardOutput());
+        // Still another's after two seconds: one activated meanwhile won.
+        if (i >= 40 && owner != 0)
+            break;
         QThread::msleep(50);
     }
     return QStringLiteral(

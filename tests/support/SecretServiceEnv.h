@@ -35,6 +35,9 @@ public:
     static constexpr const char* unlockPassword = "keyring-unlock";
 
 private:
+    void endActivatedKeyring();
+    // One try: the daemon started and waited for until it holds the name.
+    QString startDaemon(bool unlock);
     QString folder_;
     std::unique_ptr<QProcess> daemon_;
     int lockFd_ = -1; // held while a daemon of ours runs
