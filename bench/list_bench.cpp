@@ -13,13 +13,12 @@
 // (the generator's memory is given back and the peak started again), so it
 // is what the program itself takes to open the file and build the list.
 #include "core/AppState.h"
-#include "core/EventPacer.h"
 #include "data/Card.h"
 #include "data/RecordList.h"
-#include "data/RecordListWindow.h"
 #include "data/RecordOperations.h"
 #include "engine/Database.h"
 #include "engine/Recordset.h"
+#include "support/BenchListWindow.h"
 #include "support/BenchTools.h"
 #include "support/ContactGenerator.h"
 #include "ui/main/RecordListPanes.h"
@@ -44,25 +43,6 @@ using namespace qb;
 using namespace qb::bench;
 
 namespace {
-// The window as the program has it: the status strip and window events.
-class BenchWindow : public RecordListWindow {
-public:
-    explicit BenchWindow(ProgressStrip& strip) : strip_(strip) {}
-    void processEvents() override {
-        if (events)
-            pacer_.offer();
-    }
-    void drawProgress(const QString& caption, qint64 done, qint64 total) override {
-        DrawProgressStrip(strip_, caption, done, total);
-    }
-    void clearProgress() override { strip_.clear(); }
-    bool events = true;
-
-private:
-    ProgressStrip& strip_;
-    EventPacer pacer_;
-};
-
 // Gives the memory freed so far back to the system and starts this
 // program's peak (the resident set high-water mark) again from what it
 // holds now.
@@ -82,12 +62,7 @@ int main(int argc, char** argv) {
 
             PrintingPrompter prompter;
             AppState state(prompter);
-            state.settingsStore.setInMemory([](Settings& s) {
-                s.SortSequence = QStringLiteral("Surname");
-                s.DisplayField1 = QStringLiteral("Full Name");
-                s.DisplayField2 = QStringLiteral("Company Name");
-                s.DisplayField3 = QStringLiteral("Telephone");
-            });
+            useListSettings(state);
             openSortedContacts(state, file);
             MemoryCard card;
             RecordOperations ops(state, card);
@@ -99,7 +74,7 @@ int main(int argc, char** argv) {
             strip.resize(700, 20);
             panes.show();
             strip.show();
-            BenchWindow window(strip);
+            BenchListWindow window(strip);
             const ListTextWidth realWidth =
                 RecordListPanes::textWidthInTwips(RecordListPanes::measuringFont());
             RecordList list(ops, panes, window, realWidth);

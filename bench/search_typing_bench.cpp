@@ -11,6 +11,7 @@
 #include "data/OpenAddressDatabase.h"
 #include "data/RecordList.h"
 #include "data/RecordOperations.h"
+#include "support/BenchListWindow.h"
 #include "support/BenchTools.h"
 #include "ui/WidgetDialogHost.h"
 #include "ui/main/ListSearchBox.h"
@@ -55,12 +56,7 @@ int main(int argc, char** argv) {
             AppState state(prompter);
             state.DatabaseFolder = folder + QLatin1Char('/');
             state.UserLockName = QStringLiteral("bench");
-            state.settingsStore.setInMemory([](Settings& s) {
-                s.SortSequence = QStringLiteral("Surname");
-                s.DisplayField1 = QStringLiteral("Full Name");
-                s.DisplayField2 = QStringLiteral("Company Name");
-                s.DisplayField3 = QStringLiteral("Telephone");
-            });
+            useListSettings(state);
             WidgetDialogHost dialogs;
             MainWindow window(state, dialogs);
             if (!OpenAddressDatabase(state, dialogs)) {

@@ -22,12 +22,10 @@
 // was told it saved that is not in the record at the end), duplicate record
 // numbers, saves per second and the 99th-percentile save time.
 #include "core/AppState.h"
-#include "core/EventPacer.h"
 #include "data/AddressBookCopy.h"
 #include "data/Card.h"
 #include "data/RecordList.h"
 #include "data/RecordListFormat.h"
-#include "data/RecordListWindow.h"
 #include "data/RecordOperations.h"
 #include "engine/Database.h"
 #include "engine/EngineError.h"
@@ -35,6 +33,7 @@
 #include "engine/postgres/PgConnection.h"
 #include "engine/postgres/ServerLocation.h"
 #include "search/FindMatchingRecords.h"
+#include "support/BenchListWindow.h"
 #include "support/BenchTools.h"
 #include "support/ContactGenerator.h"
 #include "ui/main/RecordListPanes.h"
@@ -214,21 +213,6 @@ double percentile(std::vector<double> values, double p) {
     return values[std::min(at, values.size() - 1)];
 }
 
-// The window as the program has it: the status strip and window events.
-class BenchWindow : public RecordListWindow {
-public:
-    explicit BenchWindow(ProgressStrip& strip) : strip_(strip) {}
-    void processEvents() override { pacer_.offer(); }
-    void drawProgress(const QString& caption, qint64 done, qint64 total) override {
-        DrawProgressStrip(strip_, caption, done, total);
-    }
-    void clearProgress() override { strip_.clear(); }
-
-private:
-    ProgressStrip& strip_;
-    EventPacer pacer_;
-};
-
 // Puts n generated contacts on the server: generated into a file and copied
 // there, or (direct) written through the engine straight onto the server.
 void putContacts(const QString& uri, int n, bool direct) {
@@ -254,12 +238,7 @@ int listAndFind(const QString& uri, int n) {
     PrintingPrompter prompter;
     AppState state(prompter);
     state.UserLockName = QStringLiteral("bench");
-    state.settingsStore.setInMemory([](Settings& s) {
-        s.SortSequence = QStringLiteral("Surname");
-        s.DisplayField1 = QStringLiteral("Full Name");
-        s.DisplayField2 = QStringLiteral("Company Name");
-        s.DisplayField3 = QStringLiteral("Telephone");
-    });
+    useListSettings(state);
     openSortedContacts(state, uri);
     MemoryCard card;
     RecordOperations ops(state, card);
@@ -271,7 +250,7 @@ int listAndFind(const QString& uri, int n) {
     strip.resize(700, 20);
     panes.show();
     strip.show();
-    BenchWindow window(strip);
+    BenchListWindow window(strip);
     RecordList list(ops, panes, window,
                     RecordListPanes::textWidthInTwips(RecordListPanes::measuringFont()));
 
