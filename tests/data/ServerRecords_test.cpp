@@ -114,7 +114,7 @@ TEST_F(ServerRolesTest, AnotherRoleWithTheGrantsWorksWithTheAddressBook) {
     const QString clerk = makeRole(QStringLiteral("LOGIN"));
     // Without the grants the clerk's program is told so when it opens.
     QString why;
-    EXPECT_EQ(pgErrorOf([&] { Database::open(uri(clerk))->OpenRecordset("Records"); }, &why),
+    EXPECT_EQ(engineErrorOf([&] { Database::open(uri(clerk))->OpenRecordset("Records"); }, &why),
               err::ReadOnly)
         << why.toStdString();
     runQuoted(owner(),

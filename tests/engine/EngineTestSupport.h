@@ -8,6 +8,7 @@
 #include "engine/Database.h"
 #include "engine/Recordset.h"
 #include "engine/sqlite/TextCollation.h"
+#include "support/EngineErrorOf.h"
 #include "support/PeerProcess.h"
 
 #include <QDir>
@@ -22,18 +23,6 @@
 #include <unistd.h>
 
 namespace qb::test {
-
-// The number of the EngineError that f throws, or 0 when it throws none.
-template <typename F> int engineErrorOf(F&& f, QString* description = nullptr) {
-    try {
-        f();
-    } catch (const EngineError& e) {
-        if (description)
-            *description = e.description();
-        return e.number();
-    }
-    return 0;
-}
 
 // The peer program running "engine-session" on a database file.
 class PeerSession {
@@ -151,6 +140,12 @@ inline QStringList column(Recordset& rs, const QString& field) {
     for (rs.MoveFirst(); !rs.isEOF(); rs.MoveNext())
         out << rs.text(field);
     return out;
+}
+
+// The surnames of the records, in surname order.
+inline QStringList surnames(Database& db) {
+    return column(*db.OpenRecordset(QStringLiteral("SELECT * FROM Records ORDER BY Surname")),
+                  QStringLiteral("Surname"));
 }
 
 // A database as earlier builds made it: every text column declares the

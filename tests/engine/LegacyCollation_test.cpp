@@ -13,14 +13,6 @@ using namespace qb::test;
 
 namespace {
 
-QStringList surnames(Database& db) {
-    auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM Records ORDER BY Surname"));
-    QStringList out;
-    for (; !rs->isEOF(); rs->MoveNext())
-        out << rs->text(QStringLiteral("Surname"));
-    return out;
-}
-
 int collationMentions(Database& db) {
     return db.scalar("SELECT count(*) FROM sqlite_master WHERE instr(sql, 'QB_NOCASE') > 0")
         .toInt();

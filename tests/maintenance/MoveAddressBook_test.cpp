@@ -3,6 +3,7 @@
 #include "core/Settings.h"
 #include "data/DatabaseFiles.h"
 #include "data/RecordTestFixture.h"
+#include "engine/EngineTestSupport.h"
 #include "engine/postgres/ServerLocation.h"
 #include "maintenance/MoveAddressBook.h"
 #include "support/IniValues.h"
@@ -13,14 +14,6 @@
 
 namespace qb::test {
 namespace {
-
-QStringList surnames(Database& db) {
-    auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM Records ORDER BY Surname"));
-    QStringList names;
-    for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext())
-        names << rs->text(QStringLiteral("Surname"));
-    return names;
-}
 
 qint64 countOf(Database& db, const QString& table) {
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toLongLong();
@@ -230,7 +223,7 @@ TEST_F(MoveToServerTest, ARoleWithoutRightsIsToldTheGrantItNeeds) {
     EXPECT_EQ(state.db->mode(), Database::Mode::Shared);
     EXPECT_EQ(card.Label22().toInt(), adams);
     QString why;
-    EXPECT_EQ(pgErrorOf([&] { Database::open(target->uri()); }, &why), err::FileNotFound)
+    EXPECT_EQ(engineErrorOf([&] { Database::open(target->uri()); }, &why), err::FileNotFound)
         << why.toStdString();
 }
 

@@ -2,6 +2,7 @@
 // database file, as a file's is, and restore reads one back.
 #include "data/DatabaseFiles.h"
 #include "data/RecordTestFixture.h"
+#include "engine/EngineTestSupport.h"
 #include "maintenance/BackupDatabase.h"
 #include "maintenance/RestoreDatabase.h"
 
@@ -27,13 +28,6 @@ protected:
             chooserFolders << request.folder;
             return path;
         };
-    }
-    QStringList surnames(Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM Records ORDER BY Surname"));
-        QStringList names;
-        for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext())
-            names << rs->text(QStringLiteral("Surname"));
-        return names;
     }
     int second = 0;
     QStringList chooserFolders;

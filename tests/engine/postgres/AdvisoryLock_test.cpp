@@ -14,18 +14,19 @@ TEST_F(AdvisoryLockTest, PresenceAndExclusiveBetweenTwoConnections) {
     auto first = connect(PgConnection::Use::Shared, clerk);
     auto second = connect(PgConnection::Use::Shared);
     QString why;
-    EXPECT_EQ(pgErrorOf([&] { connect(PgConnection::Use::Exclusive); }, &why), err::FileInUse);
+    EXPECT_EQ(engineErrorOf([&] { connect(PgConnection::Use::Exclusive); }, &why), err::FileInUse);
     EXPECT_TRUE(why.contains(QStringLiteral(" is in use by ")) && why.contains(clerk))
         << why.toStdString();
     first.reset();
     second.reset();
 
     auto maintenance = connect(PgConnection::Use::Exclusive);
-    EXPECT_EQ(pgErrorOf([&] { connect(PgConnection::Use::Shared, clerk); }, &why), err::FileInUse);
+    EXPECT_EQ(engineErrorOf([&] { connect(PgConnection::Use::Shared, clerk); }, &why),
+              err::FileInUse);
     EXPECT_TRUE(why.contains(QStringLiteral(" is reserved by ")) &&
                 why.contains(QStringLiteral("for maintenance")))
         << why.toStdString();
-    EXPECT_EQ(pgErrorOf([&] { connect(PgConnection::Use::Exclusive); }), err::FileInUse);
+    EXPECT_EQ(engineErrorOf([&] { connect(PgConnection::Use::Exclusive); }), err::FileInUse);
     // Connections that take no lock are not kept out.
     EXPECT_EQ(connect()->scalar(QStringLiteral("SELECT 1")).toInt(), 1);
     maintenance.reset();
@@ -58,7 +59,8 @@ TEST_F(AdvisoryLockTest, PresenceAndExclusiveBetweenTwoProcesses) {
                          gid);
         ASSERT_EQ(peer.line(), QStringLiteral("held"));
         QString why;
-        EXPECT_EQ(pgErrorOf([&] { connect(PgConnection::Use::Exclusive); }, &why), err::FileInUse);
+        EXPECT_EQ(engineErrorOf([&] { connect(PgConnection::Use::Exclusive); }, &why),
+                  err::FileInUse);
         EXPECT_TRUE(why.contains(clerk)) << why.toStdString();
         peer.send();
         EXPECT_EQ(peer.finish(), 0);

@@ -129,7 +129,7 @@ TEST_F(PgConnectionTest, TransactionsNestAsSavepoints) {
     owner().rollback();
     EXPECT_EQ(count(), 1);
 
-    EXPECT_EQ(pgErrorOf([&] { owner().commit(); }), err::NoTransaction);
+    EXPECT_EQ(engineErrorOf([&] { owner().commit(); }), err::NoTransaction);
     owner().rollback(); // nothing open: no effect, no error
 }
 

@@ -17,9 +17,9 @@ protected:
 
 TEST_F(PgErrorsTest, UniqueViolationIsDuplicateKey) {
     QString why;
-    EXPECT_EQ(
-        pgErrorOf([&] { owner().exec(QStringLiteral("INSERT INTO t VALUES (1, 'again')")); }, &why),
-        err::DuplicateKey);
+    EXPECT_EQ(engineErrorOf(
+                  [&] { owner().exec(QStringLiteral("INSERT INTO t VALUES (1, 'again')")); }, &why),
+              err::DuplicateKey);
     EXPECT_TRUE(why.contains(QStringLiteral("duplicate key value violates unique constraint")))
         << why.toStdString();
 }
@@ -34,13 +34,13 @@ TEST_F(PgErrorsTest, LockTimeoutBetweenTwoConnectionsIsRecordLocked) {
     holder->exec(QStringLiteral("UPDATE t SET v = 'held' WHERE id = 1"));
     QString why;
     EXPECT_EQ(
-        pgErrorOf(
+        engineErrorOf(
             [&] { waiter->exec(QStringLiteral("UPDATE t SET v = 'other' WHERE id = $1"), {1}); },
             &why),
         err::RecordLocked);
     EXPECT_TRUE(why.contains(QStringLiteral("lock timeout"))) << why.toStdString();
     // NOWAIT: the lock is not available at all.
-    EXPECT_EQ(pgErrorOf([&] {
+    EXPECT_EQ(engineErrorOf([&] {
                   waiter->exec(QStringLiteral("SELECT * FROM t WHERE id = 1 FOR UPDATE NOWAIT"));
               }),
               err::RecordLocked);
@@ -57,7 +57,7 @@ TEST_F(PgErrorsTest, RoleWithoutWriteRightsIsReadOnly) {
     EXPECT_EQ(conn->scalar(QStringLiteral("SELECT v FROM t WHERE id = 1")).toString(),
               QStringLiteral("one"));
     QString why;
-    EXPECT_EQ(pgErrorOf([&] { conn->exec(QStringLiteral("UPDATE t SET v = 'x'")); }, &why),
+    EXPECT_EQ(engineErrorOf([&] { conn->exec(QStringLiteral("UPDATE t SET v = 'x'")); }, &why),
               err::ReadOnly);
     EXPECT_TRUE(
         why.startsWith(QStringLiteral("The database ") + database() + QStringLiteral(" on ")))
@@ -75,7 +75,7 @@ TEST_F(PgErrorsTest, ReadOnlyDatabaseIsReadOnly) {
     auto conn = connect();
     QString why;
     EXPECT_EQ(
-        pgErrorOf([&] { conn->exec(QStringLiteral("INSERT INTO t VALUES (2, 'two')")); }, &why),
+        engineErrorOf([&] { conn->exec(QStringLiteral("INSERT INTO t VALUES (2, 'two')")); }, &why),
         err::ReadOnly);
     EXPECT_TRUE(why.contains(QStringLiteral(" is read-only for the role quillbox_admin.")))
         << why.toStdString();
@@ -94,7 +94,8 @@ TEST_F(PgErrorsTest, LostConnectionIsReportedThenMadeAgain) {
                     .scalar(QStringLiteral("SELECT pg_terminate_backend($1::int, 10000)"), {before})
                     .toBool());
     QString why;
-    EXPECT_EQ(pgErrorOf([&] { conn->exec(QStringLiteral("SELECT 1")); }, &why), err::DiskOrNetwork);
+    EXPECT_EQ(engineErrorOf([&] { conn->exec(QStringLiteral("SELECT 1")); }, &why),
+              err::DiskOrNetwork);
     EXPECT_TRUE(why.contains(QStringLiteral("the next action connects to the server again")))
         << why.toStdString();
     EXPECT_EQ(conn->scalar(QStringLiteral("SELECT v FROM t WHERE id = $1"), {1}).toString(),
@@ -103,7 +104,7 @@ TEST_F(PgErrorsTest, LostConnectionIsReportedThenMadeAgain) {
     EXPECT_EQ(conn->scalar(QStringLiteral("SHOW lock_timeout")).toString(),
               QStringLiteral("1234ms"));
     // Present again: a maintenance command is refused.
-    EXPECT_EQ(pgErrorOf([&] { connect(PgConnection::Use::Exclusive); }), err::FileInUse);
+    EXPECT_EQ(engineErrorOf([&] { connect(PgConnection::Use::Exclusive); }), err::FileInUse);
 }
 
 // A transaction the loss ended is not open any more after the loss.
@@ -113,7 +114,7 @@ TEST_F(PgErrorsTest, LostConnectionEndsTheTransaction) {
     conn->exec(QStringLiteral("INSERT INTO t VALUES (2, 'two')"));
     admin().scalar(QStringLiteral("SELECT pg_terminate_backend($1::int, 10000)"),
                    {conn->backendPid()});
-    EXPECT_EQ(pgErrorOf([&] { conn->commit(); }), err::DiskOrNetwork);
+    EXPECT_EQ(engineErrorOf([&] { conn->commit(); }), err::DiskOrNetwork);
     EXPECT_FALSE(conn->inTransaction());
     EXPECT_EQ(conn->scalar(QStringLiteral("SELECT count(*) FROM t")).toLongLong(), 1);
 }
@@ -128,9 +129,10 @@ TEST_F(PgErrorsTest, ConnectionThatCannotBeMadeAgainSaysWhy) {
     quoted(admin(), QStringLiteral("ALTER ROLE %I NOLOGIN"), {role});
     admin().scalar(QStringLiteral("SELECT pg_terminate_backend($1::int, 10000)"),
                    {own->backendPid()});
-    EXPECT_EQ(pgErrorOf([&] { own->exec(QStringLiteral("SELECT 1")); }), err::DiskOrNetwork);
+    EXPECT_EQ(engineErrorOf([&] { own->exec(QStringLiteral("SELECT 1")); }), err::DiskOrNetwork);
     QString why;
-    EXPECT_EQ(pgErrorOf([&] { own->exec(QStringLiteral("SELECT 1")); }, &why), err::DiskOrNetwork);
+    EXPECT_EQ(engineErrorOf([&] { own->exec(QStringLiteral("SELECT 1")); }, &why),
+              err::DiskOrNetwork);
     EXPECT_TRUE(why.contains(QStringLiteral("cannot be made again"))) << why.toStdString();
     EXPECT_TRUE(why.contains(QStringLiteral("may not log in"))) << why.toStdString();
 }

@@ -149,8 +149,9 @@ TEST_F(PgOpenTest, EachBadLocationHasItsMessage) {
         QElapsedTimer clock;
         clock.start();
         QString why;
-        EXPECT_EQ(pgErrorOf([&] { PgConnection::open(c.uri, PgConnection::Use::Shared, 3); }, &why),
-                  err::CannotOpen);
+        EXPECT_EQ(
+            engineErrorOf([&] { PgConnection::open(c.uri, PgConnection::Use::Shared, 3); }, &why),
+            err::CannotOpen);
         EXPECT_LT(clock.elapsed(), 3000 + 5000);
         EXPECT_TRUE(why.contains(c.message)) << why.toStdString();
         EXPECT_FALSE(why.contains(QStringLiteral("right horse")));
@@ -168,7 +169,7 @@ TEST(PgOpen, PasswordInTheLocationIsRefused) {
     for (const QString& u : uris) {
         SCOPED_TRACE(u.toStdString());
         QString why;
-        EXPECT_EQ(pgErrorOf([&] { PgConnection::open(u); }, &why), err::CannotOpen);
+        EXPECT_EQ(engineErrorOf([&] { PgConnection::open(u); }, &why), err::CannotOpen);
         EXPECT_TRUE(why.contains(QStringLiteral("holds a password"))) << why.toStdString();
         EXPECT_TRUE(why.contains(QStringLiteral("~/.pgpass"))) << why.toStdString();
         EXPECT_FALSE(why.contains(QStringLiteral("s3cr3t"))) << why.toStdString();

@@ -270,7 +270,7 @@ TEST_F(PgCreateTest, ARoleWithoutTheRightToCreateIsToldWhichGrantIsMissing) {
     const QString clerk = makeRole(QStringLiteral("LOGIN"));
     qb::test::runQuoted(owner(), QStringLiteral("REVOKE CREATE ON SCHEMA public FROM PUBLIC"), {});
     QString why;
-    const int number = qb::test::pgErrorOf([&] { Database::create(uri(clerk)); }, &why);
+    const int number = qb::test::engineErrorOf([&] { Database::create(uri(clerk)); }, &why);
     EXPECT_EQ(number, err::ReadOnly);
     EXPECT_TRUE(why.startsWith(QStringLiteral("The role ") + clerk +
                                QStringLiteral(" may not create the address book's tables in ")))

@@ -9,6 +9,7 @@
 #include "engine/EngineError.h"
 #include "engine/postgres/PgConnection.h"
 #include "engine/postgres/ServerLocation.h"
+#include "support/EngineErrorOf.h"
 
 #include <QRandomGenerator>
 #include <QString>
@@ -27,18 +28,6 @@ inline QString testClusterTcpUri() {
 
 inline QString uniqueName(const QString& prefix) {
     return prefix + QString::number(QRandomGenerator::global()->generate64(), 16);
-}
-
-// The number of the EngineError that f throws (0 when none), its text in *description.
-template <typename F> int pgErrorOf(F&& f, QString* description = nullptr) {
-    try {
-        f();
-    } catch (const EngineError& e) {
-        if (description)
-            *description = e.description();
-        return e.number();
-    }
-    return 0;
 }
 
 // Runs a statement the server writes from a template with names and
