@@ -70,10 +70,15 @@ void Dynaset::ensureCurrent() const {
         throw EngineError(err::NoCurrentRecord, QStringLiteral("No current record"));
 }
 
-void Dynaset::leaveRow() {
+void Dynaset::endEdit() {
     editMode_ = EditMode::None;
     buffer_.clear();
     bufferOrder_.clear();
+    editSnapshot_.clear();
+}
+
+void Dynaset::leaveRow() {
+    endEdit();
     cacheValid_ = false;
     onDeleted_ = false;
 }
@@ -476,18 +481,15 @@ void Dynaset::Edit() {
                           QStringLiteral("The record was deleted by another user"));
     cacheValid_ = false;
     loadCurrent();
+    endEdit();
     editSnapshot_ = std::move(snapshot);
     editKey_ = key;
-    buffer_.clear();
-    bufferOrder_.clear();
     editMode_ = EditMode::Edit;
 }
 
 void Dynaset::AddNew() {
     ensureOpen();
-    buffer_.clear();
-    bufferOrder_.clear();
-    editSnapshot_.clear();
+    endEdit();
     editMode_ = EditMode::AddNew;
 }
 
@@ -563,27 +565,19 @@ void Dynaset::Update() {
                               QStringLiteral("The record was deleted by another user"));
         transaction.commit();
     }
-    editMode_ = EditMode::None;
-    buffer_.clear();
-    bufferOrder_.clear();
-    editSnapshot_.clear();
+    endEdit();
     cacheValid_ = false;
     block_.clear();
 }
 
 void Dynaset::CancelUpdate() {
     ensureOpen();
-    editMode_ = EditMode::None;
-    buffer_.clear();
-    bufferOrder_.clear();
-    editSnapshot_.clear();
+    endEdit();
 }
 
 void Dynaset::Delete() {
     ensureCurrent();
-    editMode_ = EditMode::None;
-    buffer_.clear();
-    bufferOrder_.clear();
+    endEdit();
     if (source_->deleteRow(keys_[pos_]) == 0)
         throw EngineError(err::RecordDeleted,
                           QStringLiteral("The record was deleted by another user"));

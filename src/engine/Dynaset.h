@@ -84,6 +84,8 @@ private:
     void readMatches(const QString& criteria, const QVariantList& params);
     void ensureOpen() const;
     void ensureCurrent() const;
+    // Drops an edit under way: its buffer and the row as it was.
+    void endEdit();
     void leaveRow();
     int columnOf(const QString& name) const;
     void indexColumns() const;
