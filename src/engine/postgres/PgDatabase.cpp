@@ -312,7 +312,6 @@ PgResult PgDatabase::run(const pgsql::PgStatement& statement) {
         result = conn_->exec(sql, statement.params);
     }
     if (write) {
-        ++changes_;
         auto reach = reaches_.constFind(statement.sql);
         if (reach == reaches_.constEnd()) {
             if (reaches_.size() > 1000)

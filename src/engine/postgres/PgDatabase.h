@@ -75,8 +75,6 @@ public:
     // transaction. Counts the rows written.
     PgResult run(const pgsql::PgStatement& statement);
     PgResult run(const QString& sql, const QVariantList& params = {});
-    // Counts the statements this connection has written with.
-    qint64 changes() const { return changes_; }
     void setLastInsertRowId(qint64 key) { lastKey_ = key; }
     // Whether the server counts each session's writes to a table (the
     // table as the server names it; WriteCounter.h).
@@ -96,7 +94,6 @@ private:
     std::unique_ptr<PgConnection> conn_;
     qint64 lastKey_ = 0;
     bool syncHeld_ = false;
-    qint64 changes_ = 0;
     QHash<QString, bool> countedTables_;
     QHash<QString, WriteReach> reaches_; // what each write statement run may change
     QHash<QString, QString> names_;      // the program's spellings by lower-case name

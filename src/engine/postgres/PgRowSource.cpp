@@ -199,7 +199,7 @@ qint64 PgRowSource::dataVersion() {
 }
 
 qint64 PgRowSource::ownChanges() const {
-    return db_->changes();
+    return db_->ownWrites().count();
 }
 
 qint64 PgRowSource::ownKeyChanges() const {
